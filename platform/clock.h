@@ -1,0 +1,79 @@
+#pragma once
+// Time on the emulated PC, counted in periods of the VGA dot clock (25.175 MHz).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace platform {
+
+using Ticks = int64_t;
+
+inline constexpr Ticks kTicksPerSecond = 25'175'000;
+inline constexpr Ticks kDotsPerLine = 800;
+inline constexpr Ticks kLinesPerRefresh = 449;
+// 25.175 MHz / (800 x 449) = 70.086 refreshes a second.
+inline constexpr Ticks kTicksPerRefresh = kDotsPerLine * kLinesPerRefresh;
+
+inline constexpr double ToSeconds(Ticks t) {
+  return static_cast<double>(t) / kTicksPerSecond;
+}
+inline constexpr Ticks FromSeconds(double s) {
+  return static_cast<Ticks>(s * kTicksPerSecond);
+}
+// Index of the audio sample that is playing at time t, for a stream started at time 0.
+inline constexpr int64_t SampleAt(Ticks t, int rate) {
+  return t * rate / kTicksPerSecond;
+}
+// The first moment at which sample s plays.
+inline constexpr Ticks TimeOfSample(int64_t s, int rate) {
+  return (s * kTicksPerSecond + rate - 1) / rate;
+}
+
+// One clock drives the emulated PC: the host's steady clock, or a virtual one that moves only
+// when the machine works or waits.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Ticks Now() const = 0;
+  // Work that takes `cost`: the virtual clock moves on, real time passes by itself.
+  virtual void Spend(Ticks cost) = 0;
+  // Returns at `t` or later, or early once Interrupt() has been called.
+  virtual void SleepUntil(Ticks t) = 0;
+  // Ends every present and future sleep at once; safe from any thread.
+  virtual void Interrupt() = 0;
+  virtual bool IsVirtual() const = 0;
+};
+
+class VirtualClock final : public Clock {
+ public:
+  Ticks Now() const override { return now_; }
+  void Spend(Ticks cost) override { now_ += cost; }
+  void SleepUntil(Ticks t) override {
+    if (t > now_) now_ = t;
+  }
+  void Interrupt() override {}
+  bool IsVirtual() const override { return true; }
+
+ private:
+  Ticks now_ = 0;
+};
+
+class RealClock final : public Clock {
+ public:
+  RealClock() : start_(std::chrono::steady_clock::now()) {}
+  Ticks Now() const override;
+  void Spend(Ticks) override {}
+  void SleepUntil(Ticks t) override;
+  void Interrupt() override;
+  bool IsVirtual() const override { return false; }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::atomic<bool> interrupted_{false};
+};
+
+}  // namespace platform

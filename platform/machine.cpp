@@ -1,0 +1,150 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace platform {
+namespace {
+Machine* g_current = nullptr;
+}
+
+Machine::Machine(const MachineConfig& config)
+    : config_(config),
+      clock_(config.virtual_time ? std::unique_ptr<Clock>(new VirtualClock)
+                                 : std::unique_ptr<Clock>(new RealClock)),
+      heap_(config.heap_bytes),
+      console_(&std::cerr) {}
+
+void Machine::Access() {
+  CheckPower();
+  clock_->Spend(kAccessCost);
+  ++access_serial_;
+  ScanOutDue();
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+  Access();
+  vga_.Out(port, value);
+}
+
+uint8_t Machine::In(uint16_t port) {
+  Access();
+  if (port == kInputStatusPort) return ReadInputStatus();
+  return vga_.In(port);
+}
+
+uint8_t Machine::ReadInputStatus() {
+  // A read right after another read of this port is a program spinning on the retrace bit:
+  // nothing it can see changes before the bit's next edge, so sleep there instead of spinning.
+  const bool spinning = last_status_read_serial_ + 1 == access_serial_;
+  if (spinning) WaitUntil(NextRetraceEdge(Now()));
+  last_status_read_serial_ = access_serial_;
+  const Ticks phase = Now() % kTicksPerRefresh;
+  return phase < kRetraceTicks ? kRetraceBit : 0;
+}
+
+Ticks Machine::NextRetraceEdge(Ticks t) {
+  const Ticks start = t - t % kTicksPerRefresh;
+  return t - start < kRetraceTicks ? start + kRetraceTicks : start + kTicksPerRefresh;
+}
+
+void Machine::VideoBiosSetMode(uint8_t mode) {
+  Access();
+  vga_.SetMode(mode);
+}
+
+void Machine::FrameDone() {
+  Access();
+  if (!config_.frames_per_second) {
+    WaitUntil(next_scan_out_);  // returns right after this frame has been sampled
+    return;
+  }
+  const double fps = *config_.frames_per_second;
+  if (fps <= 0) return;
+  const Ticks deadline = last_frame_done_ + static_cast<Ticks>(std::llround(kTicksPerSecond / fps));
+  WaitUntil(deadline);
+  // A real machine that fell behind starts afresh instead of racing to catch up.
+  last_frame_done_ = std::max(deadline, IsVirtual() ? deadline : Now() - kTicksPerRefresh);
+}
+
+void Machine::BusMove(uint8_t* dst, const uint8_t* src, size_t bytes) {
+  Access();
+  // Back-to-back moves keep the bus busy; a sleep that overshot is made up by the next move.
+  const Ticks start = Now() - bus_free_at_ <= kTicksPerRefresh ? bus_free_at_ : Now();
+  const double seconds = static_cast<double>(bytes) / config_.bus_bytes_per_second;
+  bus_free_at_ = start + static_cast<Ticks>(std::llround(seconds * kTicksPerSecond));
+  WaitUntil(bus_free_at_);
+  std::memmove(dst, src, bytes);
+}
+
+void Machine::ConsoleWriteLine(const std::string& line) {
+  *console_ << line << '\n' << std::flush;
+}
+
+void Machine::Exit(int code) {
+  throw ProgramExit{code};
+}
+
+void Machine::RunTimeError(int code, CodePlace place) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %d at %04X:%04X.", code, place.segment,
+                place.offset);
+  ConsoleWriteLine(line);
+  Exit(code);
+}
+
+void Machine::WaitUntil(Ticks t) {
+  while (next_scan_out_ <= t) {
+    clock_->SleepUntil(next_scan_out_);
+    CheckPower();
+    ScanOutDue();
+  }
+  clock_->SleepUntil(t);
+  CheckPower();
+  ScanOutDue();
+}
+
+void Machine::ScanOutDue() {
+  const Ticks now = Now();
+  if (now < next_scan_out_) return;
+  if (!IsVirtual()) {
+    // A real machine that was held up shows only the newest of the refreshes it missed.
+    const int64_t missed = (now - next_scan_out_) / kTicksPerRefresh;
+    next_refresh_ += missed;
+    next_scan_out_ += missed * kTicksPerRefresh;
+  }
+  while (now >= next_scan_out_) ScanOut();
+}
+
+void Machine::ScanOut() {
+  Refresh refresh{next_refresh_, next_scan_out_, vga_.Mode(), vga_.Memory(), &vga_.Dac(), {}};
+  if (tags_) refresh.tags = tags_(next_scan_out_);
+  for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
+  ++next_refresh_;
+  next_scan_out_ += kTicksPerRefresh;
+}
+
+void Machine::PowerOff() {
+  powered_off_ = true;
+  clock_->Interrupt();
+}
+
+void Machine::CheckPower() const {
+  if (powered_off_.load(std::memory_order_relaxed)) throw SwitchedOff{};
+}
+
+Machine& CurrentMachine() {
+  return *g_current;
+}
+
+MachineScope::MachineScope(Machine& machine) : previous_(g_current) {
+  g_current = &machine;
+}
+MachineScope::~MachineScope() {
+  g_current = previous_;
+}
+
+}  // namespace platform

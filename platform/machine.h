@@ -1,0 +1,120 @@
+#pragma once
+// The emulated PC: one clock, the VGA, the video BIOS and DOS, and the scan-out to the displays.
+//
+// The machine has a speed. Drawing is paced by FrameDone() (one frame per refresh by default),
+// block moves by the video bus rate, and every other hardware access costs a small fixed time in
+// virtual time. Waits never spin on the host: they sleep to the edge they wait for.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/frame_sink.h"
+#include "platform/vga.h"
+
+namespace platform {
+
+// The vertical retrace: the first two lines of each refresh, as seen on port 3DAh.
+inline constexpr Ticks kRetraceTicks = 2 * kDotsPerLine;
+// The display samples the frame where its active area begins, shortly after the retrace.
+inline constexpr Ticks kScanOutOffset = 35 * kDotsPerLine;
+// What one port access, BIOS call or poll costs a period machine (about a microsecond).
+inline constexpr Ticks kAccessCost = 25;
+
+inline constexpr size_t kDefaultHeapBytes = 512 * 1024;
+inline constexpr double kDefaultBusBytesPerSecond = 8'000'000;
+
+struct MachineConfig {
+  bool virtual_time = false;
+  // Frames the program draws a second: unset draws one per refresh, 0 is unpaced.
+  std::optional<double> frames_per_second;
+  double bus_bytes_per_second = kDefaultBusBytesPerSecond;
+  size_t heap_bytes = kDefaultHeapBytes;
+};
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- The hardware as the program reaches it (all on the program's thread) ---
+  void Out(uint16_t port, uint8_t value);
+  uint8_t In(uint16_t port);
+  uint8_t* VideoMemory() { return vga_.Memory(); }
+  void VideoBiosSetMode(uint8_t mode);  // int 10h, function 00h
+  // The end of a drawn frame: returns when the machine's drawing speed allows the next one.
+  void FrameDone();
+  // A block move through the video bus: takes the time its bytes take at the bus rate, then
+  // lands at once. Refreshes in between show the state before it.
+  void BusMove(uint8_t* dst, const uint8_t* src, size_t bytes);
+  Heap& DosHeap() { return heap_; }
+  void ConsoleWriteLine(const std::string& line);
+  [[noreturn]] void Exit(int code);
+  [[noreturn]] void RunTimeError(int code, CodePlace place);
+
+  // --- For the sound kit and the tests ---
+  Ticks Now() const { return clock_->Now(); }
+  bool IsVirtual() const { return clock_->IsVirtual(); }
+  // Counts a hardware access: costs its time and lets due refreshes be sampled.
+  void Access();
+  // Serial number of the latest access; two accesses in a row differ by one.
+  uint64_t AccessSerial() const { return access_serial_; }
+  // Sleeps until t, sampling every refresh that falls due on the way.
+  void WaitUntil(Ticks t);
+  const Vga& Video() const { return vga_; }
+  Vga& Video() { return vga_; }
+  int64_t RefreshesSampled() const { return next_refresh_; }
+  static Ticks RefreshStart(int64_t n) { return n * kTicksPerRefresh; }
+
+  // --- For the host ---
+  void AddSink(FrameSink* sink) { sinks_.push_back(sink); }
+  void SetTagSource(std::function<RefreshTags(Ticks)> source) { tags_ = std::move(source); }
+  void SetConsole(std::ostream* console) { console_ = console; }
+  // Safe from any thread: the program stops at its next hardware access or wait.
+  void PowerOff();
+  bool PoweredOff() const { return powered_off_.load(); }
+
+ private:
+  uint8_t ReadInputStatus();
+  static Ticks NextRetraceEdge(Ticks t);
+  void ScanOutDue();
+  void ScanOut();
+  void CheckPower() const;
+
+  MachineConfig config_;
+  std::unique_ptr<Clock> clock_;
+  Vga vga_;
+  Heap heap_;
+  std::vector<FrameSink*> sinks_;
+  std::function<RefreshTags(Ticks)> tags_;
+  std::ostream* console_;
+  std::atomic<bool> powered_off_{false};
+
+  uint64_t access_serial_ = 1;            // starts above any "previous" serial
+  uint64_t last_status_read_serial_ = 0;  // 0: none yet
+  int64_t next_refresh_ = 0;
+  Ticks next_scan_out_ = kScanOutOffset;
+  Ticks last_frame_done_ = 0;
+  Ticks bus_free_at_ = 0;
+};
+
+// The machine the program runs on; one at a time, installed for the length of a scope.
+Machine& CurrentMachine();
+class MachineScope {
+ public:
+  explicit MachineScope(Machine& machine);
+  ~MachineScope();
+  MachineScope(const MachineScope&) = delete;
+  MachineScope& operator=(const MachineScope&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace platform

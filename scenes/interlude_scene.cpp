@@ -1,0 +1,4 @@
+#include "scenes/scenes.h"
+
+// Not drawn yet: the step is skipped.
+void InterludeScene() {}
