@@ -1,0 +1,39 @@
+#pragma once
+// Hands the newest refresh from the machine's thread to the thread that shows it. The machine
+// never waits for the display: a refresh the display did not take in time is replaced.
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "platform/frame_sink.h"
+#include "platform/vga.h"
+
+namespace host {
+
+struct Frame {
+  int64_t number = -1;
+  uint8_t mode = platform::kMode03h;
+  std::array<uint8_t, platform::kScreenBytes> pixels{};
+  platform::Palette dac{};
+};
+
+class FrameExchange final : public platform::FrameSink {
+ public:
+  // `on_new_frame` runs on the machine's thread once per frame not yet taken (keep it short).
+  explicit FrameExchange(std::function<void()> on_new_frame = {})
+      : on_new_frame_(std::move(on_new_frame)) {}
+
+  void OnRefresh(const platform::Refresh& refresh) override;
+  // Copies the newest frame into `out` if it is newer than the last one taken.
+  bool TakeNewest(Frame& out);
+
+ private:
+  std::function<void()> on_new_frame_;
+  std::mutex mutex_;
+  Frame newest_;
+  int64_t taken_ = -1;
+  std::atomic<bool> waiting_{false};  // a frame is waiting to be taken
+};
+
+}  // namespace host

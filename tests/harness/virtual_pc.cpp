@@ -1,0 +1,61 @@
+#include "tests/harness/virtual_pc.h"
+
+#include "core/driver.h"
+
+namespace testing_pc {
+
+void RefreshLog::OnRefresh(const platform::Refresh& r) {
+  Shot shot{r.number, r.time, r.mode, {}, *r.dac, r.tags};
+  if (keep_pixels_) shot.pixels.assign(r.pixels, r.pixels + platform::kScreenBytes);
+  shots_.push_back(std::move(shot));
+}
+
+namespace {
+platform::MachineConfig ConfigFor(const VirtualPcOptions& options) {
+  platform::MachineConfig config;
+  config.virtual_time = true;
+  config.frames_per_second = options.frames_per_second;
+  config.heap_bytes = options.heap_bytes;
+  return config;
+}
+}  // namespace
+
+VirtualPc::VirtualPc(const VirtualPcOptions& options)
+    : machine_(ConfigFor(options)), scope_(machine_), log_(options.keep_pixels) {
+  machine_.AddSink(&log_);
+  machine_.SetConsole(&console_);
+  machine_.SetTagSource([](platform::Ticks t) {
+    const music::SongPair pair = music::PairAt(t);
+    return platform::RefreshTags{pair.position, pair.row, RunningStepName()};
+  });
+}
+
+VirtualPc::~VirtualPc() {
+  music::ConfigureKit({});
+}
+
+void VirtualPc::UseSong(music::ScriptedSong song) {
+  music::KitOptions options;
+  options.sound = music::SoundChoice::kNone;
+  options.script = std::make_shared<const music::ScriptedSong>(std::move(song));
+  music::ConfigureKit(options);
+}
+
+int VirtualPc::Run(void (*program)()) {
+  try {
+    program();
+    return 0;
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  }
+}
+
+int VirtualPc::RunProgram(int (*program)()) {
+  try {
+    return program();
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  }
+}
+
+}  // namespace testing_pc
