@@ -1,21 +1,46 @@
 #pragma once
 // How the host sets up the sound kit before the presentation starts.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "music/sample_sink.h"
 #include "music/scripted_song.h"
+#include "music/sound_device.h"
 
 namespace music {
 
 enum class SoundChoice { kAuto, kHost, kNone };
 
 struct KitOptions {
+  // kAuto: the host output when it opens, else the silent device (always silent in virtual time,
+  // whose clock no real output can follow). kHost: the host output or "Sound Device hardware
+  // failure". kNone: the silent device.
   SoundChoice sound = SoundChoice::kAuto;
+  // Opens the host's output; unset means there is none.
+  SoundDeviceFactory host_device;
   // Another module to play instead of the presentation's own song file.
   std::string song_path;
+  // Folders searched, in order, for a song name that is not found as given (not used for
+  // song_path): e.g. the installed data folder.
+  std::vector<std::string> song_search_path;
+  // The recorder: every frame played by the machine's clock. Not owned.
+  SampleSink* sample_sink = nullptr;
   // Tests: a scripted song instead of a module file; no sound is made.
   std::shared_ptr<const ScriptedSong> script;
 };
+
+// The folder the installed program keeps its song in (the build's VILKUSET_DATA_DIR).
+#ifdef VILKUSET_DATA_DIR
+inline constexpr const char* kInstalledDataDir = VILKUSET_DATA_DIR;
+#else
+inline constexpr const char* kInstalledDataDir = "";
+#endif
+
+// The value of --sound: "auto", "host" or "none"; nothing for anything else.
+std::optional<SoundChoice> ParseSoundChoice(std::string_view text);
 
 // Takes effect at the next InitMusic.
 void ConfigureKit(const KitOptions& options);

@@ -1,15 +1,8 @@
-// The kit behind the music interface. (Provisional: scripted songs only.)
+// The music interface: each call goes to the kit, and any error it reports ends the program.
 #include "music/midas.h"
 
-#include <string>
-
-#include "music/kit_options.h"
-#include "platform/pc.h"
-
-struct ModulePlayer {
-  PlayerInformation info{0, 0};
-};
-struct Module {};
+#include "music/kit.h"
+#include "music/kit_error.h"
 
 ModulePlayer ModPlayer;
 ModulePlayer* PlayerPtrCopy = nullptr;
@@ -18,76 +11,71 @@ PlayerInformation* PlayerInfo = nullptr;
 namespace music {
 namespace {
 
-using platform::CurrentMachine;
-using platform::Ticks;
-
-struct KitState {
-  KitOptions options;
-  Module module;
-  bool playing = false;
-  Ticks start = 0;
-  uint64_t last_poll_serial = 0;
-  SongPair last_pair;
-} g_kit;
-
-[[noreturn]] void Fail(const std::string& text) {
-  CloseMusic();
-  pc::SetVideoModeBios(platform::kMode03h);
-  pc::WriteLine("MIDAS Error: " + text);
-  pc::Halt(1);
+template <class Call>
+auto Guarded(Call call) {
+  try {
+    return call();
+  } catch (const KitError& error) {
+    EndWithError(error.text);
+  }
 }
 
 }  // namespace
 
-void ConfigureKit(const KitOptions& options) {
-  g_kit.options = options;
+std::optional<SoundChoice> ParseSoundChoice(std::string_view text) {
+  if (text == "auto") return SoundChoice::kAuto;
+  if (text == "host") return SoundChoice::kHost;
+  if (text == "none") return SoundChoice::kNone;
+  return std::nullopt;
 }
 
-SongPair PairAt(Ticks t) {
-  if (!g_kit.playing || !g_kit.options.script) return {};
-  return g_kit.options.script->PairAt(t - g_kit.start);
+void ConfigureKit(const KitOptions& options) {
+  TheKit().Configure(options);
+}
+
+SongPair PairAt(platform::Ticks t) {
+  return TheKit().PairAt(t);
 }
 
 }  // namespace music
 
-using music::g_kit;
+using music::Guarded;
+using music::TheKit;
 
+// 44,100 Hz mixing and the automatic device choice are the kit's only settings.
 void SetMusicDefaults() {}
-void InitMusic() {}
 
-Module* LoadModule(const char* /*fileName*/, ModulePlayer* /*player*/, void* /*callback*/) {
-  if (!g_kit.options.script) music::Fail("File does not exist");
-  return &g_kit.module;
+void InitMusic() {
+  Guarded([] { TheKit().Init(); });
 }
 
-void PlayModule(Module* /*module*/, int /*extraChannels*/) {
-  platform::CurrentMachine().Access();
-  g_kit.playing = true;
-  g_kit.start = platform::CurrentMachine().Now();
+Module* LoadModule(const char* fileName, ModulePlayer* /*player*/, void* /*callback*/) {
+  return Guarded([fileName] { return TheKit().Load(fileName); });
+}
+
+void PlayModule(Module* module, int /*extraChannels*/) {
+  Guarded([module] { TheKit().Play(module); });
 }
 
 void PollMusic() {
-  auto& machine = platform::CurrentMachine();
-  machine.Access();
-  music::SongPair pair = music::PairAt(machine.Now());
-  // A poll right after a poll that saw the same pair waits for the song to move on.
-  if (g_kit.last_poll_serial + 1 == machine.AccessSerial() && pair == g_kit.last_pair &&
-      g_kit.playing) {
-    machine.WaitUntil(g_kit.start +
-                      g_kit.options.script->NextChangeAfter(machine.Now() - g_kit.start));
-    pair = music::PairAt(machine.Now());
-  }
-  g_kit.last_poll_serial = machine.AccessSerial();
-  g_kit.last_pair = pair;
+  const music::SongPair pair = Guarded([] { return TheKit().Poll(); });
   ModPlayer.info = {pair.position, pair.row};
   PlayerPtrCopy = &ModPlayer;
-  PlayerInfo = &ModPlayer.info;
+  PlayerInfo = &PlayerPtrCopy->info;
 }
 
 void StopModule(Module* /*module*/) {
-  g_kit.playing = false;
+  Guarded([] { TheKit().Stop(); });
 }
-void FreeModule(Module* /*module*/) {}
+
+void FreeModule(Module* module) {
+  Guarded([module] { TheKit().Free(module); });
+}
+
 void CloseMusic() {
-  g_kit.playing = false;
+  try {
+    TheKit().Close();
+  } catch (const music::KitError& error) {
+    music::EndWithCloseFailure(error.text);
+  }
 }

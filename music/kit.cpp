@@ -1,0 +1,152 @@
+#include "music/kit.h"
+
+#include <filesystem>
+
+#include "music/kit_error.h"
+#include "music/module_file.h"
+
+namespace music {
+
+using platform::SampleAt;
+using platform::Ticks;
+using platform::TimeOfSample;
+
+Kit& TheKit() {
+  static Kit kit;
+  return kit;
+}
+
+void Kit::Init() {
+  Abandon();
+  machine_ = &platform::CurrentMachine();
+  machine_->Access();
+  last_poll_serial_ = 0;
+  last_pair_ = {};
+  if (!options_.script) OpenDevice();
+}
+
+void Kit::OpenDevice() {
+  const bool host_wanted = options_.sound == SoundChoice::kHost ||
+                           (options_.sound == SoundChoice::kAuto && !machine_->IsVirtual());
+  if (host_wanted && options_.host_device)
+    device_ = options_.host_device(DeviceRequest{kMixRate, &source_});
+  if (device_ == nullptr) {
+    if (options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
+    auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
+    refresh_clock_.device = silent.get();
+    // Harmless when already added: taking frames up to a moment twice takes them once.
+    machine_->AddSink(&refresh_clock_);
+    device_ = std::move(silent);
+  }
+  device_->Start();
+}
+
+std::string Kit::ResolveSongPath(const char* file_name) const {
+  if (!options_.song_path.empty()) return options_.song_path;
+  std::error_code error;
+  if (std::filesystem::exists(file_name, error)) return file_name;
+  for (const std::string& folder : options_.song_search_path) {
+    const auto candidate = std::filesystem::path(folder) / file_name;
+    if (std::filesystem::exists(candidate, error)) return candidate.string();
+  }
+  return file_name;
+}
+
+Module* Kit::Load(const char* file_name) {
+  machine_->Access();
+  auto module = std::make_unique<Module>();
+  if (!options_.script) {
+    std::vector<uint8_t> file = ReadModuleFile(ResolveSongPath(file_name));
+    CheckModule(file);
+    PrepareForPlayer(file);
+    module->song = std::make_unique<XmpSong>(file);
+  }
+  module_ = std::move(module);
+  return module_.get();
+}
+
+void Kit::Play(Module* module) {
+  machine_->Access();
+  if (module->song) {
+    module->song->Start(kMixRate);
+    sequencer_ = std::make_unique<TickSequencer>(*module->song);
+    // The silent device has taken every frame up to now: the song starts with the next one.
+    if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(machine_->Now());
+    source_.Play(sequencer_.get());
+  }
+  script_start_ = machine_->Now();
+  playing_ = true;
+}
+
+SongPair Kit::PairAt(Ticks t) {
+  if (!playing_) return {};
+  if (options_.script) return options_.script->PairAt(t - script_start_);
+  // What the output plays now, moved back to t at the mix rate.
+  const int64_t now_frame = SampleAt(machine_->Now(), kMixRate);
+  const int64_t frame = device_->PlayingFrame() - (now_frame - SampleAt(t, kMixRate));
+  return source_.PairAtStreamFrame(frame);
+}
+
+std::optional<Ticks> Kit::NextTickTime(Ticks now) {
+  if (!playing_) return std::nullopt;
+  if (options_.script) return script_start_ + options_.script->NextChangeAfter(now - script_start_);
+  const int64_t playing = device_->PlayingFrame();
+  const int64_t next = source_.NextTickAfterStreamFrame(playing);
+  if (next < 0) return std::nullopt;
+  return now + TimeOfSample(next - playing, kMixRate);
+}
+
+SongPair Kit::Poll() {
+  machine_->Access();
+  SongPair pair = PairAt(machine_->Now());
+  // A poll right after a poll that saw the same pair: nothing the program can do changes before
+  // the song's next tick is heard, so sleep until then instead of spinning.
+  if (last_poll_serial_ + 1 == machine_->AccessSerial() && pair == last_pair_) {
+    if (const auto next = NextTickTime(machine_->Now())) {
+      machine_->WaitUntil(*next);
+      pair = PairAt(machine_->Now());
+    }
+  }
+  last_poll_serial_ = machine_->AccessSerial();
+  last_pair_ = pair;
+  return pair;
+}
+
+void Kit::Stop() {
+  machine_->Access();
+  if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(machine_->Now());
+  source_.Play(nullptr);
+  sequencer_.reset();
+  playing_ = false;
+}
+
+void Kit::Free(Module* module) {
+  machine_->Access();
+  if (module == module_.get()) module_.reset();
+}
+
+void Kit::Close() {
+  if (machine_ != nullptr) machine_->Access();
+  std::unique_ptr<SoundDevice> device = std::move(device_);
+  Abandon();
+  // Abandon left the device to us so that its failure can be told.
+  if (device) device->Close();
+}
+
+void Kit::Abandon() noexcept {
+  refresh_clock_.device = nullptr;
+  if (device_) {
+    try {
+      device_->Close();
+    } catch (const KitError&) {
+      // Already on the way out with an error of its own.
+    }
+    device_.reset();
+  }
+  source_.Play(nullptr);
+  sequencer_.reset();
+  module_.reset();
+  playing_ = false;
+}
+
+}  // namespace music

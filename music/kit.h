@@ -1,0 +1,74 @@
+#pragma once
+// The kit's state from InitMusic to CloseMusic: the options, the sound output, the loaded song
+// and its playback, and what the last poll saw. The music interface forwards to the one Kit.
+#include <memory>
+#include <optional>
+
+#include "music/kit_options.h"
+#include "music/midas.h"
+#include "music/silent_device.h"
+#include "music/song_source.h"
+#include "music/tick_sequencer.h"
+#include "music/xmp_song.h"
+#include "platform/machine.h"
+
+struct ModulePlayer {
+  PlayerInformation info{0, 0};
+};
+
+// A loaded song: libxmp's, or none when a scripted song stands in for it.
+struct Module {
+  std::unique_ptr<music::XmpSong> song;
+};
+
+namespace music {
+
+class Kit {
+ public:
+  void Configure(const KitOptions& options) { options_ = options; }
+
+  // Each throws KitError on failure.
+  void Init();
+  Module* Load(const char* file_name);
+  void Play(Module* module);
+  SongPair Poll();
+  void Stop();
+  void Free(Module* module);
+  void Close();
+  // Shuts everything down after an error, quietly, for a clean start next time.
+  void Abandon() noexcept;
+
+  SongPair PairAt(platform::Ticks t);
+
+ private:
+  // Keeps the silent device taking frames at every refresh, also while nothing polls. It lives
+  // as long as the Kit, so the machines it is handed to can never call a dead object.
+  class RefreshClock final : public platform::FrameSink {
+   public:
+    void OnRefresh(const platform::Refresh& refresh) override {
+      if (device != nullptr) device->AdvanceTo(refresh.time);
+    }
+    SilentDevice* device = nullptr;
+  };
+
+  void OpenDevice();
+  std::string ResolveSongPath(const char* file_name) const;
+  // When the tick after the one audible now will be audible.
+  std::optional<platform::Ticks> NextTickTime(platform::Ticks now);
+
+  KitOptions options_;
+  platform::Machine* machine_ = nullptr;
+  SongSource source_;                    // before device_: the device plays from it
+  std::unique_ptr<SoundDevice> device_;  // null with a scripted song
+  RefreshClock refresh_clock_;
+  std::unique_ptr<Module> module_;
+  std::unique_ptr<TickSequencer> sequencer_;
+  bool playing_ = false;
+  platform::Ticks script_start_ = 0;
+  uint64_t last_poll_serial_ = 0;
+  SongPair last_pair_;
+};
+
+Kit& TheKit();
+
+}  // namespace music

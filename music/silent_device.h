@@ -1,0 +1,33 @@
+#pragma once
+// The "No Sound" device: plays nothing, but takes its frames from the source at the pace of the
+// emulated PC's clock, exactly as a sound card would, so that the song keeps the same timing.
+// Its stream starts at machine time 0; each frame it takes goes to the recorder's sink, if any.
+#include <vector>
+
+#include "music/sample_sink.h"
+#include "music/sound_device.h"
+#include "platform/machine.h"
+
+namespace music {
+
+class SilentDevice final : public SoundDevice {
+ public:
+  SilentDevice(platform::Machine& machine, AudioSource& source, SampleSink* sink)
+      : machine_(machine), source_(source), sink_(sink) {}
+
+  void Start() override { AdvanceTo(machine_.Now()); }
+  int64_t PlayingFrame() override;
+  void Close() override { AdvanceTo(machine_.Now()); }
+
+  // Takes every frame that has begun to play by machine time t.
+  void AdvanceTo(platform::Ticks t);
+
+ private:
+  platform::Machine& machine_;
+  AudioSource& source_;
+  SampleSink* sink_;
+  int64_t frames_taken_ = 0;
+  std::vector<int16_t> block_;
+};
+
+}  // namespace music
