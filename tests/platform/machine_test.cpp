@@ -1,0 +1,107 @@
+// The machine's speed: frame pacing, the video bus, and switching it off.
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using platform::kTicksPerRefresh;
+using platform::Machine;
+using platform::MachineConfig;
+
+struct Counter final : platform::FrameSink {
+  std::vector<platform::Ticks> times;
+  std::vector<uint8_t> first_byte;
+  void OnRefresh(const platform::Refresh& r) override {
+    times.push_back(r.time);
+    first_byte.push_back(r.pixels[0]);
+  }
+};
+
+MachineConfig Virtual(std::optional<double> fps = std::nullopt) {
+  MachineConfig c;
+  c.virtual_time = true;
+  c.frames_per_second = fps;
+  return c;
+}
+
+TEST(FramePacing, ByDefaultEachFrameIsSampledByExactlyOneRefresh) {
+  Machine m(Virtual());
+  Counter sink;
+  m.AddSink(&sink);
+  for (int frame = 1; frame <= 10; ++frame) {
+    m.VideoMemory()[0] = static_cast<uint8_t>(frame);
+    m.FrameDone();
+  }
+  EXPECT_EQ(sink.first_byte, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST(FramePacing, FramesPerSecondSetsHowManyRefreshesEachFrameStaysOnScreen) {
+  struct Case {
+    double fps;
+    int frames;
+    int64_t refreshes_min, refreshes_max;
+  };
+  for (const Case& c : {Case{35.043, 70, 139, 141}, Case{140.172, 140, 69, 71}}) {
+    Machine m(Virtual(c.fps));
+    Counter sink;
+    m.AddSink(&sink);
+    for (int i = 0; i < c.frames; ++i) m.FrameDone();
+    EXPECT_GE(m.RefreshesSampled(), c.refreshes_min) << c.fps;
+    EXPECT_LE(m.RefreshesSampled(), c.refreshes_max) << c.fps;
+  }
+}
+
+TEST(FramePacing, ZeroIsUnpaced) {
+  Machine m(Virtual(0.0));
+  for (int i = 0; i < 1000; ++i) m.FrameDone();
+  EXPECT_EQ(m.Now(), 1000 * platform::kAccessCost);
+}
+
+TEST(VideoBus, AMoveTakesItsBytesAtTheBusRateAndLandsAtItsEnd) {
+  Machine m(Virtual());
+  Counter sink;
+  m.AddSink(&sink);
+  std::vector<uint8_t> block(40000, 5);
+  const platform::Ticks start = m.Now();
+  m.BusMove(m.VideoMemory(), block.data(), block.size());  // 5 ms at 8 MB/s
+  EXPECT_NEAR(static_cast<double>(m.Now() - start), 0.005 * platform::kTicksPerSecond, 30);
+  EXPECT_EQ(m.VideoMemory()[0], 5);
+  ASSERT_EQ(sink.first_byte, std::vector<uint8_t>{0}) << "the refresh during the move shows before";
+  // 79 such moves back to back take 79 times as long, whatever each access costs.
+  const platform::Ticks before = m.Now();
+  for (int i = 0; i < 79; ++i) m.BusMove(m.VideoMemory(), block.data(), block.size());
+  EXPECT_NEAR(platform::ToSeconds(m.Now() - before), 0.395, 0.0001);
+}
+
+TEST(Heap, GivesBlocksUntilItIsFullAndTakesThemBack) {
+  platform::Heap heap(100000);
+  uint8_t* a = heap.Allocate(64000);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(heap.Allocate(64000), nullptr);
+  heap.Release(a, 64000);
+  EXPECT_EQ(heap.Used(), 0u);
+  uint8_t* b = heap.Allocate(64000);
+  EXPECT_NE(b, nullptr);
+  heap.Release(b, 64000);
+}
+
+TEST(PowerOff, StopsTheProgramAtItsNextHardwareAccess) {
+  Machine m(Virtual());
+  m.Access();
+  m.PowerOff();
+  EXPECT_THROW(m.Access(), platform::SwitchedOff);
+  EXPECT_THROW(m.WaitUntil(m.Now() + kTicksPerRefresh), platform::SwitchedOff);
+}
+
+TEST(RealClock, ASleepEndsAtOnceWhenInterrupted) {
+  platform::RealClock clock;
+  clock.Interrupt();
+  clock.SleepUntil(clock.Now() + 3600 * platform::kTicksPerSecond);  // returns at once
+  EXPECT_LT(clock.Now(), platform::kTicksPerSecond);
+}
+
+}  // namespace
