@@ -1,0 +1,30 @@
+#pragma once
+// 8-bit indexed PNG files: the stored form of the pictures, palette included for viewers.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pictures {
+
+struct Rgb8 {
+  uint8_t r, g, b;
+  bool operator==(const Rgb8&) const = default;
+};
+
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // width * height palette indices, row 0 first
+  std::array<Rgb8, 256> palette{};
+};
+
+// Writes all 256 palette entries; the same image always gives the same bytes. Returns an empty
+// string on success, otherwise what went wrong.
+std::string WriteIndexedPng(const std::string& path, const IndexedImage& image);
+
+// Accepts only 8-bit palette PNG files, so that the indices are read back exactly as written.
+// Returns an empty string on success, otherwise what went wrong.
+std::string ReadIndexedPng(const std::string& path, IndexedImage& image);
+
+}  // namespace pictures
