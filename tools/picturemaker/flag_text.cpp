@@ -1,5 +1,5 @@
-// The flag scene's background: a short greeting at the top left, beside the waving flag and
-// above the walkers. Colour 255, which the flag scene shows white.
+// The flag scene's background: a greeting from the flag to the walkers below it, at the top
+// left. Colour 255, which the flag scene shows white.
 #include "tools/picturemaker/drawings.h"
 #include "tools/picturemaker/small_text.h"
 
@@ -7,7 +7,7 @@ namespace picturemaker {
 
 Canvas DrawFlagText() {
   static constexpr PlacedLine kLines[] = {
-      {"Greetings", 3}, {"TO ALL", 19}, {"WALKERS", 35}, {"UNDER THE", 51}, {"blue flag", 67},
+      {"Greetings", 3}, {"FROM THE", 19}, {"FLAG TO", 35}, {"ALL WHO", 51}, {"pass by", 67},
   };
   Canvas canvas;
   SetLines(canvas, kLines, 16, 0, 255);

@@ -88,11 +88,11 @@ void DrawBody(Brush& brush, const Body& b) {
 
 // Pose 0: the legs at their widest; pose 1: legs passing, the swing foot off the ground.
 constexpr Figure kUpright{{
-    {1.0, 12, 4, 4, {{-22, 6}, {22, 10}}, {{26, 28}, {-28, 12}}, false},
+    {1.0, 12, 4, 4, {{-21, 6}, {18, 10}}, {{26, 28}, {-28, 12}}, false},
     {1.0, 13, 3, 4, {{3, 3}, {14, 62}}, {{-8, 20}, {10, 22}}, false},
 }};
 constexpr Figure kBent{{
-    {0.95, 40, 54, 12, {{-20, 14}, {22, 18}}, {{24, 6}, {-8, 16}}, true},
+    {0.95, 40, 54, 12, {{-13, 14}, {22, 18}}, {{24, 6}, {-8, 16}}, true},
     {0.95, 41, 56, 12, {{4, 8}, {16, 64}}, {{18, 10}, {4, 22}}, true},
 }};
 
