@@ -22,6 +22,7 @@ void Kit::Init() {
   machine_->Access();
   last_poll_serial_ = 0;
   last_pair_ = {};
+  source_.Reset();
   if (!options_.script) OpenDevice();
 }
 
@@ -53,7 +54,7 @@ std::string Kit::ResolveSongPath(const char* file_name) const {
 }
 
 Module* Kit::Load(const char* file_name) {
-  machine_->Access();
+  Machine().Access();
   auto module = std::make_unique<Module>();
   if (!options_.script) {
     std::vector<uint8_t> file = ReadModuleFile(ResolveSongPath(file_name));
@@ -66,15 +67,15 @@ Module* Kit::Load(const char* file_name) {
 }
 
 void Kit::Play(Module* module) {
-  machine_->Access();
+  Machine().Access();
   if (module->song) {
     module->song->Start(kMixRate);
     sequencer_ = std::make_unique<TickSequencer>(*module->song);
     // The silent device has taken every frame up to now: the song starts with the next one.
-    if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(machine_->Now());
+    if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
     source_.Play(sequencer_.get());
   }
-  script_start_ = machine_->Now();
+  script_start_ = Machine().Now();
   playing_ = true;
 }
 
@@ -82,7 +83,7 @@ SongPair Kit::PairAt(Ticks t) {
   if (!playing_) return {};
   if (options_.script) return options_.script->PairAt(t - script_start_);
   // What the output plays now, moved back to t at the mix rate.
-  const int64_t now_frame = SampleAt(machine_->Now(), kMixRate);
+  const int64_t now_frame = SampleAt(Machine().Now(), kMixRate);
   const int64_t frame = device_->PlayingFrame() - (now_frame - SampleAt(t, kMixRate));
   return source_.PairAtStreamFrame(frame);
 }
@@ -97,36 +98,36 @@ std::optional<Ticks> Kit::NextTickTime(Ticks now) {
 }
 
 SongPair Kit::Poll() {
-  machine_->Access();
-  SongPair pair = PairAt(machine_->Now());
+  Machine().Access();
+  SongPair pair = PairAt(Machine().Now());
   // A poll right after a poll that saw the same pair: nothing the program can do changes before
   // the song's next tick is heard, so sleep until then instead of spinning.
-  if (last_poll_serial_ + 1 == machine_->AccessSerial() && pair == last_pair_) {
-    if (const auto next = NextTickTime(machine_->Now())) {
-      machine_->WaitUntil(*next);
-      pair = PairAt(machine_->Now());
+  if (last_poll_serial_ + 1 == Machine().AccessSerial() && pair == last_pair_) {
+    if (const auto next = NextTickTime(Machine().Now())) {
+      Machine().WaitUntil(*next);
+      pair = PairAt(Machine().Now());
     }
   }
-  last_poll_serial_ = machine_->AccessSerial();
+  last_poll_serial_ = Machine().AccessSerial();
   last_pair_ = pair;
   return pair;
 }
 
 void Kit::Stop() {
-  machine_->Access();
-  if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(machine_->Now());
+  Machine().Access();
+  if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
   source_.Play(nullptr);
   sequencer_.reset();
   playing_ = false;
 }
 
 void Kit::Free(Module* module) {
-  machine_->Access();
+  Machine().Access();
   if (module == module_.get()) module_.reset();
 }
 
 void Kit::Close() {
-  if (machine_ != nullptr) machine_->Access();
+  Machine().Access();
   std::unique_ptr<SoundDevice> device = std::move(device_);
   Abandon();
   // Abandon left the device to us so that its failure can be told.
@@ -147,6 +148,11 @@ void Kit::Abandon() noexcept {
   sequencer_.reset();
   module_.reset();
   playing_ = false;
+  machine_ = nullptr;
+}
+
+platform::Machine& Kit::Machine() {
+  return machine_ != nullptr ? *machine_ : platform::CurrentMachine();
 }
 
 }  // namespace music

@@ -14,6 +14,13 @@ void SongSource::Fill(int16_t* stereo, size_t frames) {
   frames_filled_ += static_cast<int64_t>(frames);
 }
 
+void SongSource::Reset() {
+  std::lock_guard lock(mutex_);
+  sequencer_ = nullptr;
+  frames_filled_ = 0;
+  song_start_ = 0;
+}
+
 void SongSource::Play(TickSequencer* sequencer) {
   std::lock_guard lock(mutex_);
   sequencer_ = sequencer;

@@ -14,6 +14,8 @@ class SongSource final : public AudioSource {
  public:
   void Fill(int16_t* stereo, size_t frames) override;
 
+  // A new output's stream, from its frame 0, silent.
+  void Reset();
   // The song from the next frame on; nullptr for silence.
   void Play(TickSequencer* sequencer);
   // The pair at frame `frame` of the output's stream; (0, 0) outside the song.

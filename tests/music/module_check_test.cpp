@@ -1,0 +1,194 @@
+// Which files the MOD player takes, and how every refusal ends the program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "music/kit_error.h"
+#include "music/module_file.h"
+#include "music/xmp_song.h"
+#include "tests/music/kit_fixture.h"
+
+namespace musictest {
+namespace {
+
+using modwriter::ModSong;
+
+struct TagCase {
+  const char* tag;
+  int channels;
+};
+
+class AcceptedTag : public KitTest, public ::testing::WithParamInterface<TagCase> {};
+
+// A note on the last channel only: silent unless the player really has that many channels.
+ModSong NoteOnLastChannel(const TagCase& c) {
+  ModSong song(c.tag, c.channels);
+  for (int row = 0; row < 64; ++row) {
+    modwriter::Cell& cell = song.At(0, row, c.channels - 1);
+    cell.period = modwriter::kPeriodC2;
+    cell.sample = 1;
+  }
+  return song;
+}
+
+TEST_P(AcceptedTag, LoadsAndPlaysWithItsChannels) {
+  const TagCase c = GetParam();
+  std::vector<uint8_t> file = NoteOnLastChannel(c).Bytes();
+  EXPECT_EQ(music::CheckModule(file), c.channels);
+  music::PrepareForPlayer(file);
+  music::XmpSong song(file);
+  EXPECT_EQ(song.Channels(), c.channels);
+  song.Start(music::kMixRate);
+  bool sounds = false;
+  for (int tick = 0; tick < 10; ++tick) {
+    const music::Tick played = song.PlayTick();
+    for (size_t i = 0; i < 2 * played.frames; ++i) sounds |= played.stereo[i] != 0;
+  }
+  EXPECT_TRUE(sounds) << "the note on channel " << c.channels << " is not heard";
+}
+
+TEST_P(AcceptedTag, PlaysThroughTheInterface) {
+  const ModSong song = NoteOnLastChannel(GetParam());
+  StartSong(song);
+  machine_.WaitUntil(machine_.Now() + platform::FromSeconds(1.0));
+  EXPECT_EQ(Poll(), (music::SongPair{0, 8}));
+  EXPECT_EQ(console_.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, AcceptedTag,
+                         ::testing::Values(TagCase{"M.K.", 4}, TagCase{"M!K!", 4},
+                                           TagCase{"FLT4", 4}, TagCase{"OCTA", 8},
+                                           TagCase{"1CHN", 1}, TagCase{"2CHN", 2},
+                                           TagCase{"6CHN", 6}, TagCase{"8CHN", 8},
+                                           TagCase{"10CH", 10}, TagCase{"16CH", 16},
+                                           TagCase{"32CH", 32}, TagCase{"TDZ4", 4},
+                                           TagCase{"TDZ6", 6}, TagCase{"TDZ8", 8}),
+                         [](const auto& test_info) {
+                           std::string name;
+                           for (const char* c = test_info.param.tag; *c != 0; ++c)
+                             name += *c == '.'   ? std::string("Dot")
+                                     : *c == '!' ? std::string("Bang")
+                                                 : std::string(1, *c);
+                           return name;
+                         });
+
+// --- Refusals ---
+
+std::vector<uint8_t> Resized(std::vector<uint8_t> bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+std::vector<uint8_t> WithTag(const char* tag) {
+  std::vector<uint8_t> bytes = ModSong().Bytes();
+  std::memcpy(&bytes[music::kTagOffset], tag, 4);
+  return bytes;
+}
+std::vector<uint8_t> Padded(const std::string& start, size_t size) {
+  std::vector<uint8_t> bytes(start.begin(), start.end());
+  bytes.resize(size, 0);
+  return bytes;
+}
+// An XM file's header, as FastTracker 2 writes it, with room for patterns.
+std::vector<uint8_t> XmFile() {
+  std::vector<uint8_t> bytes = Padded(
+      "Extended Module: renamed song        \x1a"
+      "FastTracker v2.00   ",
+      4000);
+  bytes[58] = 0x04;  // version 1.04
+  bytes[59] = 0x01;
+  bytes[60] = 20;  // header size
+  return bytes;
+}
+// An S3M file: its tag "SCRM" at offset 44.
+std::vector<uint8_t> S3mFile() {
+  std::vector<uint8_t> bytes = Padded("renamed song", 4000);
+  bytes[28] = 0x1A;
+  bytes[29] = 16;
+  std::memcpy(&bytes[44], "SCRM", 4);
+  return bytes;
+}
+// A 15-sample Soundtracker file has no tag: its patterns begin at offset 600.
+std::vector<uint8_t> FifteenSampleFile() {
+  std::vector<uint8_t> bytes = Padded("soundtracker song", 600 + 1024);
+  bytes[470] = 1;    // song length
+  bytes[471] = 120;  // its old tempo byte
+  return bytes;
+}
+std::vector<uint8_t> WithSampleLength(size_t words) {
+  ModSong song;
+  song.samples[0].data.assign(2 * words, 0);
+  return song.Bytes();
+}
+
+struct BadSong {
+  const char* name;
+  std::function<std::vector<uint8_t>()> bytes;  // unset: no file at all
+  const char* line;
+};
+
+class RefusedSong : public KitTest, public ::testing::WithParamInterface<BadSong> {};
+
+TEST_P(RefusedSong, EndsWithItsLine) {
+  const BadSong& c = GetParam();
+  const std::string path =
+      c.bytes ? dir_.Write("bad.mod", c.bytes()) : (dir_.Path() / "missing.mod").string();
+  const Ending ending = Run([&] { StartSong(path); });
+  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.code, 1);
+  EXPECT_EQ(console_.str(), std::string(c.line) + "\n");
+  EXPECT_EQ(machine_.Video().Mode(), platform::kMode03h);
+}
+
+const std::vector<uint8_t> kGood = ModSong().FillWithNotes().Bytes();
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedSong,
+    ::testing::Values(
+        BadSong{"Missing", {}, "MIDAS Error: File does not exist"},
+        BadSong{"Empty", [] { return std::vector<uint8_t>{}; }, "MIDAS Error: Invalid module file"},
+        BadSong{"ShorterThanHeader", [] { return Resized(kGood, music::kHeaderBytes - 1); },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"WrongTag", [] { return WithTag("ABCD"); }, "MIDAS Error: Invalid module file"},
+        BadSong{"LowerCaseTag", [] { return WithTag("m.k."); }, "MIDAS Error: Invalid module file"},
+        BadSong{"ZeroChannels", [] { return WithTag("0CHN"); }, "MIDAS Error: Invalid module file"},
+        BadSong{"TdzWithoutDigit", [] { return WithTag("TDZX"); },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"XmRenamed", XmFile, "MIDAS Error: Invalid module file"},
+        BadSong{"S3mRenamed", S3mFile, "MIDAS Error: Invalid module file"},
+        BadSong{"FifteenSamples", FifteenSampleFile, "MIDAS Error: Invalid module file"},
+        BadSong{"HeaderOnly", [] { return Resized(kGood, music::kHeaderBytes); },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"TruncatedPattern", [] { return Resized(kGood, music::kHeaderBytes + 1000); },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"TruncatedSample", [] { return Resized(kGood, kGood.size() - 2); },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"SampleLongerThanFile", [] { return Resized(WithSampleLength(60000), 70000); },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"SongLengthZero",
+                [] {
+                  std::vector<uint8_t> bytes = kGood;
+                  bytes[music::kSongLengthOffset] = 0;
+                  return bytes;
+                },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"SongLengthOver128",
+                [] {
+                  std::vector<uint8_t> bytes = kGood;
+                  bytes[music::kSongLengthOffset] = 129;
+                  return bytes;
+                },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"LargerThanAnyModule", [] { return Resized(kGood, music::kMaxModuleBytes + 1); },
+                "MIDAS Error: Invalid module file"}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST_F(KitTest, FolderInPlaceOfTheSongCannotBeOpened) {
+  std::filesystem::create_directory(dir_.Path() / "folder.mod");
+  const Ending ending = Run([&] { StartSong((dir_.Path() / "folder.mod").string()); });
+  EXPECT_EQ(ending.code, 1);
+  EXPECT_EQ(console_.str(), "MIDAS Error: Unable to open file\n");
+}
+
+}  // namespace
+}  // namespace musictest
