@@ -15,7 +15,7 @@ struct Point {
 
 class Brush {
  public:
-  static constexpr int kSub = 4;
+  static constexpr int kSub = 8;
 
   // A drawing area of width x height picture pixels whose top left is picture pixel (0, top).
   // A negative top leaves room above row 0 that can be cut off later.

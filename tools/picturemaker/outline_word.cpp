@@ -32,8 +32,9 @@ constexpr int kMargin = 12;           // drawing room above row 0, cut off later
 constexpr double kTilt[] = {-3, 2, -2.5, 0, 3, -4};
 constexpr double kDrop[] = {3, 5, 2.5, 0, 4, 3};
 
-// Greys of the default palette that edges may use, by their 6-bit level: 8 and 7, and the grey
-// ramp (16..31) without 16 (black), 21 and 31 (white).
+// Greys of the default palette that edges may use, by their 6-bit level: 8 and 7, and the
+// grey ramp 17..30 (16 is black, 31 white). Ramp entry 21 (level 17) is left out; 20 and 8
+// (levels 14 and 21) cover that share.
 struct Grey {
   uint8_t index;
   int level;
@@ -44,8 +45,8 @@ constexpr Grey kGreys[] = {{17, 5},  {18, 8},  {19, 11}, {20, 14}, {22, 20},
 
 uint8_t EdgeColour(int covered, uint8_t pen) {
   constexpr int kAll = Brush::kSub * Brush::kSub;
-  if (covered * 4 >= kAll * 3) return pen == 2 ? kInnerPen : kOuterPen;
-  if (covered < 2) return 0;
+  if (covered * 8 >= kAll * 7) return pen == 2 ? kInnerPen : kOuterPen;
+  if (covered * 16 < kAll) return 0;
   const int level = (63 * covered + kAll / 2) / kAll;
   const Grey* best = &kGreys[0];
   for (const Grey& g : kGreys) {

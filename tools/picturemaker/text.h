@@ -23,8 +23,6 @@ class Typeface {
   // the font applies on top. baseline_from_top, if given, receives the baseline's row in the mask.
   Mask Line(std::string_view text, int tracking = 0, int* baseline_from_top = nullptr) const;
 
-  FT_Face face() const { return face_; }
-
  private:
   FT_Library library_ = nullptr;
   FT_Face face_ = nullptr;
