@@ -1,0 +1,176 @@
+// The bytes of the built song: a 4-channel ProTracker module whose first two positions carry
+// the credits' cue hits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "song_fixture.h"
+
+namespace song_test {
+namespace {
+
+constexpr std::size_t kTagOffset = 1080, kLengthOffset = 950, kRestartOffset = 951;
+constexpr std::size_t kOrderOffset = 952, kPatternOffset = 1084, kPatternBytes = 1024;
+
+int Word(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b.at(at) << 8 | b.at(at + 1);
+}
+
+struct SampleHeader {
+  int length, finetune, volume, loop_start, loop_length;  // in bytes
+};
+
+SampleHeader HeaderOf(const std::vector<std::uint8_t>& b, int slot) {
+  const std::size_t at = 20 + 30 * static_cast<std::size_t>(slot);
+  return {2 * Word(b, at + 22), b.at(at + 24) & 0x0F, b.at(at + 25), 2 * Word(b, at + 26),
+          2 * Word(b, at + 28)};
+}
+
+int StoredPatterns(const std::vector<std::uint8_t>& b) {
+  return 1 + *std::max_element(b.begin() + kOrderOffset, b.begin() + kOrderOffset + 128);
+}
+
+struct Note {
+  int period, sample, effect, param;
+};
+
+Note NoteAt(const std::vector<std::uint8_t>& b, int position, int row, int channel) {
+  const std::size_t pattern = b.at(kOrderOffset + static_cast<std::size_t>(position));
+  const std::size_t at =
+      kPatternOffset + pattern * kPatternBytes + static_cast<std::size_t>(row * 16 + channel * 4);
+  return {(b[at] & 0x0F) << 8 | b[at + 1], (b[at] & 0xF0) | b[at + 2] >> 4, b[at + 2] & 0x0F,
+          b[at + 3]};
+}
+
+bool RowHasNote(const std::vector<std::uint8_t>& b, int position, int row) {
+  for (int ch = 0; ch < 4; ++ch) {
+    if (NoteAt(b, position, row, ch).period != 0) return true;
+  }
+  return false;
+}
+
+TEST(SongFile, IsAFourChannelProTrackerModule) {
+  const auto& b = BuiltSong();
+  ASSERT_GT(b.size(), kPatternOffset);
+  EXPECT_EQ(std::string(b.begin() + kTagOffset, b.begin() + kTagOffset + 4), "M.K.");
+  EXPECT_EQ(b[kRestartOffset], 0x7F) << "below 0x7F players take it for a Noisetracker song";
+  EXPECT_GE(b[kLengthOffset], kPositions);
+  std::size_t sample_bytes = 0;
+  for (int slot = 0; slot < 31; ++slot) sample_bytes += HeaderOf(b, slot).length;
+  EXPECT_EQ(b.size(), kPatternOffset + kPatternBytes * StoredPatterns(b) + sample_bytes)
+      << "header, patterns and 8-bit sample data account for every byte";
+}
+
+TEST(SongFile, SampleHeadersAreValid) {
+  const auto& b = BuiltSong();
+  int used = 0;
+  for (int slot = 0; slot < 31; ++slot) {
+    SCOPED_TRACE("sample " + std::to_string(slot + 1));
+    const SampleHeader h = HeaderOf(b, slot);
+    EXPECT_EQ(h.finetune, 0);
+    EXPECT_LE(h.volume, 64);
+    if (h.length == 0) continue;
+    ++used;
+    if (h.loop_length > 2)
+      EXPECT_LE(h.loop_start + h.loop_length, h.length);
+    else
+      EXPECT_EQ(h.loop_start, 0) << "a one-shot has the loop of one word at 0";
+  }
+  EXPECT_GE(used, 8) << "kick, snare, hats, bass, lead, chords at least";
+}
+
+// The sample data, slot by slot, as signed 8-bit values.
+std::vector<std::vector<int>> SampleData(const std::vector<std::uint8_t>& b) {
+  std::vector<std::vector<int>> out;
+  std::size_t at = kPatternOffset + kPatternBytes * StoredPatterns(b);
+  for (int slot = 0; slot < 31; ++slot) {
+    const SampleHeader h = HeaderOf(b, slot);
+    std::vector<int> data;
+    for (int i = 0; i < h.length; ++i) data.push_back(static_cast<std::int8_t>(b.at(at + i)));
+    at += h.length;
+    out.push_back(data);
+  }
+  return out;
+}
+
+// Clicks come from jumps: a sample must start from silence, and a loop's seam must be no
+// steeper than the waveform inside the loop.
+TEST(SongFile, SamplesStartQuietAndLoopWithoutJumps) {
+  const auto& b = BuiltSong();
+  const auto data = SampleData(b);
+  for (int slot = 0; slot < 31; ++slot) {
+    const auto& d = data[static_cast<std::size_t>(slot)];
+    if (d.empty()) continue;
+    SCOPED_TRACE("sample " + std::to_string(slot + 1));
+    EXPECT_LE(std::abs(d[0]), 2);
+    const SampleHeader h = HeaderOf(b, slot);
+    if (h.loop_length <= 2) {
+      EXPECT_LE(std::abs(d.back()), 8) << "a one-shot dies away before it ends";
+      continue;
+    }
+    int steepest = 0;
+    for (int i = h.loop_start + 1; i < h.loop_start + h.loop_length; ++i) {
+      steepest = std::max(steepest, std::abs(d[i] - d[i - 1]));
+    }
+    const int seam = std::abs(d[h.loop_start] - d[h.loop_start + h.loop_length - 1]);
+    EXPECT_LE(seam, steepest);
+  }
+}
+
+TEST(SongFile, CreditCueRowsCarryANoteAndLittleElse) {
+  const auto& b = BuiltSong();
+  const std::set<std::pair<int, int>> cues = {{0, 0}, {0, 16}, {0, 28}, {0, 32}, {0, 48}, {0, 60},
+                                              {1, 0}, {1, 16}, {1, 28}, {1, 32}, {1, 48}};
+  for (const auto& [position, row] : cues) {
+    EXPECT_TRUE(RowHasNote(b, position, row)) << "position " << position << " row " << row;
+  }
+  int other_rows_with_notes = 0;
+  for (int position = 0; position < 2; ++position) {
+    for (int row = 0; row < 64; ++row) {
+      if (!cues.contains({position, row}) && RowHasNote(b, position, row)) ++other_rows_with_notes;
+    }
+  }
+  EXPECT_LE(other_rows_with_notes, 8) << "between the cues the song keeps quiet";
+}
+
+// Position jumps and pattern breaks would skip positions; the effects used are those that
+// libxmp, libopenmpt and ProTracker play alike.
+TEST(SongFile, UsesOnlyEffectsThatPlayAlike) {
+  const auto& b = BuiltSong();
+  const std::set<int> allowed = {0x0, 0x1, 0x2, 0x3, 0x4, 0xA, 0xC, 0xF};
+  for (int position = 0; position < b[kLengthOffset]; ++position) {
+    for (int row = 0; row < 64; ++row) {
+      for (int ch = 0; ch < 4; ++ch) {
+        const Note n = NoteAt(b, position, row, ch);
+        EXPECT_TRUE(allowed.contains(n.effect))
+            << "effect " << n.effect << " at position " << position << " row " << row;
+        if (n.effect == 0xF) {
+          EXPECT_TRUE(n.param == 6 || n.param == 125) << "speed 6, tempo 125";
+        }
+      }
+    }
+  }
+}
+
+TEST(SongFile, TwoRunsOfTheComposerWriteTheSameBytes) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("songmaker-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"first.mod", "second.mod"}) {
+    const std::string command =
+        std::string("\"") + VILKUSET_SONGMAKER + "\" \"" + (dir / name).string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  EXPECT_EQ(ReadSong(dir / "first.mod"), BuiltSong());
+  EXPECT_EQ(ReadSong(dir / "second.mod"), BuiltSong());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace song_test

@@ -1,0 +1,329 @@
+// The score. A minor, 125 beats a minute, a bar of 16 rows, one chord a bar.
+// Channels: 0 drums (left), 1 bass (right), 2 lead (right), 3 chords (left).
+#include "song.h"
+
+#include <string_view>
+
+#include "instruments.h"
+#include "pattern_writer.h"
+
+namespace songmaker {
+namespace {
+
+constexpr int kDrumCh = 0, kBassCh = 1, kLeadCh = 2, kChordCh = 3;
+
+// ---- The main theme, over Am F C G and then Am F G E ----
+
+constexpr std::string_view kThemeA =
+    "A4 - - - ~ ~ C5 - E5 - - ~ D5 - C5 - | A4 - - - C5 - - - F5 - - ~ ~ ~ E5 - |"
+    "E5 - - - ~ ~ D5 - C5 - - - E5 - G5 - | G5 - - - ~ ~ ~ ~ F5 - E5 - D5 - - ~";
+constexpr std::string_view kThemeB =
+    "C5 - - - ~ ~ B4 - A4 - - - E5 - - - | F5 - - - ~ ~ E5 - D5 - - - C5 - - - |"
+    "B4 - - - D5 - - - G5 - - - F5 - D5 - | E5 - - - ~ ~ ~ ~ ~ ~ ~ ~ G#4 - B4 -";
+// The same tunes an octave's reach higher, for the climax.
+constexpr std::string_view kThemeHighA =
+    "A5 - - - ~ ~ G5 - E5 - - ~ D5 - E5 - | F5 - - - ~ ~ E5 - F5 - A5 - ~ ~ G5 - |"
+    "G5 - - - ~ ~ E5 - C5 - - ~ D5 - E5 - | D5 - - - ~ ~ /G5 - ~ ~ ~ ~ B5 - A5 -";
+constexpr std::string_view kThemeHighB =
+    "A5 - - - ~ ~ B5 - A5 - - ~ E5 - - - | F5 - - - ~ ~ G5 - A5 - - ~ C5 - - - |"
+    "B4 - D5 - G5 - B5 - ~ ~ ~ ~ A5 - G5 - | G#5 - - - ~ ~ ~ ~ ~ ~ ~ ~ B5 - A5 G#5";
+
+// ---- The variation, over F G Em Am and then Dm Em F E ----
+
+constexpr std::string_view kVariationChordsA = "F G Em Am";
+constexpr std::string_view kVariationChordsB = "Dm Em F E";
+constexpr std::string_view kVariationA =
+    "A5 - - - ~ ~ ~ ~ G5 - F5 - E5 - - - | D5 - - - ~ ~ ~ ~ B4 - D5 - G5 - - - |"
+    "G5 - - - ~ ~ ~ ~ F#5 - E5 - B4 - - - | C5 - - - ~ ~ ~ ~ ~ ~ ~ ~ E5 - - -";
+constexpr std::string_view kVariationB =
+    "F5 - - - ~ ~ ~ ~ E5 - D5 - A4 - - - | G5 - - - ~ ~ ~ ~ F#5 - E5 - B4 - - - |"
+    "A5 - - - ~ ~ ~ ~ G5 - F5 - C5 - - - | B4 - - - ~ ~ ~ ~ G#4 - - - B4 - E5 -";
+
+constexpr std::string_view kGrooveBass = "R..r..R.O.^.R.F.";
+constexpr std::string_view kGrooveDrums = "K.h.S..hK.K.S.h.";
+constexpr std::string_view kGrooveFill = "K.h.S.hhK.S.SsSS";
+
+// ---- Positions 0 and 1: the credits light on fixed rows, each row a chord hit ----
+
+struct Hit {
+  int row;
+  std::string_view chord;
+  std::string_view lead;  // a chord tone on the lead, or "C" for a crash there
+};
+
+// Hits fade between them (volume slides), so little sounds but the hits themselves.
+void Hits(PatternWriter& w, std::initializer_list<Hit> hits) {
+  for (const Hit& h : hits) {
+    w.Drum(kDrumCh, h.row, kKick, 44);
+    const Chord c = ChordOf(h.chord);
+    w.Note(kBassCh, h.row, kBass, PitchOf("E1") + (c.root - 4 + 12) % 12, 36);
+    w.Pad(kChordCh, h.row, h.chord, 40);
+    if (h.lead == "C") {
+      w.Drum(kLeadCh, h.row, kCrash, 36);
+    } else {
+      w.Note(kLeadCh, h.row, kLead, PitchOf(h.lead), 28);
+    }
+  }
+  for (int row = 0; row < kRows; ++row) {
+    bool hit_row = false;
+    for (const Hit& h : hits) hit_row = hit_row || h.row == row;
+    if (hit_row) continue;
+    w.Effect(kBassCh, row, 0xA, 0x02);
+    w.Effect(kChordCh, row, 0xA, 0x01);
+    w.Effect(kLeadCh, row, 0xA, 0x02);
+  }
+}
+
+Pattern CreditsFirst() {
+  Pattern p{};
+  PatternWriter w(p);
+  Hits(w, {{0, "Am", "C"},
+           {16, "F", "C5"},
+           {28, "G", "D5"},
+           {32, "Am", "C"},
+           {48, "F", "A4"},
+           {60, "E", "B4"}});
+  // Speed 6 and tempo 125 are where every player starts; set again so a restart is the same.
+  w.Effect(kDrumCh, 1, 0xF, 6);
+  w.Effect(kDrumCh, 2, 0xF, 125);
+  return p;
+}
+
+Pattern CreditsSecond() {
+  Pattern p{};
+  PatternWriter w(p);
+  Hits(w, {{0, "Am", "C"}, {16, "F", "A5"}, {28, "G", "B4"}, {32, "C", "C"}, {48, "E", "G#4"}});
+  w.Drums(kDrumCh, 56, "g.g.s.sS");  // the groove's count-in
+  return p;
+}
+
+// ---- Positions 2 and 3: the groove, drums and bass ----
+
+Pattern Groove(bool with_chords) {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(with_chords ? 80 : 75);
+  w.Drums(kDrumCh, 0,
+          std::string(kGrooveDrums) + std::string(kGrooveDrums) + std::string(kGrooveDrums) +
+              std::string(with_chords ? kGrooveFill : kGrooveDrums));
+  w.Bass(kBassCh, 0, "Am F C G", kGrooveBass);
+  if (with_chords) {
+    w.Arps(kChordCh, 0, "Am F C G", "X--X--X--X--X-X-", 26);
+    w.Line(kLeadCh, 48, kLead, "E5@24 - - - ~ ~ ~ ~ D5 - - - B4 - - -");
+  }
+  return p;
+}
+
+// ---- Position 4: the break; drums out, chords and a hint of the theme ----
+
+Pattern Break() {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(60);
+  for (int bar = 0; bar < 4; ++bar) {
+    constexpr std::string_view kChords[] = {"Am", "F", "C", "G"};
+    w.Pad(kChordCh, 16 * bar, kChords[bar], 44);
+  }
+  w.Bass(kBassCh, 0, "Am F C G", "R-------------^.");
+  w.Line(kLeadCh, 0, kLead,
+         "A4@40 - - - ~ ~ C5 - E5 - - ~ ~ ~ ~ ~ | F5 - - - ~ ~ ~ ~ E5 - - ~ ~ ~ ~ ~ |"
+         "E5 - - - ~ ~ D5 - C5 - - ~ ~ ~ ~ ~ | D5 - - - ~ ~ ~ ~ B4 - - - ~ ~ ~ ~");
+  w.Drums(kDrumCh, 48, "........L.M.T.TT");
+  return p;
+}
+
+// ---- Position 5: tension over a pedal E ----
+
+Pattern Tension() {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(80);
+  w.Drums(kDrumCh, 0, "K.h.K.h.K.h.K.h. | K.h.K.h.K.h.K.h. | K.h.K.h.K.h.KsKs | K.S.K.S.SsSsSSSS");
+  w.Bass(kBassCh, 0, "E E E E", "R.o.R.o.R.o.R.o.");
+  w.Arps(kChordCh, 0, "F E Dm E", "X---X---X---X---", 30);
+  w.Line(kLeadCh, 0, kLead,
+         "C5@44 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | B4 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ |"
+         "D5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | E5 - - - ~ ~ ~ ~ /G#5 - - - ~ ~ B5 -");
+  return p;
+}
+
+// ---- Positions 6 to 8: driving, something on every row ----
+
+// A broken chord on the lead, a note every row: the chord's tones from its root in octave 4.
+void Riff(PatternWriter& w, std::string_view chords, int volume) {
+  constexpr int kSteps[16] = {0, 2, 3, 2, 1, 2, 3, 2, 0, 2, 3, 1, 2, 3, 2, 1};
+  int row = 0;
+  for (const Chord& c : ChordsOf(chords)) {
+    const int root = PitchOf("C4") + c.root;
+    const int tones[4] = {root, root + (c.minor ? 3 : 4), root + 7, root + 12};
+    for (int step : kSteps) {
+      w.Note(kLeadCh, row, kLead, tones[step], row % 4 == 0 ? volume : volume * 3 / 4);
+      ++row;
+    }
+  }
+}
+
+Pattern Drive(std::string_view chords, int level, bool fill) {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(level);
+  constexpr std::string_view kBar = "KhHhShHhKhKhShHh";
+  w.Drums(kDrumCh, 0,
+          std::string(kBar) + std::string(kBar) + std::string(kBar) +
+              (fill ? "KhKhShShSsSsSSSS" : std::string(kBar)));
+  w.Bass(kBassCh, 0, chords, "RoRoRoRoRoRoRoRo");
+  w.Arps(kChordCh, 0, chords, "X-------X-------", 24);
+  Riff(w, chords, 48);
+  return p;
+}
+
+// ---- Positions 9 to 11: the main theme ----
+
+Pattern Theme(std::string_view chords, std::string_view melody, bool fill) {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(85);
+  w.Drums(kDrumCh, 0,
+          std::string(kGrooveDrums) + std::string(kGrooveDrums) + std::string(kGrooveDrums) +
+              std::string(fill ? kGrooveFill : kGrooveDrums));
+  w.Bass(kBassCh, 0, chords, kGrooveBass);
+  w.Arps(kChordCh, 0, chords, "X--X--X--X--X-X-", 26);
+  w.Line(kLeadCh, 0, kLead, melody, 44);
+  return p;
+}
+
+// ---- Positions 12 and 13: the variation, half time ----
+
+Pattern Variation(std::string_view chords, std::string_view melody) {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(80);
+  w.Drums(kDrumCh, 0, "K.h.h.h.S.h.h.hk | K.h.h.h.S.h.h.h. | K.h.h.h.S.h.h.hk | K.h.h.h.S.h.S.SS");
+  w.Bass(kBassCh, 0, chords, "R.....r.R.....O.");
+  w.Arps(kChordCh, 0, chords, "X-------X---X---", 28);
+  w.Line(kLeadCh, 0, kLead, melody, 44);
+  return p;
+}
+
+// ---- Positions 14 and 15: build-up, denser and louder ----
+
+Pattern BuildUp(bool second) {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(second ? 95 : 80);
+  if (!second) {
+    w.Drums(kDrumCh, 0,
+            "K.h.S.h.K.h.S.h. | K.h.S.h.K.h.S.h. | K.s.S.s.K.s.S.s. | K.S.S.S.K.S.S.S.");
+    w.Bass(kBassCh, 0, "F G Am Am", "R.R.R.R.R.R.R.R.");
+    w.Line(kLeadCh, 0, kLead,
+           "A4@40 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | B4 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ |"
+           "C5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | E5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~");
+    w.Arps(kChordCh, 0, "F G Am Am", "X---X---X---X---", 30);
+  } else {
+    w.Drums(kDrumCh, 0,
+            "K.S.S.S.K.S.S.S. | K.S.S.S.K.S.S.S. | KSSSKSSSKSSSKSSS | SSSSSSSSSSSSSSSS");
+    w.Bass(kBassCh, 0, "F G E E", "RRRRRRRRRRRRRRRR");
+    w.Line(kLeadCh, 0, kLead,
+           "F5@48 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | G5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ |"
+           "G#5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | /B5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~",
+           -1, 0x46, 0x08);
+    w.Arps(kChordCh, 0, "F G E E", "X-X-X-X-X-X-X-X-", 34);
+  }
+  return p;
+}
+
+// ---- Position 16: the lead-in to the climax, over E ----
+
+Pattern LeadIn() {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(85);
+  w.Drums(kDrumCh, 0, "K...K...K...K... | K...K...K...K... | K...K...K...K.k. | L.L.M.M.T.T.SSSS");
+  w.Bass(kBassCh, 0, "E E E E", "R.o.R.o.R.o.R.o.");
+  w.Arps(kChordCh, 0, "E E E E", "X-------X-------", 30);
+  w.Line(kLeadCh, 0, kLead,
+         "B4@48 - - - E5 - - - G#5 - - - B5 - - - | A5 - - - G#5 - - - F5 - - - E5 - - - |"
+         "D5 - - - ~ ~ ~ ~ C5 - - - B4 - - - | G#4 - - - ~ ~ ~ ~ ~ ~ ~ ~ ^ . . .");
+  return p;
+}
+
+// ---- Positions 17 to 25: the climax; hats on the odd rows, where the screen strobes ----
+
+Pattern Climax(std::string_view chords, std::string_view melody, bool fill) {
+  Pattern p{};
+  PatternWriter w(p);
+  constexpr std::string_view kBar = "KhOhShOhKhKhShOh";
+  w.Drums(kDrumCh, 0,
+          "ChOhShOhKhKhShOh" + std::string(kBar) + std::string(kBar) +
+              (fill ? "KhShKhShSSSSSSSS" : std::string(kBar)));
+  w.Bass(kBassCh, 0, chords, "R.rRO.rRR.rRO.FO");
+  w.Arps(kChordCh, 0, chords, "X---X---X---X---", 30);
+  w.Line(kLeadCh, 0, kLead, melody, 56);
+  return p;
+}
+
+// ---- Position 26: the outro, F G E and home to A minor at row 48 ----
+
+Pattern Outro() {
+  Pattern p{};
+  PatternWriter w(p);
+  w.SetLevel(75);
+  w.Drums(kDrumCh, 0, "C............... | K.......K....... | K.......K...S.SS | C...............");
+  w.Bass(kBassCh, 0, "F G E Am",
+         "R-------------r- | R-------------r- | R-------------r- | R---------------");
+  for (int bar = 0; bar < 4; ++bar) {
+    constexpr std::string_view kChords[] = {"F", "G", "E", "Am"};
+    w.Pad(kChordCh, 16 * bar, kChords[bar], 48);
+  }
+  w.Line(kLeadCh, 0, kLead,
+         "A5@48 - - - ~ ~ ~ ~ G5 - F5 - E5 - - - | D5 - - - ~ ~ ~ ~ B4 - - - D5 - - - |"
+         "B4 - - - ~ ~ ~ ~ G#4 - - - ~ ~ ~ ~ | A4 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ^ .");
+  // Everything dies away after the last chord, silent before the presentation ends at row 61.
+  for (int row = 49; row < kRows - 2; ++row) {
+    w.Effect(kBassCh, row, 0xA, 0x01);
+    w.Effect(kChordCh, row, 0xA, 0x01);
+  }
+  w.Effect(kBassCh, 62, 0xC, 0);
+  w.Effect(kChordCh, 62, 0xC, 0);
+  return p;
+}
+
+}  // namespace
+
+Module ComposeSong() {
+  Module m;
+  m.title = "vilkuset";
+  m.samples = SynthesizeInstruments();
+  auto add = [&m](const Pattern& p) {
+    m.patterns.push_back(p);
+    return static_cast<int>(m.patterns.size()) - 1;
+  };
+  const int credits1 = add(CreditsFirst()), credits2 = add(CreditsSecond());
+  const int groove = add(Groove(false)), groove_chords = add(Groove(true));
+  const int pause = add(Break()), tension = add(Tension());
+  const int drive1 = add(Drive("Am F Am G", 80, false)),
+            drive2 = add(Drive("Am F Am G", 85, false));
+  const int drive3 = add(Drive("Am F G E", 90, true));
+  const int theme_a = add(Theme("Am F C G", kThemeA, false));
+  const int theme_b = add(Theme("Am F G E", kThemeB, false));
+  const int theme_a_fill = add(Theme("Am F C G", kThemeA, true));
+  const int variation_a = add(Variation(kVariationChordsA, kVariationA));
+  const int variation_b = add(Variation(kVariationChordsB, kVariationB));
+  const int build1 = add(BuildUp(false)), build2 = add(BuildUp(true));
+  const int lead_in = add(LeadIn());
+  const int top_a = add(Climax("Am F C G", kThemeHighA, false));
+  const int top_b = add(Climax("Am F G E", kThemeHighB, false));
+  const int low_a = add(Climax("Am F C G", kThemeA, false));
+  const int low_b = add(Climax("Am F G E", kThemeB, false));
+  const int top_var_a = add(Climax(kVariationChordsA, kVariationA, false));
+  const int top_var_b = add(Climax(kVariationChordsB, kVariationB, false));
+  const int top_a_fill = add(Climax("Am F C G", kThemeHighA, true));
+  const int outro = add(Outro());
+  m.order = {credits1,  credits2,  groove,  groove_chords, pause,        tension,     drive1,
+             drive2,    drive3,    theme_a, theme_b,       theme_a_fill, variation_a, variation_b,
+             build1,    build2,    lead_in, low_a,         low_b,        top_a,       top_b,
+             top_var_a, top_var_b, top_a,   top_b,         top_a_fill,   outro};
+  return m;
+}
+
+}  // namespace songmaker
