@@ -1,8 +1,12 @@
-// vilkuset: plays the presentation in a window, or records it offline.
+// vilkuset: plays the presentation in a window or a terminal, or records it offline.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "host/options.h"
+#include "host/play_in_terminal.h"
 #include "host/play_in_window.h"
+#include "host/record.h"
 #include "music/kit_options.h"
 
 namespace {
@@ -16,11 +20,30 @@ platform::MachineConfig MachineConfigFor(const host::Options& o) {
 
 music::KitOptions KitOptionsFor(const host::Options& o) {
   music::KitOptions kit;
-  kit.sound = o.sound == "host"   ? music::SoundChoice::kHost
-              : o.sound == "none" ? music::SoundChoice::kNone
-                                  : music::SoundChoice::kAuto;
+  kit.sound = music::ParseSoundChoice(o.sound).value_or(music::SoundChoice::kAuto);
   kit.song_path = o.song;
+  if (*music::kInstalledDataDir != '\0') kit.song_search_path.push_back(music::kInstalledDataDir);
   return kit;
+}
+
+// A window when one opens, else the terminal when standard output is one.
+int Play(const host::Options& options) {
+  const platform::MachineConfig config = MachineConfigFor(options);
+  std::string window_error, terminal_error;
+  if (options.display != "terminal") {
+    const int code = host::PlayInWindow(options, config, window_error);
+    if (code >= 0) return code;
+    if (options.display == "window" || !isatty(STDOUT_FILENO)) {
+      std::cerr << "vilkuset: cannot open a window (" << window_error
+                << "); use --record FILE to render the presentation to a file instead\n";
+      return 1;
+    }
+  }
+  const int code = host::PlayInTerminal(options, config, terminal_error);
+  if (code >= 0) return code;
+  std::cerr << "vilkuset: cannot play in this terminal (" << terminal_error
+            << "); use --record FILE to render the presentation to a file instead\n";
+  return 1;
 }
 
 }  // namespace
@@ -31,12 +54,6 @@ int main(int argc, char** argv) {
   const host::Options& options = std::get<host::Options>(parsed);
 
   music::ConfigureKit(KitOptionsFor(options));
-  std::string error;
-  const int code = host::PlayInWindow(options, MachineConfigFor(options), error);
-  if (code < 0) {
-    std::cerr << "vilkuset: cannot open a window (" << error
-              << "); use --record FILE to render the presentation to a file instead\n";
-    return 1;
-  }
-  return code;
+  if (!options.record.empty()) return host::Record(options, MachineConfigFor(options));
+  return Play(options);
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "host/frame_exchange.h"
@@ -11,9 +13,30 @@
 namespace host {
 namespace {
 
-// SDL's library-wide state, for the length of a scope.
+// Which of SDL's video drivers can show a window here. Left to itself SDL falls back to its
+// off-screen driver, which opens "windows" that nobody sees; a driver named in SDL_VIDEODRIVER
+// is taken as asked.
+const char* VideoDrivers() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return nullptr;
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) return "wayland,x11";
+  if (std::getenv("DISPLAY") != nullptr) return "x11";
+  return "";
+}
+
+// SDL's video subsystem, for the length of a scope.
 struct SdlVideo {
-  bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  bool ok = false;
+  std::string error;
+  SdlVideo() {
+    const char* drivers = VideoDrivers();
+    if (drivers != nullptr && *drivers == '\0') {
+      error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return;
+    }
+    if (drivers != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!ok) error = SDL_GetError();
+  }
   ~SdlVideo() {
     if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -30,7 +53,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
                  std::string& error) {
   SdlVideo video;
   if (!video.ok) {
-    error = SDL_GetError();
+    error = video.error;
     return -1;
   }
   auto window = Window::Open(320 * options.scale, 240 * options.scale, options.fullscreen, error);

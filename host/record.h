@@ -1,0 +1,12 @@
+#pragma once
+// Renders the whole presentation offline, in virtual time: PNG frames, a WAV file or a video.
+#include "host/options.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// Runs the presentation with no window and no sound device and writes options.record; returns
+// the exit code (the presentation's, or 1 after a recording error, reported on stderr).
+int Record(const Options& options, platform::MachineConfig config);
+
+}  // namespace host
