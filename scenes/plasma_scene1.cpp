@@ -1,4 +1,36 @@
+// The first plasma: a column wave, a row wave and a phase that steps with every dot drawn and runs
+// on from frame to frame, so the bands drift. Drawn as a lattice of 159 x 100 dots straight into
+// the screen until the song reaches position 4.
+#include "core/globals.h"
+#include "core/screen.h"
+#include "core/tables.h"
+#include "music/midas.h"
 #include "scenes/scenes.h"
 
-// Not drawn yet: the step is skipped.
-void PlasmaScene1() {}
+void PlasmaScene1() {
+  ClearScreen();
+  // Red and blue climb over every eight entries, green over every 32 (the DAC keeps 6 bits).
+  for (LoopI = 1;; LoopI = static_cast<int16_t>(LoopI + 1)) {
+    SetColor(LoopI, 8 * LoopI, 2 * LoopI, 8 * LoopI);
+    if (LoopI == 255) break;
+  }
+  // The phase, 1..254; never reset, so each frame starts 152 steps on from the one before.
+  LoopM = 1;
+  uint8_t* const screen = ScreenMemory();
+  for (;;) {
+    for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
+      for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
+        // ColWave(0) is RowWave(255); row 0 reads the fixed value below the store.
+        const int16_t sum = static_cast<int16_t>(ColWave(LoopJ) + RowWave(LoopK) + LoopM);
+        screen[640 * LoopK + 2 * LoopJ] = static_cast<uint8_t>(sum);
+        LoopM = static_cast<int16_t>(LoopM + 1);
+        if (LoopM == 255) LoopM = 1;
+        if (LoopJ == 158) break;
+      }
+      if (LoopK == 99) break;  // left at 99: the interlude takes it as its remembered row
+    }
+    pc::FrameDone();
+    PollMusic();
+    if (PlayerInfo->Position == 4) break;
+  }
+}

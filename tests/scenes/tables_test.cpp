@@ -120,6 +120,10 @@ const std::vector<TableCase>& KnownTables() {
   return cases;
 }
 
+void PrintTo(const TableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class KnownTable : public ::testing::TestWithParam<TableCase> {
  protected:
   void SetUp() override { ClearGlobals(); }
