@@ -168,7 +168,7 @@ void PatternWriter::Drums(int channel, int row, std::string_view hits) {
         Drum(channel, row, kKick, 44);
         break;
       case 'S':
-        Drum(channel, row, kSnare, 56);
+        Drum(channel, row, kSnare, 60);
         break;
       case 's':
         Drum(channel, row, kSnare, 36);
@@ -224,7 +224,7 @@ void PatternWriter::Bass(int channel, int row, std::string_view chords, std::str
     const int root = PitchFrom(chord.root, kBassLowest);
     const char c = steps[i % steps.size()];
     const bool accent = std::isupper(static_cast<unsigned char>(c)) != 0;
-    const int volume = accent ? 64 : 44;
+    const int volume = accent ? 56 : 38;
     const int r = row + static_cast<int>(i);
     switch (std::tolower(static_cast<unsigned char>(c))) {
       case 'r':

@@ -43,7 +43,7 @@ class PatternWriter {
   //   /E5  slide to E5 (tone portamento 3xx with `slide`)    !A02  an effect alone
   // Notes start at `volume` (-1: the sample's own) until an @ changes it.
   void Line(int channel, int row, const Instrument& inst, std::string_view tokens, int volume = -1,
-            int vibrato = 0x34, int slide = 0x18);
+            int vibrato = 0x34, int slide = 0x08);
 
   // Drums, one character a row ('|' and spaces skipped):
   //   K k kick   S s g snare (loud, normal, ghost)   H h closed hat   O o open hat
