@@ -1,4 +1,86 @@
+// The last scene: a black-and-white pattern of products, its melt, a strobe on the song's odd rows
+// and the closing picture, each phase until its point of the song.
+#include "core/globals.h"
+#include "core/screen.h"
+#include "music/midas.h"
+#include "pictures/pictures.h"
+#include "platform/pc.h"
 #include "scenes/scenes.h"
 
-// Not drawn yet: the step is skipped.
-void PatternScene() {}
+namespace {
+
+constexpr int kRowBytes = 320;
+constexpr uint16_t kPatternEndPosition = 17;
+constexpr uint16_t kLastPosition = 26;
+constexpr uint16_t kLastRowBeforeEnd = 60;
+
+// Colour 128 and up is white, the rest black: a pixel shows bit 7 of its byte.
+void SplitPalette() {
+  for (LoopI = 1;; LoopI = static_cast<int16_t>(LoopI + 1)) {
+    SetColor(LoopI, 0, 0, 0);
+    if (LoopI == 128) break;
+  }
+  for (LoopI = 128;; LoopI = static_cast<int16_t>(LoopI + 1)) {
+    SetColor(LoopI, 63, 63, 63);
+    if (LoopI == 255) break;
+  }
+}
+
+// Pixel (x, y) of frame f is the low byte of the 16-bit products (y x) f, over the whole screen.
+void DrawProducts() {
+  uint8_t* const screen = ScreenMemory();
+  for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
+    for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
+      const int16_t yx = static_cast<int16_t>(LoopJ * LoopK);
+      screen[kRowBytes * LoopJ + LoopK] = static_cast<uint8_t>(yx * LoopI);
+      if (LoopK == 319) break;
+    }
+    if (LoopJ == 199) break;
+  }
+}
+
+// Row r is copied onto every row from 199 up to r, for r rising from the bottom to the top: the
+// picture is pulled down from a line that climbs one row a step, until row 0 (colour 0) fills
+// all. The copies go over the video bus, so the melt takes the time its 6.4 MB take.
+void MeltDown() {
+  uint8_t* const screen = ScreenMemory();
+  for (LoopJ = 199;; LoopJ = static_cast<int16_t>(LoopJ - 1)) {
+    for (LoopK = 199;; LoopK = static_cast<int16_t>(LoopK - 1)) {
+      pc::BusMove(screen + kRowBytes * LoopK, screen + kRowBytes * LoopJ, kRowBytes);
+      if (LoopK == LoopJ) break;
+    }
+    if (LoopJ == 0) break;
+  }
+}
+
+}  // namespace
+
+void PatternScene() {
+  SplitPalette();
+
+  LoopI = 1;  // the frame multiplier
+  for (;;) {
+    DrawProducts();
+    LoopI = static_cast<int16_t>(LoopI + 1);
+    pc::FrameDone();
+    PollMusic();
+    if (PlayerInfo->Position == kPatternEndPosition) break;
+  }
+
+  MeltDown();
+
+  // The screen is all colour 0, so each flash whitens all of it; polling without pause keeps it
+  // white through an odd row, and a flash once begun runs its two retraces.
+  for (;;) {
+    PollMusic();
+    if (PlayerInfo->Row & 1) FlashBackground();
+    if (PlayerInfo->Position == kLastPosition) break;
+  }
+
+  SetColor(15, 63, 63, 63);  // the closing picture's text colour
+  ShowPicture(ClosingPicture);
+  for (;;) {
+    PollMusic();
+    if (PlayerInfo->Position == kLastPosition && PlayerInfo->Row > kLastRowBeforeEnd) break;
+  }
+}
