@@ -21,6 +21,16 @@ struct Ending {
   int code = 0;
 };
 
+// Runs `body`, catching the program's end.
+inline Ending RunUntilExit(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const platform::ProgramExit& exit) {
+    return {true, exit.code};
+  }
+  return {};
+}
+
 class KitTest : public ::testing::Test {
  protected:
   KitTest() : machine_(VirtualTime()), scope_(machine_) {
@@ -40,16 +50,6 @@ class KitTest : public ::testing::Test {
     platform::MachineConfig config;
     config.virtual_time = true;
     return config;
-  }
-
-  // Runs `body`, catching the program's end.
-  static Ending Run(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const platform::ProgramExit& exit) {
-      return {true, exit.code};
-    }
-    return {};
   }
 
   // Setup's music steps with the song at `path` in place of the presentation's own.

@@ -133,7 +133,7 @@ TEST_P(RefusedSong, EndsWithItsLine) {
   const BadSong& c = GetParam();
   const std::string path =
       c.bytes ? dir_.Write("bad.mod", c.bytes()) : (dir_.Path() / "missing.mod").string();
-  const Ending ending = Run([&] { StartSong(path); });
+  const Ending ending = RunUntilExit([&] { StartSong(path); });
   EXPECT_TRUE(ending.exited);
   EXPECT_EQ(ending.code, 1);
   EXPECT_EQ(console_.str(), std::string(c.line) + "\n");
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KitTest, FolderInPlaceOfTheSongCannotBeOpened) {
   std::filesystem::create_directory(dir_.Path() / "folder.mod");
-  const Ending ending = Run([&] { StartSong((dir_.Path() / "folder.mod").string()); });
+  const Ending ending = RunUntilExit([&] { StartSong((dir_.Path() / "folder.mod").string()); });
   EXPECT_EQ(ending.code, 1);
   EXPECT_EQ(console_.str(), "MIDAS Error: Unable to open file\n");
 }
