@@ -61,8 +61,8 @@ TEST_P(SongLevels, LoudnessFollowsThePresentation) {
   EXPECT_GT(climax, build);
   EXPECT_LT(outro, climax - 3.0);
   EXPECT_GT(climax, -16.0) << "loud like a released module";
-  for (int p = 17; p <= 25; ++p) {
-    EXPECT_GT(db[static_cast<std::size_t>(p)], Mean(db, 0, 13)) << "climax position " << p;
+  for (int p = 0; p < kPositions; ++p) {
+    if (p < 17 || p > 25) EXPECT_LT(db[static_cast<std::size_t>(p)], climax) << "position " << p;
   }
 }
 

@@ -210,7 +210,7 @@ Pattern Variation(std::string_view chords, std::string_view melody) {
 Pattern BuildUp(bool second) {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(second ? 95 : 80);
+  w.SetLevel(second ? 88 : 80);
   if (!second) {
     w.Drums(kDrumCh, 0,
             "K.h.S.h.K.h.S.h. | K.h.S.h.K.h.S.h. | K.s.S.s.K.s.S.s. | K.S.S.S.K.S.S.S.");
@@ -248,17 +248,18 @@ Pattern LeadIn() {
 }
 
 // ---- Positions 17 to 25: the climax; hats on the odd rows, where the screen strobes ----
+// Each opens with a crash that rings for a beat before the drums go on.
 
 Pattern Climax(std::string_view chords, std::string_view melody, bool fill) {
   Pattern p{};
   PatternWriter w(p);
-  constexpr std::string_view kBar = "KhOhShOhKhKhShOh";
+  constexpr std::string_view kBar = "KHOHSHOHKHKHSHOH";
   w.Drums(kDrumCh, 0,
-          "ChOhShOhKhKhShOh" + std::string(kBar) + std::string(kBar) +
-              (fill ? "KhShKhShSSSSSSSS" : std::string(kBar)));
+          "C...SHOHKHKHSHOH" + std::string(kBar) + std::string(kBar) +
+              (fill ? "KHSHKHSHSSSSSSSS" : std::string(kBar)));
   w.Bass(kBassCh, 0, chords, "R.rRO.rRR.rRO.FO");
   w.Arps(kChordCh, 0, chords, "X---X---X---X---", 30);
-  w.Line(kLeadCh, 0, kLead, melody, 56);
+  w.Line(kLeadCh, 0, kLead, melody, 60);
   return p;
 }
 
