@@ -62,7 +62,10 @@ TEST_P(SongLevels, LoudnessFollowsThePresentation) {
   EXPECT_LT(outro, climax - 3.0);
   EXPECT_GT(climax, -16.0) << "loud like a released module";
   for (int p = 0; p < kPositions; ++p) {
-    if (p < 17 || p > 25) EXPECT_LT(db[static_cast<std::size_t>(p)], climax) << "position " << p;
+    const bool in_climax = p >= 17 && p <= 25;
+    if (!in_climax) {
+      EXPECT_LT(db[static_cast<std::size_t>(p)], climax) << "position " << p;
+    }
   }
 }
 
