@@ -29,14 +29,22 @@ void WriteDac(int index, int red, int green, int blue) {
 // columns from the left, so a later block covers its neighbours' overlapping edge. Colour 0 erases;
 // otherwise each cell gets its base colour plus its column number.
 void FillFlag(int16_t phase, bool erase) {
+  // Every cell of column j takes its offsets from slot phase + j of both paths; beyond the tables
+  // a slot costs two sines, so each column's pair is looked up once per pass.
+  int16_t column_x[21];
+  int16_t column_y[21];
+  for (LoopI = 1;; LoopI = static_cast<int16_t>(LoopI + 1)) {
+    const int16_t slot = static_cast<int16_t>(phase + LoopI);
+    column_x[LoopI] = PathXAt(slot);
+    column_y[LoopI] = PathYAt(slot);
+    if (LoopI == 20) break;
+  }
   for (LoopR = 0;; LoopR = static_cast<int16_t>(LoopR + 1)) {
     for (LoopI = 1;; LoopI = static_cast<int16_t>(LoopI + 1)) {
-      // Every cell of column j takes its offsets from slot phase + j of both paths.
-      const int16_t slot = static_cast<int16_t>(phase + LoopI);
       const uint8_t colour = erase ? 0 : static_cast<uint8_t>(FlagPattern[LoopR][LoopI] + LoopI);
       for (LoopL = 0;; LoopL = static_cast<int16_t>(LoopL + 1)) {
-        const int16_t y = static_cast<int16_t>(4 * LoopR + LoopL + PathYAt(slot));
-        const int16_t x = static_cast<int16_t>(4 * LoopI + PathXAt(slot));
+        const int16_t y = static_cast<int16_t>(4 * LoopR + LoopL + column_y[LoopI]);
+        const int16_t x = static_cast<int16_t>(4 * LoopI + column_x[LoopI]);
         std::memset(BackBuffer + y * 320 + x, colour, 5);
         if (LoopL == 4) break;
       }

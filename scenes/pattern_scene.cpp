@@ -27,12 +27,16 @@ void SplitPalette() {
 }
 
 // Pixel (x, y) of frame f is the low byte of the 16-bit products (y x) f, over the whole screen.
-void DrawProducts() {
-  uint8_t* const screen = ScreenMemory();
+// The screen never holds the counters (restrict), and a row's y and f are read once, so the
+// inner loop runs in registers.
+void DrawProducts(uint8_t* __restrict screen) {
   for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
+    const int16_t y = LoopJ;
+    const int16_t f = LoopI;
+    uint8_t* const row = screen + kRowBytes * y;
     for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
-      const int16_t yx = static_cast<int16_t>(LoopJ * LoopK);
-      screen[kRowBytes * LoopJ + LoopK] = static_cast<uint8_t>(yx * LoopI);
+      const int16_t yx = static_cast<int16_t>(y * LoopK);
+      row[LoopK] = static_cast<uint8_t>(yx * f);
       if (LoopK == 319) break;
     }
     if (LoopJ == 199) break;
@@ -60,7 +64,7 @@ void PatternScene() {
 
   LoopI = 1;  // the frame multiplier
   for (;;) {
-    DrawProducts();
+    DrawProducts(ScreenMemory());
     LoopI = static_cast<int16_t>(LoopI + 1);
     pc::FrameDone();
     PollMusic();
