@@ -9,6 +9,8 @@
 #include "core/driver.h"
 #include "core/globals.h"
 #include "core/screen.h"
+#include "music/kit_options.h"
+#include "music/midas.h"
 #include "platform/pc.h"
 #include "scenes/scenes.h"
 #include "tests/harness/virtual_pc.h"
@@ -72,6 +74,7 @@ class FadeToWhiteTest : public ::testing::Test {
     for (int i = 0; i < kScreenBytes; ++i) screen[i] = static_cast<uint8_t>(i * 31 + i / 320);
     std::memcpy(screen_before_.data(), screen, kScreenBytes);
 
+    PollMusic();  // the last pair asked for before the fade: position 11, row 0
     auto& machine = pc_.machine();
     machine.WaitUntil(5 * kRefresh);
     if (point == StartPoint::kAfterFrameScanOut) {
@@ -166,8 +169,11 @@ TEST_F(FadeToWhiteTest, LeavesTheScreenAndTheSongAloneAndSavesAllWhite) {
     EXPECT_EQ(SavedPalette[e][1], 63);
     EXPECT_EQ(SavedPalette[e][2], 63);
   }
-  // The song moved through a whole position meanwhile, but nothing asked where it was.
-  EXPECT_EQ(PlayerInfo, nullptr);
+  // The song moved on to position 12 meanwhile, but nothing asked where it was.
+  EXPECT_EQ(music::PairAt(pc_.machine().Now()).position, 12);
+  ASSERT_NE(PlayerInfo, nullptr);
+  EXPECT_EQ(PlayerInfo->Position, 11);
+  EXPECT_EQ(PlayerInfo->Row, 0);
   EXPECT_EQ(LoopI, 63);
   EXPECT_EQ(LoopR, 255);
 }
