@@ -182,9 +182,7 @@ std::vector<SongFixture> RestartFixtures() {
 }
 
 std::string FixtureName(const ::testing::TestParamInfo<SongFixture>& test_info) {
-  std::string name;
-  for (char c : test_info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
+  return TestName(test_info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(RestartBytes, Wrap, ::testing::ValuesIn(RestartFixtures()), FixtureName);

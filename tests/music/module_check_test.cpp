@@ -8,6 +8,7 @@
 #include "music/module_file.h"
 #include "music/xmp_song.h"
 #include "tests/music/kit_fixture.h"
+#include "tests/music/song_fixtures.h"
 
 namespace musictest {
 namespace {
@@ -64,14 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Tags, AcceptedTag,
                                            TagCase{"10CH", 10}, TagCase{"16CH", 16},
                                            TagCase{"32CH", 32}, TagCase{"TDZ4", 4},
                                            TagCase{"TDZ6", 6}, TagCase{"TDZ8", 8}),
-                         [](const auto& test_info) {
-                           std::string name;
-                           for (const char* c = test_info.param.tag; *c != 0; ++c)
-                             name += *c == '.'   ? std::string("Dot")
-                                     : *c == '!' ? std::string("Bang")
-                                                 : std::string(1, *c);
-                           return name;
-                         });
+                         [](const auto& test_info) { return TestName(test_info.param.tag); });
 
 // --- Refusals ---
 

@@ -1,8 +1,23 @@
 #include "tests/music/song_fixtures.h"
 
+#include <cctype>
+
 namespace musictest {
 
 using modwriter::ModSong;
+
+std::string TestName(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '.')
+      out += "Dot";
+    else if (c == '!')
+      out += "Bang";
+    else
+      out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return out;
+}
 
 void PutEffect(ModSong& song, int pattern, int row, uint8_t effect, uint8_t param, int channel) {
   modwriter::Cell& cell = song.At(pattern, row, channel);
