@@ -24,18 +24,18 @@ void ClearTables();
 // makes the first plasma's top row match the frame in the noise picture).
 inline constexpr int16_t kRowWaveBelowStore = 156;
 
-// Store entry e (1..510), wrapped cyclically outside, so a column term read far out of the
-// tables keeps moving across the screen.
+// Store entry e (1..510), taken cyclically outside, so a column term read far out of the
+// tables keeps moving across the screen. Wave indices are 16-bit, so e - 1 stays above
+// -65 x 510 and the wrap is one unsigned division.
 inline int16_t WaveStoreWrapped(int e) {
   if (e >= 1 && e <= kWaveEntries) return WaveStore[e];
-  const int wrapped = ((e - 1) % kWaveEntries + kWaveEntries) % kWaveEntries;
-  return WaveStore[wrapped + 1];
+  return WaveStore[1 + static_cast<unsigned>(e - 1 + 65 * kWaveEntries) % kWaveEntries];
 }
 
-inline int16_t RowWave(int i) {
+inline int16_t RowWave(int16_t i) {
   return i >= 1 ? WaveStoreWrapped(i) : kRowWaveBelowStore;
 }
-inline int16_t ColWave(int i) {
+inline int16_t ColWave(int16_t i) {
   return WaveStoreWrapped(255 + i);
 }
 

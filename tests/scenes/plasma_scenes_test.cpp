@@ -322,14 +322,14 @@ TEST(Plasmas, HandOnTheCountersAndTables) {
         return SecondPlasma(last, x, y);
       },
       "the second plasma's last frame");
-  for (int i = 1; i <= 255; ++i) {
+  for (int16_t i = 1; i <= 255; ++i) {
     EXPECT_EQ(RowWave(i), kSecondWaves.Row(i)) << i;
     EXPECT_EQ(ColWave(i), kSecondWaves.Col(i)) << i;
   }
   EXPECT_EQ(ColWave(0), 12);
 
   PlasmaScene3();
-  for (int i = 1; i <= 255; ++i) {
+  for (int16_t i = 1; i <= 255; ++i) {
     EXPECT_EQ(RowWave(i), kThirdWaves.Row(i)) << i;
     EXPECT_EQ(ColWave(i), kThirdWaves.Col(i)) << i;
   }
