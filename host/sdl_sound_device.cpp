@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <string_view>
 
 namespace host {
 namespace {
@@ -34,19 +35,24 @@ class SdlSoundDevice final : public music::SoundDevice {
       return false;
     }
     buffer_frames_ = have.samples;
+    // SDL's dummy and disk drivers take a block the moment the callback returns it; a real
+    // output still plays the block before while the new one waits behind it.
+    const std::string_view driver = SDL_GetCurrentAudioDriver();
+    buffers_behind_ = driver == "dummy" || driver == "disk" ? 1 : 2;
     return true;
   }
 
   void Start() override { SDL_PauseAudioDevice(device_, 0); }
 
-  // At each callback the buffer before it starts to play while the new one waits behind it:
-  // what is heard runs from two buffers behind the frames handed over, for one buffer's time.
+  // At each callback what is heard starts `buffers_behind_` blocks behind the frames handed
+  // over and moves on at the mix rate for one block's time, until the next callback.
   int64_t PlayingFrame() override {
     std::lock_guard lock(mutex_);
-    if (callbacks_ == 0) return -2 * buffer_frames_;
+    const int64_t behind = buffers_behind_ * buffer_frames_;
+    if (callbacks_ == 0) return -behind;
     const double elapsed = std::chrono::duration<double>(Clock::now() - last_callback_).count();
     const auto advanced = static_cast<int64_t>(elapsed * rate_);
-    return frames_handed_ - 2 * buffer_frames_ + std::min<int64_t>(advanced, buffer_frames_);
+    return frames_handed_ - behind + std::min<int64_t>(advanced, buffer_frames_);
   }
 
   // SDL's closing cannot fail.
@@ -82,6 +88,7 @@ class SdlSoundDevice final : public music::SoundDevice {
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
   int64_t buffer_frames_ = kSdlBufferFrames;
+  int64_t buffers_behind_ = 2;
 
   std::mutex mutex_;  // the callback's bookkeeping, read by PlayingFrame
   int64_t frames_handed_ = 0;

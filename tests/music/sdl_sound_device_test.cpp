@@ -36,7 +36,7 @@ void UseDriver(const char* driver) {
   SDL_setenv("SDL_AUDIODRIVER", driver, 1);
 }
 
-TEST(SdlSoundDevice, DummyDriverPullsBlocksAndPlaysTwoBuffersBehind) {
+TEST(SdlSoundDevice, DummyDriverPullsBlocksAndPlaysBehindThem) {
   UseDriver("dummy");
   CountingSource source;
   auto device = host::OpenSdlSoundDevice({music::kMixRate, &source});
