@@ -1,0 +1,92 @@
+#include "host/record_session.h"
+
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "host/folder_output.h"
+#include "host/presentation_length.h"
+#include "host/record_error.h"
+#include "host/record_progress.h"
+#include "host/record_target.h"
+#include "host/video_output.h"
+#include "host/wav_output.h"
+
+namespace host {
+namespace {
+
+void CheckRange(const PositionRange& range) {
+  if ((range.from && *range.from < 0) || (range.to && *range.to < 0)) {
+    throw RecordError("song positions start at 0");
+  }
+  if (range.from && range.to && *range.from > *range.to) {
+    throw RecordError("--record-from is after --record-to");
+  }
+}
+
+std::unique_ptr<RecordOutput> MakeOutput(const RecordJob& job) {
+  CheckRange(job.range);
+  const RecordTarget target = ParseRecordTarget(job.path);
+  const bool video = target.kind == RecordKind::kVideo;
+  if (!job.size.empty() && !video) throw RecordError("--record-size is for video files only");
+  const FrameSize size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
+  CheckNotOverwriting(target, job.overwrite);
+  switch (target.kind) {
+    case RecordKind::kFolder:
+      return std::make_unique<FolderOutput>(target.path, job.overwrite);
+    case RecordKind::kWav:
+      return std::make_unique<WavOutput>(target.path);
+    case RecordKind::kVideo:
+      return std::make_unique<VideoOutput>(target, size, job.ffmpeg);
+  }
+  return nullptr;
+}
+
+// Takes the kit's sound for the length of a scope, then sets the kit up as it was.
+class KitSetup {
+ public:
+  KitSetup(music::KitOptions kit, music::SampleSink* sink) : kit_(std::move(kit)) {
+    music::KitOptions recording = kit_;
+    recording.sound = music::SoundChoice::kNone;
+    recording.host_device = {};
+    recording.sample_sink = sink;
+    music::ConfigureKit(recording);
+  }
+  ~KitSetup() { music::ConfigureKit(kit_); }
+  KitSetup(const KitSetup&) = delete;
+  KitSetup& operator=(const KitSetup&) = delete;
+
+ private:
+  music::KitOptions kit_;
+};
+
+}  // namespace
+
+int RunRecording(const RecordJob& job, platform::MachineConfig config, music::KitOptions kit,
+                 const ProgramRun& run, std::ostream& errors) {
+  try {
+    const std::unique_ptr<RecordOutput> output = MakeOutput(job);
+    config.virtual_time = true;
+    platform::Machine machine(config);
+    Recorder recorder(*output, job.range, machine);
+    machine.AddSink(&recorder);
+    std::optional<RecordProgress> progress;
+    if (job.show_progress) {
+      progress.emplace(errors, SongTimeToEnd(kit), [&] { return recorder.RefreshesWritten(); });
+      machine.AddSink(&*progress);
+    }
+    int code = 0;
+    {
+      KitSetup setup(kit, &recorder);
+      code = run(machine);
+    }
+    if (progress) progress->Finish();
+    recorder.Finish();
+    return code;
+  } catch (const RecordError& e) {
+    errors << "vilkuset: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace host
