@@ -2,6 +2,7 @@
 # The entry, host::Record in record.cpp, stays in the host library; it runs the program through
 # what is here.
 add_library(host_record STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ffmpeg_pipe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/folder_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_frame_writer.cpp

@@ -22,12 +22,13 @@ int Record(const Options& options, platform::MachineConfig config) {
   job.size = options.record_size;
   job.overwrite = options.overwrite;
   job.show_progress = isatty(STDERR_FILENO) != 0;
-  return RunRecording(job, config, kit,
-                      [](platform::Machine& machine) {
-                        TagRefreshes(machine);
-                        return RunProgram(machine).exit_code;
-                      },
-                      std::cerr);
+  return RunRecording(
+      job, config, kit,
+      [](platform::Machine& machine) {
+        TagRefreshes(machine);
+        return RunProgram(machine).exit_code;
+      },
+      std::cerr);
 }
 
 }  // namespace host

@@ -33,7 +33,8 @@ void RecordProgress::Show(platform::Ticks now) {
   char line[160];
   int n = 0;
   if (length_ && *length_ > 0) {
-    const double fraction = std::clamp(static_cast<double>(now) / static_cast<double>(*length_), 0.0, 1.0);
+    const double fraction =
+        std::clamp(static_cast<double>(now) / static_cast<double>(*length_), 0.0, 1.0);
     n = std::snprintf(line, sizeof line, "recording %3d%%  ", static_cast<int>(fraction * 100));
   } else {
     n = std::snprintf(line, sizeof line, "recording  ");
@@ -41,8 +42,8 @@ void RecordProgress::Show(platform::Ticks now) {
   n += std::snprintf(line + n, sizeof line - n, "%lld refreshes  %.1fx real time",
                      static_cast<long long>(written_()), speed);
   if (length_ && speed > 0) {
-    const auto left = static_cast<long long>(
-        std::max(0.0, platform::ToSeconds(*length_ - now)) / speed + 0.5);
+    const auto left =
+        static_cast<long long>(std::max(0.0, platform::ToSeconds(*length_ - now)) / speed + 0.5);
     std::snprintf(line + n, sizeof line - n, "  %lld:%02lld left", left / 60, left % 60);
   }
   // Back to the line's start and clear it: the line is redrawn in place.

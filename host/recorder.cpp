@@ -50,6 +50,8 @@ void Recorder::Drain() {
 
 void Recorder::Finish() {
   if (!error_.empty()) throw RecordError(error_);
+  if (written_ == 0)
+    throw RecordError("nothing to record: the song never stood at those positions");
   // The program may end before the last refresh is over; the rest of it is silence.
   if (span_written_) {
     const int64_t missing = span_end_ - pending_first_ - static_cast<int64_t>(pending_.size() / 2);

@@ -1,18 +1,48 @@
 #pragma once
-// A recording into a video file with sound, encoded by ffmpeg.
+// A recording into a video file with sound. ffmpeg encodes the frames as they come (320 x 200
+// RGB through a pipe, scaled to the output size with nearest neighbour, so every pixel becomes a
+// sharp block); the sound goes to a temporary WAV file, and a second ffmpeg run puts the two
+// together. Both start at the first written refresh, so they are aligned to the sample.
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "host/ffmpeg_pipe.h"
+#include "host/output_file.h"
 #include "host/record_output.h"
 #include "host/record_target.h"
+#include "host/wav_writer.h"
 
 namespace host {
 
+// The emulated refresh rate exactly: 25,175,000 dots a second, 800 x 449 dots a refresh.
+inline constexpr const char* kFfmpegFrameRate = "25175000/359200";
+
 class VideoOutput final : public RecordOutput {
  public:
-  VideoOutput(const RecordTarget& target, FrameSize size, const std::string& ffmpeg);
-  void Frame(const platform::Refresh&) override {}
-  void Sound(const int16_t*, size_t) override {}
-  void Finish() override {}
+  VideoOutput(const RecordTarget& target, FrameSize size, std::string ffmpeg);
+
+  void Frame(const platform::Refresh& refresh) override;
+  void Sound(const int16_t* stereo, size_t frames) override { sound_->Append(stereo, frames); }
+  void Finish() override;
+
+ private:
+  std::vector<std::string> EncodeArguments() const;
+  std::vector<std::string> MuxArguments() const;
+  [[noreturn]] void FailedChild(const char* what, int code) const;
+
+  RecordTarget target_;
+  FrameSize size_;
+  std::string ffmpeg_;
+  // Declared before the files and processes that use them: removed after those are closed.
+  StagedPath final_;
+  StagedPath video_;
+  StagedPath audio_;
+  StagedPath log_;
+  std::optional<WavWriter> sound_;
+  std::optional<ChildProcess> encoder_;
+  std::vector<uint8_t> rgb_;
 };
 
 }  // namespace host
