@@ -43,7 +43,8 @@ snapshots() {  # until the program exits or $1 says stop: snap-N files, in order
 clean_prompt() {  # $1: the expected exit line
   sleep 0.3
   t capture-pane -p | grep -qx "$1" || fail "no '$1': $(t capture-pane -p | grep exit=)"
-  t capture-pane -p | tail -n +2 | grep -q '^ready\$ $' || fail "no prompt after the program"
+  t capture-pane -p | grep -A1 -x "$1" | tail -n 1 | grep -qx 'ready\$ *' ||
+    fail "no prompt after the program"
   [ "$(t display -p '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
   [ "$(t display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
   ! t capture-pane -p -e | grep -q '8;2;' || fail "colours are left on the normal screen"
