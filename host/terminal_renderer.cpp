@@ -38,12 +38,18 @@ const std::array<uint8_t, kLinearSteps + 1>& EncodedOfLinear() {
 }
 
 // Source pixels [begin[i], begin[i + 1]) for each of `count` picture pixels over `source` ones;
-// never empty, so a picture larger than the source repeats pixels.
+// a picture larger than the source repeats pixels.
 std::vector<int> SpanStarts(int count, int source) {
   std::vector<int> begin(count + 1);
   for (int i = 0; i <= count; ++i) begin[i] = i * source / count;
-  for (int i = 0; i < count; ++i) begin[i] = std::min(begin[i], source - 1);
+  for (int i = 0; i < count; ++i) begin[i] = std::min(begin[i], source - 2);
   return begin;
+}
+
+// A span covers at least two source pixels: the plasmas' lattice repeats every two, and a
+// span of one would see a dot or nothing, striping the picture.
+int SpanEnd(const std::vector<int>& begin, int i, int source) {
+  return std::min(source, std::max(begin[i] + 2, begin[i + 1]));
 }
 
 void AppendNumber(std::string& out, int n) {
@@ -101,11 +107,11 @@ void TerminalRenderer::Sample(const Frame& frame) {
   std::vector<std::array<uint32_t, 3>> sums(width);
   for (int py = 0; py < 2 * area_.rows; ++py) {
     std::fill(sums.begin(), sums.end(), std::array<uint32_t, 3>{});
-    const int y0 = ys_.begin[py], y1 = std::max(y0 + 1, ys_.begin[py + 1]);
+    const int y0 = ys_.begin[py], y1 = SpanEnd(ys_.begin, py, platform::kScreenHeight);
     for (int y = y0; y < y1; ++y) {
       const uint8_t* row = frame.pixels.data() + y * platform::kScreenWidth;
       for (int px = 0; px < width; ++px) {
-        const int x0 = xs_.begin[px], x1 = std::max(x0 + 1, xs_.begin[px + 1]);
+        const int x0 = xs_.begin[px], x1 = SpanEnd(xs_.begin, px, platform::kScreenWidth);
         for (int x = x0; x < x1; ++x) {
           const auto& c = colour[row[x]];
           sums[px][0] += c[0];
@@ -115,7 +121,7 @@ void TerminalRenderer::Sample(const Frame& frame) {
       }
     }
     for (int px = 0; px < width; ++px) {
-      const int x0 = xs_.begin[px], x1 = std::max(x0 + 1, xs_.begin[px + 1]);
+      const int x0 = xs_.begin[px], x1 = SpanEnd(xs_.begin, px, platform::kScreenWidth);
       const uint32_t n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
       auto channel = [&](int k) { return static_cast<Rgb>(encode[(sums[px][k] + n / 2) / n]); };
       pixels_[static_cast<size_t>(py) * width + px] =

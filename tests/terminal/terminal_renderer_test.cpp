@@ -204,29 +204,39 @@ TEST(TerminalRenderer, RewritesOnlyTheCellsThatChanged) {
   EXPECT_FALSE(screen.At(72, 0).written) << "the green quarter stays";
 }
 
-TEST(TerminalRenderer, AveragesDotsInLinearLightSoTheLatticeKeepsItsBrightness) {
+class LatticeTest : public testing::TestWithParam<TerminalSize> {};
+
+TEST_P(LatticeTest, AveragesDotsInLinearLightSoTheLatticeKeepsItsBrightnessEverywhere) {
   // The plasmas' lattice: one white pixel in each 2 x 2, the rest black. A quarter of white's
   // light is sRGB 137 (a cell averaging 5 pixels across holds 2 or 3 dots: 124..150); sampling
-  // single pixels would give white or black, averaging the encoded values 64.
+  // single pixels would give white or black, averaging the encoded values 64, and a cell over
+  // a single row or column of the lattice would stripe the picture black and grey.
   Frame frame;
   frame.mode = platform::kMode13h;
   frame.dac[0] = {0, 0, 0};
   frame.dac[15] = {63, 63, 63};
   for (int y = 0; y < 200; y += 2)
     for (int x = 0; x < 320; x += 2) frame.pixels[y * 320 + x] = 15;
-  const TerminalSize size{80, 25};
+  const TerminalSize size = GetParam();
   TerminalRenderer renderer(size);
   ScreenModel screen(size);
   std::string bytes;
   renderer.Render(frame, bytes);
   screen.Replay(bytes);
-  for (const auto& [col, row] : {std::pair{6, 0}, {40, 12}, {72, 24}}) {
-    const uint32_t top = screen.At(col, row).top;
-    EXPECT_GE(static_cast<int>(top & 0xFF), 120) << col << "," << row;
-    EXPECT_LE(static_cast<int>(top & 0xFF), 155) << col << "," << row;
-    EXPECT_EQ(top >> 16, top & 0xFF) << "grey";
+  const PictureArea& area = renderer.Area();
+  for (int row = area.top; row < area.top + area.rows; ++row) {
+    for (int col = area.left; col < area.left + area.cols; ++col) {
+      for (const uint32_t half : {screen.At(col, row).top, screen.At(col, row).bottom}) {
+        ASSERT_GE(static_cast<int>(half & 0xFF), 120) << col << "," << row;
+        ASSERT_LE(static_cast<int>(half & 0xFF), 155) << col << "," << row;
+        ASSERT_EQ(half >> 16, half & 0xFF) << "grey";
+      }
+    }
   }
 }
+INSTANTIATE_TEST_SUITE_P(Sizes, LatticeTest,
+                         testing::Values(TerminalSize{80, 25}, TerminalSize{200, 60},
+                                         TerminalSize{400, 150}));
 
 TEST(TerminalRenderer, TextModeShowsBlack) {
   Frame frame = Quarters();
