@@ -7,6 +7,7 @@
 #include "host/play_in_terminal.h"
 #include "host/play_in_window.h"
 #include "host/record.h"
+#include "host/sdl_sound_device.h"
 #include "music/kit_options.h"
 
 namespace {
@@ -21,6 +22,7 @@ platform::MachineConfig MachineConfigFor(const host::Options& o) {
 music::KitOptions KitOptionsFor(const host::Options& o) {
   music::KitOptions kit;
   kit.sound = music::ParseSoundChoice(o.sound).value_or(music::SoundChoice::kAuto);
+  kit.host_device = host::OpenSdlSoundDevice;
   kit.song_path = o.song;
   if (*music::kInstalledDataDir != '\0') kit.song_search_path.push_back(music::kInstalledDataDir);
   return kit;

@@ -39,11 +39,19 @@ uint8_t Machine::In(uint16_t port) {
 uint8_t Machine::ReadInputStatus() {
   // A read right after another read of this port is a program spinning on the retrace bit:
   // nothing it can see changes before the bit's next edge, so sleep there instead of spinning.
+  // The value read is the one just after that edge: a real machine may wake later than the
+  // short retrace lasts, but a spinning CPU would have seen the edge at once.
+  // Edges follow one another from the moment of the previous read, so a late wake-up never
+  // skips the short retrace.
   const bool spinning = last_status_read_serial_ + 1 == access_serial_;
-  if (spinning) WaitUntil(NextRetraceEdge(Now()));
+  Ticks seen_at = Now();
+  if (spinning) {
+    seen_at = NextRetraceEdge(last_status_seen_at_);
+    WaitUntil(seen_at);
+  }
   last_status_read_serial_ = access_serial_;
-  const Ticks phase = Now() % kTicksPerRefresh;
-  return phase < kRetraceTicks ? kRetraceBit : 0;
+  last_status_seen_at_ = seen_at;
+  return seen_at % kTicksPerRefresh < kRetraceTicks ? kRetraceBit : 0;
 }
 
 Ticks Machine::NextRetraceEdge(Ticks t) {

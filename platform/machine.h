@@ -21,8 +21,9 @@ namespace platform {
 
 // The vertical retrace: the first two lines of each refresh, as seen on port 3DAh.
 inline constexpr Ticks kRetraceTicks = 2 * kDotsPerLine;
-// The display samples the frame where its active area begins, shortly after the retrace.
-inline constexpr Ticks kScanOutOffset = 35 * kDotsPerLine;
+// The display samples each refresh as its retrace begins, before the program can react to the
+// retrace: a colour set after a retrace wait shows from the next refresh on.
+inline constexpr Ticks kScanOutOffset = 0;
 // What one port access, BIOS call or poll costs a period machine (about a microsecond).
 inline constexpr Ticks kAccessCost = 25;
 
@@ -98,6 +99,7 @@ class Machine {
 
   uint64_t access_serial_ = 1;            // starts above any "previous" serial
   uint64_t last_status_read_serial_ = 0;  // 0: none yet
+  Ticks last_status_seen_at_ = 0;         // the moment the previous status read stands for
   int64_t next_refresh_ = 0;
   Ticks next_scan_out_ = kScanOutOffset;
   Ticks last_frame_done_ = 0;

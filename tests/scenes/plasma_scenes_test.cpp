@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Plasmas, PlasmaEnd, ::testing::ValuesIn(kEndCases),
 TEST(Plasmas, HandOnTheCountersAndTables) {
   ScriptedSong song;
   song.Hold({4, 0}, kTicksPerRefresh);
-  song.Hold({14, 0}, static_cast<platform::Ticks>(1.5 * kTicksPerRefresh));
+  song.Hold({14, 0}, static_cast<platform::Ticks>(4.5 * kTicksPerRefresh));  // a flash, then frames
   song.Hold({16, 0}, 10 * kTicksPerSecond);
   auto pc = StartedPc(song, false);
 
