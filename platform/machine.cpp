@@ -65,9 +65,12 @@ void Machine::VideoBiosSetMode(uint8_t mode) {
 }
 
 void Machine::FrameDone() {
+  const int64_t sampled_before = next_refresh_;
   Access();
   if (!config_.frames_per_second) {
-    WaitUntil(next_scan_out_);  // returns right after this frame has been sampled
+    // Returns once a refresh has shown the finished frame: at once if this very access let a
+    // due refresh sample it, else right after the next one.
+    if (next_refresh_ == sampled_before) WaitUntil(next_scan_out_);
     return;
   }
   const double fps = *config_.frames_per_second;

@@ -163,7 +163,7 @@ TEST(ScanOut, AColourWrittenAfterAFlashShowsInTheNextRefresh) {
 
 TEST(ScanOut, EveryRefreshIsSampledOnceInOrderAtItsFixedPoint) {
   testing_pc::VirtualPc pc;
-  pc.machine().WaitUntil(10 * kTicksPerRefresh + 5);
+  pc.machine().WaitUntil(10 * kTicksPerRefresh - 5);
   const auto& shots = pc.log().shots();
   ASSERT_EQ(shots.size(), 10u);
   for (size_t n = 0; n < shots.size(); ++n) {
