@@ -1,6 +1,6 @@
 #pragma once
 // ffmpeg (or any program) run as a child process from an argument list, without a shell: its
-// standard input fed from here, its messages kept in a log file for the error report. The child
+// standard input fed from here, its output and messages kept in a log file for the error report. The child
 // is reaped on every path; one still running when the object goes is stopped first.
 #include <sys/types.h>
 
