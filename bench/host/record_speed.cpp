@@ -1,0 +1,59 @@
+// Whole recordings of the presentation, timed: to a folder of PNGs, to a WAV file and to an
+// MP4, each as a multiple of real time. Usage: record_speed SONG [kinds...] (folder wav mp4).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "host/record_session.h"
+#include "host/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Timer final : platform::FrameSink {
+  void OnRefresh(const platform::Refresh& r) override { end = r.time; }
+  platform::Ticks end = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: record_speed SONG [folder|wav|mp4 ...]\n";
+    return 2;
+  }
+  const fs::path out = fs::temp_directory_path() / ("record_speed_" + std::to_string(getpid()));
+  fs::create_directory(out);
+  music::KitOptions kit;
+  kit.song_path = argv[1];
+  std::vector<std::string> kinds;
+  for (int i = 2; i < argc; ++i) kinds.emplace_back(argv[i]);
+  if (kinds.empty()) kinds = {"folder", "wav", "mp4"};
+  int code = 0;
+  for (const std::string& kind : kinds) {
+    host::RecordJob job;
+    job.path = (out / (kind == "folder" ? "frames/" : "presentation." + kind)).string();
+    Timer timer;
+    const auto start = std::chrono::steady_clock::now();
+    code |= host::RunRecording(
+        job, {}, kit,
+        [&](platform::Machine& machine) {
+          machine.AddSink(&timer);
+          host::TagRefreshes(machine);
+          return host::RunProgram(machine).exit_code;
+        },
+        std::cerr);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double virtual_seconds = platform::ToSeconds(timer.end);
+    std::printf("%-7s %7.1f s of presentation in %6.2f s: %6.1fx real time\n", kind.c_str(),
+                virtual_seconds, wall, virtual_seconds / wall);
+  }
+  fs::remove_all(out);
+  return code;
+}
