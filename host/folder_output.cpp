@@ -52,7 +52,9 @@ FolderOutput::FolderOutput(fs::path folder, bool replace)
   }
 }
 
-FolderOutput::~FolderOutput() { Discard(); }
+FolderOutput::~FolderOutput() {
+  Discard();
+}
 
 void FolderOutput::Discard() noexcept {
   if (finished_) return;

@@ -18,9 +18,8 @@ void TimelineWriter::Add(const platform::Refresh& r) {
   if (ns == kBillion) ++seconds, ns = 0;
   char line[160];
   const int n = std::snprintf(line, sizeof line, "%lld,%lld.%09lld,%u,%u,%s\n",
-                              static_cast<long long>(r.number),
-                              static_cast<long long>(seconds), static_cast<long long>(ns),
-                              static_cast<unsigned>(r.tags.position),
+                              static_cast<long long>(r.number), static_cast<long long>(seconds),
+                              static_cast<long long>(ns), static_cast<unsigned>(r.tags.position),
                               static_cast<unsigned>(r.tags.row), r.tags.scene);
   file_.Write(line, static_cast<size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));
 }
