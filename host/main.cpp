@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const host::Options& options = std::get<host::Options>(parsed);
 
-  music::ConfigureKit(KitOptionsFor(options));
-  if (!options.record.empty()) return host::Record(options, MachineConfigFor(options));
+  const music::KitOptions kit = KitOptionsFor(options);
+  if (!options.record.empty()) return host::Record(options, MachineConfigFor(options), kit);
+  music::ConfigureKit(kit);
   return Play(options);
 }

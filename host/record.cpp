@@ -6,16 +6,10 @@
 
 #include "host/record_session.h"
 #include "host/run_program.h"
-#include "music/kit_options.h"
 
 namespace host {
 
-int Record(const Options& options, platform::MachineConfig config) {
-  // The kit as main sets it up, apart from the sound output, which the recording replaces.
-  music::KitOptions kit;
-  kit.song_path = options.song;
-  if (*music::kInstalledDataDir != '\0') kit.song_search_path.push_back(music::kInstalledDataDir);
-
+int Record(const Options& options, platform::MachineConfig config, const music::KitOptions& kit) {
   RecordJob job;
   job.path = options.record;
   job.range = {options.record_from, options.record_to};
