@@ -19,7 +19,6 @@ namespace {
 
 using music::ScriptedSong;
 using music::SongPair;
-using platform::kScanOutOffset;
 using platform::Rgb6;
 using platform::Ticks;
 
@@ -34,15 +33,18 @@ const std::map<std::pair<int, int>, int> kLightsAfterFlash = {
     {{1, 0}, 0}, {{1, 16}, 3}, {{1, 28}, 0}, {{1, 32}, 4}, {{1, 48}, 0},
 };
 
-// A flash begun at `start` lasts until the second retrace that begins after it; while the song
-// stays on the cue row the next one begins at once, in the same retrace.
+// A flash begun at `start` is seen in exactly two refreshes: the two whose retraces begin after
+// it (the second is sampled inside the wait that reaches its retrace, before the black writes).
+// While the song stays on the cue row the next flash begins right after that sample, so the
+// refreshes stay white without a gap.
 struct WhiteStretch {
-  Ticks from;
-  Ticks to;
+  int64_t first;  // the first and last refresh shown white
+  int64_t last;
   int lit_after;
 };
 
-// Where a poll that ends a flash could see either row: the test keeps clear of it.
+// Where a poll that ends a flash could see either row, or a flash's white writes could land on
+// either side of a sample: the test keeps clear of both.
 constexpr Ticks kUnclear = 3'000;
 
 class CreditsTest : public ::testing::Test {
@@ -68,13 +70,15 @@ class CreditsTest : public ::testing::Test {
       t = end;
       const auto cue = kLightsAfterFlash.find({step.pair.position, step.pair.row});
       if (cue == kLightsAfterFlash.end()) continue;
-      Ticks flash_end = (begin / kRefresh + 2) * kRefresh;
-      while (flash_end < end) {
-        EXPECT_GT(end - flash_end, kUnclear) << "pick another row length";
-        flash_end += 2 * kRefresh;
+      const int64_t first = begin / kRefresh + 1;
+      EXPECT_TRUE(begin % kRefresh == 0 || first * kRefresh - begin > kUnclear)
+          << "pick another row length";
+      int64_t last = first + 1;
+      while (last * kRefresh < end) {
+        EXPECT_GT(end - last * kRefresh, kUnclear) << "pick another row length";
+        last += 2;
       }
-      EXPECT_GT(flash_end - end, 0);
-      stretches.push_back({begin, flash_end, cue->second});
+      stretches.push_back({first, last, cue->second});
     }
     return stretches;
   }
@@ -89,8 +93,8 @@ class CreditsTest : public ::testing::Test {
       bool white = false;
       int lit = 0;
       for (const WhiteStretch& s : stretches) {
-        if (shot.time >= s.from && shot.time < s.to) white = true;
-        if (shot.time >= s.to) lit = s.lit_after;
+        if (shot.number >= s.first && shot.number <= s.last) white = true;
+        if (shot.number > s.last) lit = s.lit_after;
       }
       for (int c = 0; c <= 4; ++c)
         EXPECT_EQ(shot.dac[c], white || (lit != 0 && c == lit) ? kWhite : kBlack) << "colour " << c;
@@ -134,6 +138,18 @@ const CreditsCase kCreditsCases[] = {
     {"NoCuesAtOtherPositions", RowsOf({{{3, 0}, 64}, {{4, 0}, 40}}, {2, 30})},
     // Row 16 of position 2 is no cue: the scene ends in that pass, without a flash.
     {"EndsInTheFirstPassOnPosition2", RowsOf({{{0, 0}, 16}}, {2, 16})},
+    // Cue rows shorter than a flash: each flash is seen in exactly two refreshes, and the lit
+    // line follows at once.
+    {"CueRowsShorterThanAFlashFlashOnce",
+     {{{0, 0}, 3 * kRefresh / 2},
+      {{0, 1}, kRow},
+      {{0, 16}, 3 * kRefresh / 10},
+      {{0, 17}, kRow},
+      {{0, 28}, 6 * kRefresh / 5},
+      {{0, 29}, kRow},
+      {{0, 32}, 3 * kRefresh / 5},
+      {{0, 33}, kRow},
+      {{2, 0}, 100 * kRow}}},
 };
 
 class CreditsCaseTest : public CreditsTest, public ::testing::WithParamInterface<CreditsCase> {};

@@ -17,7 +17,6 @@
 
 namespace {
 
-using platform::kScanOutOffset;
 using platform::kTicksPerRefresh;
 using platform::Palette;
 using platform::Ticks;
@@ -58,10 +57,16 @@ struct FadeRun {
   std::vector<testing_pc::Shot> shots;  // the refreshes sampled while the fade ran
 };
 
+// The read-back and step 0 take 2,048 port accesses (51,200 ticks) before the first wait.
 enum class StartPoint {
-  kAfterFrameScanOut,    // as a frame loop leaves the machine: just after the sample
-  kBeforeRetraceWindow,  // 40,000 ticks before a retrace begins
+  kAfterFrameScanOut,      // as a frame loop leaves the machine: just after the sample
+  kWellBeforeRetrace,      // 60,000 ticks before a retrace begins: all is written before it
+  kRetraceDuringReadBack,  // 10,000 ticks before: that refresh is sampled amid the read-back
 };
+
+Ticks TicksBeforeRetrace(StartPoint point) {
+  return point == StartPoint::kWellBeforeRetrace ? 60'000 : 10'000;
+}
 
 class FadeToWhiteTest : public ::testing::Test {
  protected:
@@ -81,7 +86,7 @@ class FadeToWhiteTest : public ::testing::Test {
       pc::FrameDone();
     } else {
       const Ticks now = machine.Now();
-      machine.WaitUntil((now / kRefresh + 1) * kRefresh - 40'000);
+      machine.WaitUntil((now / kRefresh + 1) * kRefresh - TicksBeforeRetrace(point));
     }
     pc_.log().Clear();
     FadeRun run;
@@ -106,32 +111,30 @@ TEST_F(FadeToWhiteTest, LastsSixtyFourRetracesAndEndsAtTheStartOfOne) {
   EXPECT_LT(run.end % kRefresh, platform::kRetraceTicks) << "returns inside the 64th retrace";
 }
 
-// A step's 256 writes take 1,024 port accesses, less than the 35 lines from the retrace to the
-// sample, so each step written after a retrace is seen whole. The first step follows the
-// read-back at once: it is seen only when it is done before the sample of its refresh, which is
-// not the case when the fade starts just after a frame was sampled.
+// The display samples each refresh as its retrace begins, so every step shows in exactly one
+// refresh: step 0 at the retrace the first wait reaches (the read-back and step 0 are written
+// before it), each later step, written right after a retrace, at the next one. A refresh sampled
+// during the read-back, which changes nothing, still shows the palette the fade started from.
 struct StartCase {
   StartPoint point;
-  int first_step_seen;
+  size_t refreshes_before_step_0;  // showing the starting palette
 };
 
 class FadeStartTest : public FadeToWhiteTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(FadeStartTest, EachSampledRefreshShowsTheNextWholeStepUpToAllWhite) {
   const FadeRun run = RunFadeFrom(GetParam().point);
+  const size_t before = GetParam().refreshes_before_step_0;
   // Steps 62 and 63 look alike (the last one writes all white again), so compare palettes.
-  std::vector<Palette> seen;
-  for (const testing_pc::Shot& shot : run.shots) {
-    if (shot.dac == start_) continue;  // sampled before the first step's writes
-    ASSERT_NE(StepShown(start_, shot.dac), -1)
-        << "refresh " << shot.number << " shows a torn or foreign palette";
-    seen.push_back(shot.dac);
+  ASSERT_EQ(run.shots.size(), before + 64) << "one refresh per step, 64 steps";
+  for (size_t i = 0; i < run.shots.size(); ++i) {
+    const testing_pc::Shot& shot = run.shots[i];
+    const Palette expected = i < before ? start_ : AfterStep(start_, static_cast<int>(i - before));
+    EXPECT_TRUE(shot.dac == expected)
+        << "refresh " << shot.number << " shows step " << StepShown(start_, shot.dac)
+        << " (-1: the starting, a torn or a foreign palette), not step "
+        << static_cast<int>(i) - static_cast<int>(before);
   }
-  std::vector<Palette> expected;
-  for (int k = GetParam().first_step_seen; k <= 63; ++k) expected.push_back(AfterStep(start_, k));
-  EXPECT_EQ(seen.size(), expected.size());
-  EXPECT_TRUE(seen == expected);
-  ASSERT_FALSE(run.shots.empty());
   const Palette white = AfterStep(start_, 63);
   EXPECT_TRUE(std::all_of(white.begin(), white.end(), [](platform::Rgb6 c) {
     return c == platform::Rgb6{63, 63, 63};
@@ -141,11 +144,12 @@ TEST_P(FadeStartTest, EachSampledRefreshShowsTheNextWholeStepUpToAllWhite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartPoints, FadeStartTest,
-                         ::testing::Values(StartCase{StartPoint::kBeforeRetraceWindow, 0},
-                                           StartCase{StartPoint::kAfterFrameScanOut, 1}));
+                         ::testing::Values(StartCase{StartPoint::kAfterFrameScanOut, 0},
+                                           StartCase{StartPoint::kWellBeforeRetrace, 0},
+                                           StartCase{StartPoint::kRetraceDuringReadBack, 1}));
 
 TEST_F(FadeToWhiteTest, AValueVReachesSixtyThreeInStepSixtyTwoMinusVAndStaysThere) {
-  const FadeRun run = RunFadeFrom(StartPoint::kBeforeRetraceWindow);
+  const FadeRun run = RunFadeFrom(StartPoint::kWellBeforeRetrace);
   // Entry e starts with red e mod 64: follow the red of entries 0..63 through the steps seen.
   for (int v = 0; v <= 63; ++v) {
     int first_full = -1;

@@ -56,14 +56,12 @@ class Timeline {
   std::vector<ScriptedSong::Step> steps_;
 };
 
-// The refreshes in which a flash begun at `start` is seen: it lasts until the second retrace
-// that begins after it, and each refresh is sampled 35 lines after its retrace begins.
+// The refreshes in which a flash begun at `start` is seen: exactly the two whose retraces begin
+// after it. Each refresh is sampled as its retrace begins, so the second is sampled inside the
+// wait that reaches its retrace, before the black write; a refresh sampled at `start` itself
+// was sampled before the white write.
 std::set<int64_t> FlashSeen(Ticks start) {
-  std::set<int64_t> seen;
-  const Ticks end = R(start / kRefresh + 2);
-  for (int64_t n = start / kRefresh; R(n) + kScanOutOffset < end; ++n)
-    if (R(n) + kScanOutOffset >= start) seen.insert(n);
-  return seen;
+  return {start / kRefresh + 1, start / kRefresh + 2};
 }
 
 // The first plasma's colours, as the interlude finds them.
@@ -151,7 +149,7 @@ class InterludePicturesTest : public InterludeTest {
 
 // One run from position 4 to the end of the melt, every sampled refresh checked: what each
 // shows is fixed by the moves that have landed by its moment at the bus rate (one move of
-// leeway for where within its refresh the sample falls).
+// leeway for the few accesses between the poll and the first move).
 TEST_F(InterludePicturesTest, ShowsNoisePictureWordSlideAndMeltAsTheirBytesArrive) {
   const Ticks t5 = R(3) + kRefresh / 2;
   const Ticks t6 = R(6) + kRefresh / 2;

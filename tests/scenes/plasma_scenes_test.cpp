@@ -215,8 +215,10 @@ TEST(PlasmaScene2, DotsBelowTheRowTableLieInTheTopFourteenRows) {
 }
 
 TEST(PlasmaScene3, DrawsOverTheSecondPlasmasLastFrame) {
+  // Position 14 outlasts the second plasma's flash (two refreshes) and its one frame, so that
+  // scene sees it and ends, and the third draws a frame or two before position 16.
   ScriptedSong song;
-  song.Hold({14, 0}, static_cast<platform::Ticks>(2.5 * kTicksPerRefresh));
+  song.Hold({14, 0}, static_cast<platform::Ticks>(4.5 * kTicksPerRefresh));
   song.Hold({16, 0}, 10 * kTicksPerSecond);
   auto pc = StartedPc(song, true);
   PrevPhase = 1;
