@@ -58,6 +58,11 @@ class SdlSoundDevice final : public music::SoundDevice {
   // SDL's closing cannot fail.
   void Close() override { Shut(); }
 
+  // SDL stops a device it has lost (SDL_AUDIODEVICEREMOVED) and calls the callback no more.
+  bool Lost() override {
+    return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+  }
+
  private:
   static void Callback(void* self, Uint8* stream, int bytes) {
     static_cast<SdlSoundDevice*>(self)->Pull(stream, bytes);

@@ -42,6 +42,27 @@ void Kit::OpenDevice() {
   device_->Start();
 }
 
+SoundDevice& Kit::Device() {
+  if (device_->Lost()) ReplaceLostDevice();
+  return *device_;
+}
+
+// The presentation goes on silent from the frame heard last, at the same pace: the song is
+// still the clock, and a lost output is no reason to stop the show.
+void Kit::ReplaceLostDevice() {
+  const int64_t playing = device_->PlayingFrame();
+  try {
+    device_->Close();  // after this the source is the program thread's alone
+  } catch (const KitError&) {
+    // Gone already; nothing more to close.
+  }
+  auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
+  silent->Continue(playing, source_.FramesFilled());
+  refresh_clock_.device = silent.get();
+  machine_->AddSink(&refresh_clock_);
+  device_ = std::move(silent);
+}
+
 std::string Kit::ResolveSongPath(const char* file_name) const {
   if (!options_.song_path.empty()) return options_.song_path;
   std::error_code error;
@@ -84,14 +105,14 @@ SongPair Kit::PairAt(Ticks t) {
   if (options_.script) return options_.script->PairAt(t - script_start_);
   // What the output plays now, moved back to t at the mix rate.
   const int64_t now_frame = SampleAt(Machine().Now(), kMixRate);
-  const int64_t frame = device_->PlayingFrame() - (now_frame - SampleAt(t, kMixRate));
+  const int64_t frame = Device().PlayingFrame() - (now_frame - SampleAt(t, kMixRate));
   return source_.PairAtStreamFrame(frame);
 }
 
 std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   if (!playing_) return std::nullopt;
   if (options_.script) return script_start_ + options_.script->NextChangeAfter(now - script_start_);
-  const int64_t playing = device_->PlayingFrame();
+  const int64_t playing = Device().PlayingFrame();
   const int64_t next = source_.NextTickAfterStreamFrame(playing);
   if (next < 0) return std::nullopt;
   return now + TimeOfSample(next - playing, kMixRate);

@@ -52,6 +52,9 @@ class Kit {
   };
 
   void OpenDevice();
+  // The output, with the silent device put in its place first if the host's output was lost.
+  SoundDevice& Device();
+  void ReplaceLostDevice();
   // The machine the kit was started on, or the current one outside InitMusic..CloseMusic.
   platform::Machine& Machine();
   std::string ResolveSongPath(const char* file_name) const;

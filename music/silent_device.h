@@ -21,12 +21,16 @@ class SilentDevice final : public SoundDevice {
 
   // Takes every frame that has begun to play by machine time t.
   void AdvanceTo(platform::Ticks t);
+  // Carries on the stream of an output that was lost: `playing` is the frame heard now, and the
+  // source has handed out frames up to `taken` already.
+  void Continue(int64_t playing, int64_t taken);
 
  private:
   platform::Machine& machine_;
   AudioSource& source_;
   SampleSink* sink_;
   int64_t frames_taken_ = 0;
+  int64_t offset_ = 0;  // stream frame minus the frame of machine time
   std::vector<int16_t> block_;
 };
 

@@ -23,6 +23,8 @@ class SongSource final : public AudioSource {
   // The first frame of the output's stream after `frame` at which a tick of the song starts, or
   // -1 when no song plays.
   int64_t NextTickAfterStreamFrame(int64_t frame);
+  // Frames handed to the output so far.
+  int64_t FramesFilled();
 
  private:
   std::mutex mutex_;

@@ -27,6 +27,9 @@ class SoundDevice {
   virtual int64_t PlayingFrame() = 0;
   // Stops pulling and closes the output; throws KitError if that fails.
   virtual void Close() = 0;
+  // True once the output has gone away under the program (unplugged, its server stopped): the
+  // kit then plays on with the silent device. Called on the program's thread.
+  virtual bool Lost() { return false; }
 };
 
 struct DeviceRequest {

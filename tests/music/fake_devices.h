@@ -13,11 +13,14 @@ namespace musictest {
 // a sound card with that much buffered does.
 class ClockedDevice final : public music::SoundDevice {
  public:
-  ClockedDevice(music::AudioSource& source, int64_t latency, bool fail_on_close)
+  // `lost_after`: frames after which the output goes away, as an unplugged one does; -1 never.
+  ClockedDevice(music::AudioSource& source, int64_t latency, bool fail_on_close,
+                int64_t lost_after = -1)
       : machine_(platform::CurrentMachine()),
         source_(source),
         latency_(latency),
         fail_on_close_(fail_on_close),
+        lost_after_(lost_after),
         opened_at_(platform::SampleAt(machine_.Now(), music::kMixRate)) {}
 
   void Start() override { TakeUpTo(Now() + 1); }
@@ -28,6 +31,7 @@ class ClockedDevice final : public music::SoundDevice {
   void Close() override {
     if (fail_on_close_) throw music::KitError{"device would not close"};
   }
+  bool Lost() override { return lost_after_ >= 0 && Now() >= lost_after_; }
 
  private:
   // Frames since the device was opened, by the machine's clock.
@@ -46,6 +50,7 @@ class ClockedDevice final : public music::SoundDevice {
   music::AudioSource& source_;
   int64_t latency_;
   bool fail_on_close_;
+  int64_t lost_after_;
   int64_t opened_at_;
   int64_t taken_ = 0;
 };
@@ -59,15 +64,15 @@ struct FactoryLog {
 enum class HostOutput { kMissing, kFails, kOpens, kOpensFailsOnClose };
 
 inline music::SoundDeviceFactory MakeFactory(HostOutput output, FactoryLog& log,
-                                             int64_t latency = 0) {
+                                             int64_t latency = 0, int64_t lost_after = -1) {
   if (output == HostOutput::kMissing) return {};
-  return [output, &log,
-          latency](const music::DeviceRequest& request) -> std::unique_ptr<music::SoundDevice> {
+  return [output, &log, latency,
+          lost_after](const music::DeviceRequest& request) -> std::unique_ptr<music::SoundDevice> {
     ++log.calls;
     if (output == HostOutput::kFails) return nullptr;
     log.opened = true;
     return std::make_unique<ClockedDevice>(*request.source, latency,
-                                           output == HostOutput::kOpensFailsOnClose);
+                                           output == HostOutput::kOpensFailsOnClose, lost_after);
   };
 }
 

@@ -247,9 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  true, false, kDeviceFailureLine}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
-// Row changes as heard: with the silent device, and with a host output `latency` frames deep.
+// Row changes as heard: with the silent device, and with a host output `latency` frames deep
+// that is lost after `lost_after` frames (-1: never).
 std::vector<std::pair<Ticks, SongPair>> HeardRows(music::SoundChoice choice, int64_t latency,
-                                                  int64_t* first_frame) {
+                                                  int64_t* first_frame, int64_t lost_after = -1) {
   platform::MachineConfig config;
   config.virtual_time = true;
   platform::Machine machine(config);
@@ -258,7 +259,7 @@ std::vector<std::pair<Ticks, SongPair>> HeardRows(music::SoundChoice choice, int
   FactoryLog log;
   music::KitOptions options;
   options.sound = choice;
-  options.host_device = MakeFactory(HostOutput::kOpens, log, latency);
+  options.host_device = MakeFactory(HostOutput::kOpens, log, latency, lost_after);
   options.song_path = dir.Write("song.mod", CourseFixtures()[0].song.Bytes());
   music::ConfigureKit(options);
   InitMusic();
@@ -286,6 +287,18 @@ TEST(DeviceTiming, SilentDeviceKeepsTheHostOutputsTimingAndLatencyIsMadeUp) {
     const int64_t host_frame = SampleAt(host[i].first, music::kMixRate) - host_start;
     EXPECT_NEAR(static_cast<double>(host_frame - silent_frame), kLatency, 1.0) << "change " << i;
   }
+}
+
+TEST(DeviceTiming, LostOutputGoesOnSilentWithTheSameTiming) {
+  constexpr int64_t kLatency = 4410;
+  int64_t kept_start = 0;
+  int64_t lost_start = 0;
+  const auto kept = HeardRows(SoundChoice::kHost, kLatency, &kept_start);
+  // Lost in the middle of a row, two seconds in.
+  const auto lost = HeardRows(SoundChoice::kHost, kLatency, &lost_start, 2 * 44100 + 100);
+  ASSERT_GT(kept.size(), 40u);
+  EXPECT_EQ(lost_start, kept_start);
+  EXPECT_EQ(lost, kept) << "every row change at the same moment, before and after the loss";
 }
 
 TEST_F(KitTest, FailureWhileClosingIsFatal) {
