@@ -22,8 +22,13 @@ is_white_on_black() {
 is_plasma() { [ "$(colours "$1" | wc -l)" -ge 30 ]; }
 
 # Starts the program in a fresh pane; snapshots the pane while it is on the alternate screen.
+# Each run gets a server of its own: a server that was just told to exit may still hold its
+# socket, and a new session on it would die with it.
+runs=0
 play() {
   t kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  server=vilkuset-terminal-check-$$-$runs
   t -u -f /dev/null new-session -d -x "$cols" -y "$rows" "env PS1='ready\$ ' sh"
   t send-keys "'$vilkuset' --display terminal --sound none --song '$dir/short.mod'; echo exit=\$?" Enter
 }
@@ -71,7 +76,7 @@ for size in 80x25 200x60; do
   echo "ok $size: $n snapshots, credits at $credits, last plasma at $plasma, closing at $closing"
 done
 
-size=80x25-ctrl-c
+size=80x25-ctrl-c cols=80 rows=25
 play
 snapshots stop-at-plasma
 clean_prompt "exit=130"
