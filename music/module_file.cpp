@@ -1,9 +1,12 @@
 #include "music/module_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "music/kit_error.h"
 
@@ -25,6 +28,12 @@ size_t SampleBytes(const std::vector<uint8_t>& file) {
   return total;
 }
 
+// Closes a descriptor however the read ends.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() { ::close(fd); }
+};
+
 }  // namespace
 
 int ChannelsOfTag(const uint8_t tag[4]) {
@@ -39,18 +48,31 @@ int ChannelsOfTag(const uint8_t tag[4]) {
 }
 
 std::vector<uint8_t> ReadModuleFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw KitError{kFileDoesNotExist};
-  if (!std::filesystem::is_regular_file(path, error)) throw KitError{kUnableToOpenFile};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw KitError{kUnableToOpenFile};
-  std::vector<uint8_t> bytes;
-  // Read one byte past the limit so that an oversized file shows itself without reading it all.
-  bytes.resize(kMaxModuleBytes + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) throw KitError{kUnableToReadFile};
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  if (bytes.size() > kMaxModuleBytes) throw KitError{kInvalidModuleFile};
+  // Opened without blocking, so that a FIFO with no writer cannot hold the program up, and
+  // checked for a plain file on the open descriptor itself, so that nothing can be swapped in
+  // between the check and the read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    throw KitError{errno == ENOENT || errno == ENOTDIR ? kFileDoesNotExist : kUnableToOpenFile};
+  const FileDescriptor file{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) throw KitError{kUnableToOpenFile};
+  if (static_cast<uint64_t>(status.st_size) > kMaxModuleBytes) throw KitError{kInvalidModuleFile};
+  // Read up to one byte past the limit, whatever the size said: a file that grows as it is
+  // read still shows itself without being read to its end.
+  std::vector<uint8_t> bytes(static_cast<size_t>(status.st_size) + 1);
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw KitError{kUnableToReadFile};
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (got == bytes.size() && got <= kMaxModuleBytes)
+      bytes.resize(std::min(2 * got, kMaxModuleBytes + 1));
+  }
+  if (got > kMaxModuleBytes) throw KitError{kInvalidModuleFile};
+  bytes.resize(got);
   return bytes;
 }
 

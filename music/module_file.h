@@ -23,8 +23,9 @@ inline constexpr size_t kMaxModuleBytes = 8 * 1024 * 1024;
 // The channel count a tag at offset 1080 implies, or 0 for a tag this player does not know.
 int ChannelsOfTag(const uint8_t tag[4]);
 
-// The file's bytes; throws KitError "File does not exist", "Unable to open file", "Unable to
-// read file", or "Invalid module file" for one larger than any module.
+// The file's bytes; throws KitError "File does not exist", "Unable to open file" (also for
+// anything but a plain file: a folder, a FIFO, a device), "Unable to read file", or "Invalid
+// module file" for one larger than any module, which is never read beyond that size.
 std::vector<uint8_t> ReadModuleFile(const std::string& path);
 
 // Checks a MOD file's header, tag and size; throws KitError "Invalid module file". Returns the

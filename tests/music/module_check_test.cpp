@@ -1,5 +1,7 @@
 // Which files the MOD player takes, and how every refusal ends the program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -177,12 +179,77 @@ INSTANTIATE_TEST_SUITE_P(
                 "MIDAS Error: Invalid module file"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
-TEST_F(KitTest, FolderInPlaceOfTheSongCannotBeOpened) {
-  std::filesystem::create_directory(dir_.Path() / "folder.mod");
-  const Ending ending = RunUntilExit([&] { StartSong((dir_.Path() / "folder.mod").string()); });
+// Paths that are not a plain, readable file: each is refused at once, without blocking on a
+// FIFO that has no writer or reading a device that never ends.
+struct OddPath {
+  const char* name;
+  // Makes the path in the test's folder; returns it, or "" to skip with the reason in `skip`.
+  std::function<std::string(const std::filesystem::path& dir, std::string& skip)> make;
+  const char* line;
+};
+
+class OddSongPath : public KitTest, public ::testing::WithParamInterface<OddPath> {};
+
+TEST_P(OddSongPath, EndsWithItsLine) {
+  std::string skip;
+  const std::string path = GetParam().make(dir_.Path(), skip);
+  if (path.empty()) GTEST_SKIP() << skip;
+  const Ending ending = RunUntilExit([&] { StartSong(path); });
   EXPECT_EQ(ending.code, 1);
-  EXPECT_EQ(console_.str(), "MIDAS Error: Unable to open file\n");
+  EXPECT_EQ(console_.str(), std::string(GetParam().line) + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OddSongPath,
+    ::testing::Values(
+        OddPath{"Folder",
+                [](const std::filesystem::path& dir, std::string&) {
+                  std::filesystem::create_directory(dir / "folder.mod");
+                  return (dir / "folder.mod").string();
+                },
+                "MIDAS Error: Unable to open file"},
+        OddPath{"FifoWithoutWriter",
+                [](const std::filesystem::path& dir, std::string&) {
+                  const std::string path = (dir / "fifo.mod").string();
+                  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                  return path;
+                },
+                "MIDAS Error: Unable to open file"},
+        OddPath{"EndlessDevice",
+                [](const std::filesystem::path&, std::string&) { return std::string("/dev/zero"); },
+                "MIDAS Error: Unable to open file"},
+        OddPath{"LinkToEndlessDevice",
+                [](const std::filesystem::path& dir, std::string&) {
+                  std::filesystem::create_symlink("/dev/zero", dir / "zero.mod");
+                  return (dir / "zero.mod").string();
+                },
+                "MIDAS Error: Unable to open file"},
+        OddPath{"InsideAFile",
+                [](const std::filesystem::path& dir, std::string&) {
+                  modwriter::WriteFile(dir / "plain", kGood);
+                  return (dir / "plain" / "song.mod").string();
+                },
+                "MIDAS Error: File does not exist"},
+        OddPath{"FarLargerThanAnyModule",
+                [](const std::filesystem::path& dir, std::string&) {
+                  // Sparse: 4 GiB that take no disk, and must not take memory either.
+                  modwriter::WriteFile(dir / "huge.mod", kGood);
+                  std::filesystem::resize_file(dir / "huge.mod", uint64_t{1} << 32);
+                  return (dir / "huge.mod").string();
+                },
+                "MIDAS Error: Invalid module file"},
+        OddPath{"NoReadPermission",
+                [](const std::filesystem::path& dir, std::string& skip) -> std::string {
+                  if (geteuid() == 0) {
+                    skip = "running as root, where read permission is not checked";
+                    return "";
+                  }
+                  modwriter::WriteFile(dir / "locked.mod", kGood);
+                  std::filesystem::permissions(dir / "locked.mod", std::filesystem::perms::none);
+                  return (dir / "locked.mod").string();
+                },
+                "MIDAS Error: Unable to open file"}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace
 }  // namespace musictest
