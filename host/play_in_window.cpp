@@ -8,6 +8,7 @@
 
 #include "host/frame_exchange.h"
 #include "host/run_program.h"
+#include "host/stop_signals.h"
 #include "host/window.h"
 
 namespace host {
@@ -51,6 +52,10 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
 
 int PlayInWindow(const Options& options, const platform::MachineConfig& config,
                  std::string& error) {
+  // Before SDL or the program starts a thread; Ctrl+C and SIGTERM come as events (SDL's own
+  // handlers would make them a window close, exit code 0).
+  StopSignals signals;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SdlVideo video;
   if (!video.ok) {
     error = video.error;
@@ -59,8 +64,9 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   auto window = Window::Open(320 * options.scale, 240 * options.scale, options.fullscreen, error);
   if (!window) return -1;
 
-  const Uint32 frame_event = SDL_RegisterEvents(2);
+  const Uint32 frame_event = SDL_RegisterEvents(3);
   const Uint32 done_event = frame_event + 1;
+  const Uint32 signal_event = frame_event + 2;
   auto push = [](Uint32 type) {
     SDL_Event e{};
     e.type = type;
@@ -70,6 +76,8 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   platform::Machine machine(config);
   machine.AddSink(&exchange);
   TagRefreshes(machine);
+
+  if (signals.ok()) signals.Watch([push, signal_event](int) { push(signal_event); });
 
   ProgramResult result;
   std::thread program([&] {
@@ -83,7 +91,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) continue;
     do {
-      if (e.type == SDL_QUIT) {
+      if (e.type == SDL_QUIT || e.type == signal_event) {
         machine.PowerOff();  // the program stops at its next hardware access
         running = false;
       } else if (e.type == done_event) {
@@ -95,6 +103,8 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
     if (running && exchange.TakeNewest(frame)) window->Show(frame);
   }
   program.join();
+  signals.Unwatch();
+  if (result.switched_off && signals.First() != 0) return ExitCodeOfSignal(signals.First());
   return result.switched_off ? 0 : result.exit_code;
 }
 

@@ -1,6 +1,6 @@
 # The offline recorder (included from host/CMakeLists.txt): PNG frames, WAV and video via ffmpeg.
 # The entry, host::Record in record.cpp, stays in the host library; it runs the program through
-# what is here.
+# what is here. StopSignals, here for the recorder, serves the window too.
 add_library(host_record STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ffmpeg_pipe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/folder_output.cpp
@@ -11,6 +11,7 @@ add_library(host_record STATIC
   ${CMAKE_CURRENT_LIST_DIR}/record_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recorder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stop_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav_output.cpp

@@ -60,6 +60,19 @@ class KitSetup {
   music::KitOptions kit_;
 };
 
+// A run stopped from outside (a signal): what was written so far is made a whole recording, or
+// removed when it cannot be; one line says which.
+int FinishStopped(Recorder& recorder, const RecordJob& job, int code, std::ostream& errors) {
+  try {
+    recorder.Finish();
+    errors << "vilkuset: stopped; " << job.path << " holds the " << recorder.RefreshesWritten()
+           << " refreshes recorded so far\n";
+  } catch (const RecordError& e) {
+    errors << "vilkuset: stopped; nothing kept (" << e.what() << ")\n";
+  }
+  return code;
+}
+
 }  // namespace
 
 int RunRecording(const RecordJob& job, platform::MachineConfig config, music::KitOptions kit,
@@ -81,6 +94,11 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
       code = run(machine);
     }
     if (progress) progress->Finish();
+    if (machine.PoweredOff() && recorder.Error().empty())
+      return FinishStopped(recorder, job, code, errors);
+    // The program failed and its own line said why: nothing is left that could pass for a
+    // recording of the presentation.
+    if (code != 0) return code;
     recorder.Finish();
     return code;
   } catch (const RecordError& e) {

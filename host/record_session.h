@@ -25,7 +25,9 @@ struct RecordJob {
 using ProgramRun = std::function<int(platform::Machine&)>;
 
 // The program's exit code, or 1 after a recording error, reported as one line on `errors`.
-// `kit` is the sound kit's setup; the recording takes its sound and leaves it as it was.
+// `kit` is the sound kit's setup; the recording takes its sound and leaves it as it was. A
+// program that fails leaves no recording; one whose machine is powered off from outside (a
+// signal) leaves what was written so far, finished, and says so in one line.
 int RunRecording(const RecordJob& job, platform::MachineConfig config, music::KitOptions kit,
                  const ProgramRun& run, std::ostream& errors);
 

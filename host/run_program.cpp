@@ -12,6 +12,7 @@ ProgramResult RunProgram(platform::Machine& machine) {
   } catch (const platform::ProgramExit& exit) {
     return {exit.code, false};
   } catch (const platform::SwitchedOff&) {
+    music::AbandonKit();  // the sound stops now, not at the process's end
     return {0, true};
   }
 }

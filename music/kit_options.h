@@ -45,6 +45,10 @@ std::optional<SoundChoice> ParseSoundChoice(std::string_view text);
 // Takes effect at the next InitMusic.
 void ConfigureKit(const KitOptions& options);
 
+// After the program was stopped from outside (window closed, a signal): the song stopped and
+// the sound output closed, quietly, while the machine is still there.
+void AbandonKit() noexcept;
+
 // The song pair audible at machine time t (0, 0 before the song starts); for display tags.
 SongPair PairAt(platform::Ticks t);
 

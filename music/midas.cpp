@@ -33,6 +33,10 @@ void ConfigureKit(const KitOptions& options) {
   TheKit().Configure(options);
 }
 
+void AbandonKit() noexcept {
+  TheKit().Abandon();
+}
+
 SongPair PairAt(platform::Ticks t) {
   return TheKit().PairAt(t);
 }
