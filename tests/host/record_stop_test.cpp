@@ -34,6 +34,9 @@ struct StopCase {
   const char* message;  // a part of the one line on errors; "" for none
   bool kept;            // a recording is left at `path`
 };
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class StoppedRecording : public ::testing::TestWithParam<StopCase> {
  protected:

@@ -1,0 +1,89 @@
+#include "tests/e2e/virtual_display.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+// A window with this title at or below `parent`, or 0.
+Window FindWindow(Display* display, Window parent, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(display, parent, &name) != 0 && name != nullptr) {
+    const bool match = std::strcmp(name, title) == 0;
+    XFree(name);
+    if (match) return parent;
+  }
+  Window root = 0, up = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i)
+    found = FindWindow(display, children[i], title);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay() {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    const std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  char number[16] = {};
+  const ssize_t n = read(ready[0], number, sizeof number - 1);
+  close(ready[0]);
+  if (n <= 1) return;
+  name_.push_back(':');
+  name_.append(number, static_cast<size_t>(n - 1));  // without its newline
+  display_ = XOpenDisplay(name_.c_str());
+  if (display_ == nullptr) name_.clear();
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool VirtualDisplay::WaitForWindow(const char* title, std::chrono::milliseconds deadline) {
+  auto* display = static_cast<Display*>(display_);
+  const auto give_up = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < give_up) {
+    window_ = FindWindow(display, DefaultRootWindow(display), title);
+    if (window_ != 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void VirtualDisplay::RequestClose() {
+  auto* display = static_cast<Display*>(display_);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window_, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace e2e

@@ -1,0 +1,32 @@
+#pragma once
+// A virtual X server for window checks, and what a window manager does to the program's
+// window. Kept apart from the tests: Xlib's macros clash with GoogleTest's names.
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+namespace e2e {
+
+// Xvfb on a free display number, which it reports once it is ready.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  const std::string& Name() const { return name_; }  // ":N"; empty if Xvfb did not start
+
+  // Waits for a top-level window with this title; false if none appears in time.
+  bool WaitForWindow(const char* title, std::chrono::milliseconds deadline);
+  // Sends that window what a window manager sends when the user closes it: WM_DELETE_WINDOW.
+  void RequestClose();
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  void* display_ = nullptr;  // Display*
+  unsigned long window_ = 0;
+};
+
+}  // namespace e2e

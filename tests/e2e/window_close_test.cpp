@@ -1,0 +1,55 @@
+// The program in a window on a virtual X server: a close request from the window manager ends
+// it at once with exit code 0; Ctrl+C and SIGTERM with 130 and 143. Sound plays on SDL's dummy
+// driver, so the sound thread runs too.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/virtual_display.h"
+#include "tests/support/mod_writer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CloseCase {
+  const char* name;
+  int signal;  // 0: a close request
+  int code;
+};
+void PrintTo(const CloseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WindowEnding : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(WindowEnding, EndsAtOnceWithItsCode) {
+  e2e::VirtualDisplay x;
+  if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  modwriter::TempDir dir;
+  e2e::ChildProcess program({VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--display", "window"},
+                            {"DISPLAY=" + x.Name(), "SDL_AUDIODRIVER=dummy"}, dir.Path(),
+                            dir.Path() / "errors.txt");
+  ASSERT_TRUE(x.WaitForWindow("vilkuset", 5s)) << "no window within 5 s";
+  std::this_thread::sleep_for(300ms);  // the presentation under way
+  if (GetParam().signal == 0) {
+    x.RequestClose();
+  } else {
+    program.Signal(GetParam().signal);
+  }
+  const auto ending = program.Wait(3s);
+  ASSERT_TRUE(ending) << "still running 3 s later";
+  EXPECT_EQ(ending->code, GetParam().code);
+  EXPECT_LT(ending->took.count(), 1000);
+  EXPECT_EQ(e2e::Lines(dir.Path() / "errors.txt"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WindowEnding,
+                         ::testing::Values(CloseCase{"CloseRequest", 0, 0},
+                                           CloseCase{"CtrlC", SIGINT, 130},
+                                           CloseCase{"Term", SIGTERM, 143}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
