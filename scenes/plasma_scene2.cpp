@@ -7,6 +7,33 @@
 #include "music/midas.h"
 #include "scenes/scenes.h"
 
+namespace {
+
+// One frame of the lattice. The column term depends on the column alone, so it is read once a
+// frame, not once a dot (a read far out of the store costs a division); the screen never holds
+// the counters (restrict), so the inner loop runs in registers.
+void DrawWarped(uint8_t* __restrict screen) {
+  int16_t column[160];
+  for (LoopJ = 1;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
+    column[LoopJ] = ColWave(static_cast<int16_t>(LoopJ - PrevPhase));
+    if (LoopJ == 159) break;
+  }
+  for (LoopK = 1;; LoopK = static_cast<int16_t>(LoopK + 1)) {
+    const int16_t k = LoopK;
+    uint8_t* const row = screen + 640 * k;
+    for (LoopJ = 1;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
+      // Where j <= k the index reaches back into RowWave, by the tables' back-to-back layout.
+      LoopM = ColWave(static_cast<int16_t>(LoopJ - k));
+      const int16_t warped = RowWave(static_cast<int16_t>(LoopM + k));
+      row[2 * LoopJ] = static_cast<uint8_t>(warped + column[LoopJ]);
+      if (LoopJ == 159) break;
+    }
+    if (LoopK == 98) break;
+  }
+}
+
+}  // namespace
+
 void PlasmaScene2() {
   FlashBackground();
   ClearScreen();
@@ -19,17 +46,7 @@ void PlasmaScene2() {
   uint8_t* const screen = ScreenMemory();
   for (;;) {
     // PrevPhase starts at the flag scene's frame count, so a faster machine starts further on.
-    for (LoopK = 1;; LoopK = static_cast<int16_t>(LoopK + 1)) {
-      for (LoopJ = 1;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
-        // Where j <= k the index reaches back into RowWave, by the tables' back-to-back layout.
-        LoopM = ColWave(static_cast<int16_t>(LoopJ - LoopK));
-        const int16_t warped = RowWave(static_cast<int16_t>(LoopM + LoopK));
-        const int16_t column = ColWave(static_cast<int16_t>(LoopJ - PrevPhase));
-        screen[640 * LoopK + 2 * LoopJ] = static_cast<uint8_t>(warped + column);
-        if (LoopJ == 159) break;
-      }
-      if (LoopK == 98) break;
-    }
+    DrawWarped(screen);
     PrevPhase = static_cast<int16_t>(PrevPhase + 10);
     pc::FrameDone();
     PollMusic();
