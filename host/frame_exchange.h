@@ -3,6 +3,7 @@
 // never waits for the display: a refresh the display did not take in time is replaced.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -16,6 +17,8 @@ struct Frame {
   uint8_t mode = platform::kMode03h;
   std::array<uint8_t, platform::kScreenBytes> pixels{};
   platform::Palette dac{};
+  // When the machine handed it over, on the host's steady clock: how late it reached the screen.
+  std::chrono::steady_clock::time_point sampled_at{};
 };
 
 class FrameExchange final : public platform::FrameSink {

@@ -1,22 +1,48 @@
 #include "host/window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "host/frame_pixels.h"
 
 namespace host {
 namespace {
 
 constexpr int kW = platform::kScreenWidth;
 constexpr int kH = platform::kScreenHeight;
+// A still picture is drawn again this often all the same, in case the window lost its contents.
+constexpr auto kRedrawStill = std::chrono::milliseconds(250);
 
-uint32_t Widen(uint8_t six_bits) {
-  return static_cast<uint32_t>((six_bits << 2) | (six_bits >> 4));
+// Whether the renderer's GL runs on the CPU (Mesa's llvmpipe, softpipe, swrast): there, every
+// textured draw is a software rasteriser's work, and drawing on the window surface is cheaper.
+// VILKUSET_WINDOW=renderer or =surface decides instead.
+bool RendererIsSoftware(SDL_Renderer* renderer) {
+  if (const char* choice = std::getenv("VILKUSET_WINDOW")) {
+    return std::string_view(choice) == "surface";
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (std::string_view(info.name).find("opengl") == std::string_view::npos) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get_string(kGlRenderer);
+  if (name == nullptr) return false;
+  const std::string_view text(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (text.find(soft) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
-// The largest 4:3 rectangle centred in the output.
-SDL_Rect Letterbox(int out_w, int out_h) {
-  int w = out_w, h = out_w * 3 / 4;
-  if (h > out_h) h = out_h, w = out_h * 4 / 3;
-  return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+// Whether the window's surface takes 0xAARRGGBB words as they are.
+bool SurfaceIsArgb(SDL_Surface* surface) {
+  return surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                surface->format->format == SDL_PIXELFORMAT_ARGB8888);
 }
 
 }  // namespace
@@ -31,11 +57,32 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
     error = SDL_GetError();
     return nullptr;
   }
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0)
+    w->stats_.SetHostRefreshRate(mode.refresh_rate);
+  w->argb_.resize(static_cast<size_t>(kW) * kH);
   w->renderer_ =
       SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (w->renderer_ == nullptr) {
     error = SDL_GetError();
     return nullptr;
+  }
+  if (RendererIsSoftware(w->renderer_)) {
+    SDL_DestroyRenderer(w->renderer_);
+    w->renderer_ = nullptr;
+    // Left to itself SDL would back the surface of a GL window with the same GL renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SurfaceIsArgb(SDL_GetWindowSurface(w->window_))) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return w;
+    }
+    // A surface of another layout: the renderer after all.
+    w->renderer_ =
+        SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (w->renderer_ == nullptr) {
+      error = SDL_GetError();
+      return nullptr;
+    }
   }
   w->frame_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 kW, kH);
@@ -56,7 +103,7 @@ Window::~Window() {
 }
 
 void Window::ResizePrescale(int out_w, int out_h) {
-  const SDL_Rect box = Letterbox(out_w, out_h);
+  const Box box = Letterbox(out_w, out_h);
   const int a = std::max(1, box.w / kW), b = std::max(1, box.h / kH);
   if (a == prescale_a_ && b == prescale_b_ && prescale_) return;
   if (prescale_) SDL_DestroyTexture(prescale_);
@@ -67,34 +114,73 @@ void Window::ResizePrescale(int out_w, int out_h) {
   prescale_b_ = b;
 }
 
+bool Window::Unchanged(const Frame& frame, int out_w, int out_h) const {
+  return shown_ && out_w == shown_w_ && out_h == shown_h_ && frame.mode == shown_mode_ &&
+         std::chrono::steady_clock::now() - shown_at_ < kRedrawStill && frame.dac == shown_dac_ &&
+         std::memcmp(frame.pixels.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
+}
+
+void Window::Remember(const Frame& frame, int out_w, int out_h) {
+  shown_ = true;
+  shown_w_ = out_w;
+  shown_h_ = out_h;
+  shown_at_ = std::chrono::steady_clock::now();
+  shown_mode_ = frame.mode;
+  shown_pixels_ = frame.pixels;
+  shown_dac_ = frame.dac;
+}
+
 void Window::Show(const Frame& frame) {
-  void* texels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) == 0) {
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      const platform::Rgb6& c = frame.dac[i];
-      colours[i] = 0xFF000000u | Widen(c.r) << 16 | Widen(c.g) << 8 | Widen(c.b);
-    }
-    const bool text_mode = frame.mode != platform::kMode13h;
-    for (int y = 0; y < kH; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
-      const uint8_t* src = frame.pixels.data() + y * kW;
-      for (int x = 0; x < kW; ++x) row[x] = text_mode ? 0xFF000000u : colours[src[x]];
-    }
-    SDL_UnlockTexture(frame_);
-  }
   int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  if (renderer_ != nullptr) {
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  } else {
+    SDL_GetWindowSizeInPixels(window_, &out_w, &out_h);
+  }
+  if (Unchanged(frame, out_w, out_h)) {
+    stats_.Unchanged(frame);
+    return;
+  }
+  // The colours are worked out again only when the DAC changed.
+  if (!shown_ || frame.dac != shown_dac_) PaletteToArgb(frame.dac, colours_);
+  Remember(frame, out_w, out_h);
+  const bool text_mode = frame.mode != platform::kMode13h;
+  if (renderer_ != nullptr) {
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) == 0) {
+      IndicesToArgb(frame.pixels.data(), text_mode, colours_, texels, pitch);
+      SDL_UnlockTexture(frame_);
+    }
+    DrawWithRenderer(out_w, out_h);
+  } else {
+    IndicesToArgb(frame.pixels.data(), text_mode, colours_, argb_.data(), kW * 4);
+    DrawOnSurface();
+  }
+  stats_.Presented(frame);
+}
+
+void Window::DrawWithRenderer(int out_w, int out_h) {
   ResizePrescale(out_w, out_h);
   SDL_SetRenderTarget(renderer_, prescale_);
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect box = Letterbox(out_w, out_h);
-  SDL_RenderCopy(renderer_, prescale_, nullptr, &box);
+  const Box box = Letterbox(out_w, out_h);
+  const SDL_Rect rect{box.x, box.y, box.w, box.h};
+  SDL_RenderCopy(renderer_, prescale_, nullptr, &rect);
   SDL_RenderPresent(renderer_);
+}
+
+void Window::DrawOnSurface() {
+  // The surface is made again after a resize; its size is the window's in pixels.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!SurfaceIsArgb(surface)) return;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  scaler_.Draw(argb_.data(), surface->pixels, surface->w, surface->h, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
 }
 
 void Window::ToggleFullscreen() {

@@ -1,12 +1,18 @@
 #pragma once
 // The SDL2 window: the 320 x 200 frame at 4:3 (pixels 1.2 times as tall as wide, as on a VGA
 // monitor), letterboxed, sharp: an integer nearest-neighbour prescale, then bilinear to the size.
+// With a GPU the renderer does both steps; on a software rasteriser (no GPU) the CPU draws the
+// same picture straight into the window's surface, which costs a fraction of emulating GL.
 #include <SDL.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/frame_exchange.h"
+#include "host/sharp_scale.h"
+#include "host/window_stats.h"
 
 namespace host {
 
@@ -18,20 +24,38 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Draws the frame and presents it at the host's refresh.
+  // Draws the frame and presents it at the host's refresh; a frame the same as the one on
+  // screen is left there.
   void Show(const Frame& frame);
   void ToggleFullscreen();
   uint32_t Id() const { return SDL_GetWindowID(window_); }
 
  private:
   Window() = default;
+  bool Unchanged(const Frame& frame, int out_w, int out_h) const;
+  void Remember(const Frame& frame, int out_w, int out_h);
   void ResizePrescale(int out_w, int out_h);
+  void DrawWithRenderer(int out_w, int out_h);
+  void DrawOnSurface();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;     // 320 x 200, streaming
-  SDL_Texture* prescale_ = nullptr;  // 320a x 200b, render target
+  SDL_Renderer* renderer_ = nullptr;  // none: the CPU draws on the window's surface
+  SDL_Texture* frame_ = nullptr;      // 320 x 200, streaming
+  SDL_Texture* prescale_ = nullptr;   // 320a x 200b, render target
   int prescale_a_ = 0, prescale_b_ = 0;
+  SharpScaler scaler_;
+
+  // What is on screen, so that a still picture is not drawn again every refresh.
+  bool shown_ = false;
+  uint8_t shown_mode_ = 0;
+  std::array<uint8_t, platform::kScreenBytes> shown_pixels_{};
+  platform::Palette shown_dac_{};
+  int shown_w_ = 0, shown_h_ = 0;
+  std::chrono::steady_clock::time_point shown_at_{};
+  uint32_t colours_[256] = {};
+  std::vector<uint32_t> argb_;  // the frame as host pixels, 320 x 200
+
+  WindowStats stats_;
 };
 
 }  // namespace host

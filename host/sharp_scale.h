@@ -1,0 +1,38 @@
+#pragma once
+// The window's picture drawn on the CPU, for hosts whose only renderer is a software one: the
+// 320 x 200 frame at 4:3, letterboxed in black, and sharp, the same as the renderer's two steps
+// (a whole-number nearest-neighbour prescale, then bilinear to the box) done in one.
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+struct Box {
+  int x, y, w, h;
+};
+
+// The largest 4:3 rectangle centred in an output of out_w x out_h.
+Box Letterbox(int out_w, int out_h);
+
+class SharpScaler {
+ public:
+  // Draws `frame` (320 x 200 ARGB, row after row) into `out`, out_w x out_h pixels with rows
+  // `pitch` bytes apart, black outside the letterbox.
+  void Draw(const uint32_t* frame, void* out, int out_w, int out_h, int pitch);
+
+ private:
+  // Where each output column or row of the box reads: two source pixels and the second's weight
+  // out of 256.
+  struct Tap {
+    int first, second, weight;
+  };
+  void Plan(int out_w, int out_h);
+
+  int out_w_ = 0, out_h_ = 0;
+  Box box_{};
+  std::vector<Tap> columns_, rows_;
+  bool whole_columns_ = false;  // no column mixes two pixels
+  std::vector<uint32_t> wide_;  // the source rows, each widened to the box
+};
+
+}  // namespace host
