@@ -7,6 +7,28 @@
 #include "music/midas.h"
 #include "scenes/scenes.h"
 
+namespace {
+
+// One frame of the lattice. The screen never holds the counters (restrict), so the loops run in
+// registers; the row term is read once a row.
+void DrawBands(uint8_t* __restrict screen) {
+  for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
+    const int16_t row_term = RowWave(LoopK);  // row 0 reads the fixed value below the store
+    uint8_t* const row = screen + 640 * LoopK;
+    for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
+      // ColWave(0) is RowWave(255), by the tables' back-to-back layout.
+      const int16_t sum = static_cast<int16_t>(ColWave(LoopJ) + row_term + LoopM);
+      row[2 * LoopJ] = static_cast<uint8_t>(sum);
+      LoopM = static_cast<int16_t>(LoopM + 1);
+      if (LoopM == 255) LoopM = 1;
+      if (LoopJ == 158) break;
+    }
+    if (LoopK == 99) break;  // left at 99: the interlude takes it as its remembered row
+  }
+}
+
+}  // namespace
+
 void PlasmaScene1() {
   ClearScreen();
   // Red and blue climb over every eight entries, green over every 32 (the DAC keeps 6 bits).
@@ -18,17 +40,7 @@ void PlasmaScene1() {
   LoopM = 1;
   uint8_t* const screen = ScreenMemory();
   for (;;) {
-    for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
-      for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
-        // ColWave(0) is RowWave(255); row 0 reads the fixed value below the store.
-        const int16_t sum = static_cast<int16_t>(ColWave(LoopJ) + RowWave(LoopK) + LoopM);
-        screen[640 * LoopK + 2 * LoopJ] = static_cast<uint8_t>(sum);
-        LoopM = static_cast<int16_t>(LoopM + 1);
-        if (LoopM == 255) LoopM = 1;
-        if (LoopJ == 158) break;
-      }
-      if (LoopK == 99) break;  // left at 99: the interlude takes it as its remembered row
-    }
+    DrawBands(screen);
     pc::FrameDone();
     PollMusic();
     if (PlayerInfo->Position == 4) break;
