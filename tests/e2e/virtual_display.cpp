@@ -1,6 +1,7 @@
 #include "tests/e2e/virtual_display.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,22 +35,29 @@ Window FindWindow(Display* display, Window parent, const char* title) {
 
 VirtualDisplay::VirtualDisplay() {
   int ready[2];
-  if (pipe(ready) != 0) return;
+  // Only Xvfb gets the pipe's writing end, and no other child either end.
+  if (pipe2(ready, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
-    close(ready[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    // Its messages, and its holding on to them, must not reach the test's output.
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    fcntl(ready[1], F_SETFD, 0);
     const std::string fd = std::to_string(ready[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
            "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);
-  char number[16] = {};
-  const ssize_t n = read(ready[0], number, sizeof number - 1);
+  // The number comes as digits and a newline, maybe in more than one write.
+  std::string number;
+  char c = 0;
+  while (read(ready[0], &c, 1) == 1 && c != '\n') number.push_back(c);
   close(ready[0]);
-  if (n <= 1) return;
+  if (c != '\n' || number.empty()) return;
   name_.push_back(':');
-  name_.append(number, static_cast<size_t>(n - 1));  // without its newline
+  name_.append(number);
   display_ = XOpenDisplay(name_.c_str());
   if (display_ == nullptr) name_.clear();
 }
