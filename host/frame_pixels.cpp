@@ -22,8 +22,14 @@ void PaletteToArgb(const platform::Palette& dac, uint32_t (&colours)[256]) {
 
 void IndicesToArgb(const uint8_t* pixels, bool text_mode, const uint32_t (&colours)[256],
                    void* texels, int pitch) {
+  IndicesToArgb(pixels, text_mode, colours, texels, pitch, SourceRows().set());
+}
+
+void IndicesToArgb(const uint8_t* pixels, bool text_mode, const uint32_t (&colours)[256],
+                   void* texels, int pitch, const SourceRows& rows) {
   constexpr int kW = platform::kScreenWidth;
   for (int y = 0; y < platform::kScreenHeight; ++y) {
+    if (!rows[static_cast<size_t>(y)]) continue;
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
     const uint8_t* src = pixels + y * kW;
     if (text_mode) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/changed_rows.h"
+
 namespace host {
 
 struct Box {
@@ -20,6 +22,12 @@ class SharpScaler {
   // `pitch` bytes apart, black outside the letterbox.
   void Draw(const uint32_t* frame, void* out, int out_w, int out_h, int pitch);
 
+  // Like Draw, but where `out` still holds the previous Draw or Update at this size, redraws only
+  // the rows of the box that read a `changed` source row and returns the areas redrawn; otherwise
+  // draws it all and returns the whole output.
+  const std::vector<Box>& Update(const uint32_t* frame, const SourceRows& changed, void* out,
+                                 int out_w, int out_h, int pitch);
+
  private:
   // Where each output column or row of the box reads: two source pixels and the second's weight
   // out of 256.
@@ -27,12 +35,16 @@ class SharpScaler {
     int first, second, weight;
   };
   void Plan(int out_w, int out_h);
+  void Widen(const uint32_t* frame, int y);
+  void DrawBoxRow(int y, uint32_t* row) const;  // y counts from the box's top
 
   int out_w_ = 0, out_h_ = 0;
   Box box_{};
   std::vector<Tap> columns_, rows_;
   bool whole_columns_ = false;  // no column mixes two pixels
+  int copies_ = 0;              // when every pixel makes this many whole columns
   std::vector<uint32_t> wide_;  // the source rows, each widened to the box
+  std::vector<Box> areas_;
 };
 
 }  // namespace host

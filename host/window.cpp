@@ -142,10 +142,11 @@ void Window::Show(const Frame& frame) {
     return;
   }
   // The colours are worked out again only when the DAC changed.
-  if (!shown_ || frame.dac != shown_dac_) PaletteToArgb(frame.dac, colours_);
-  Remember(frame, out_w, out_h);
+  const bool new_colours = !shown_ || frame.dac != shown_dac_;
+  if (new_colours) PaletteToArgb(frame.dac, colours_);
   const bool text_mode = frame.mode != platform::kMode13h;
   if (renderer_ != nullptr) {
+    Remember(frame, out_w, out_h);
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) == 0) {
@@ -154,8 +155,15 @@ void Window::Show(const Frame& frame) {
     }
     DrawWithRenderer(out_w, out_h);
   } else {
-    IndicesToArgb(frame.pixels.data(), text_mode, colours_, argb_.data(), kW * 4);
-    DrawOnSurface();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const bool full = new_colours || frame.mode != shown_mode_ || surface != drawn_surface_ ||
+                      out_w != shown_w_ || out_h != shown_h_ ||
+                      std::chrono::steady_clock::now() - drawn_whole_at_ >= kRedrawStill;
+    const SourceRows changed =
+        full ? SourceRows().set() : ChangedRows(frame.pixels.data(), shown_pixels_.data());
+    Remember(frame, out_w, out_h);
+    IndicesToArgb(frame.pixels.data(), text_mode, colours_, argb_.data(), kW * 4, changed);
+    DrawOnSurface(surface, changed, full);
   }
   stats_.Presented(frame);
 }
@@ -173,14 +181,28 @@ void Window::DrawWithRenderer(int out_w, int out_h) {
   SDL_RenderPresent(renderer_);
 }
 
-void Window::DrawOnSurface() {
+void Window::DrawOnSurface(SDL_Surface* surface, const SourceRows& changed, bool full) {
   // The surface is made again after a resize; its size is the window's in pixels.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!SurfaceIsArgb(surface)) return;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  scaler_.Draw(argb_.data(), surface->pixels, surface->w, surface->h, surface->pitch);
+  if (full) {
+    scaler_.Draw(argb_.data(), surface->pixels, surface->w, surface->h, surface->pitch);
+  } else {
+    // Only the rows redrawn go to the display: X copies a fraction of the picture.
+    rects_.clear();
+    for (const Box& area : scaler_.Update(argb_.data(), changed, surface->pixels, surface->w,
+                                          surface->h, surface->pitch)) {
+      rects_.push_back({area.x, area.y, area.w, area.h});
+    }
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(window_);
+  if (full) {
+    drawn_surface_ = surface;
+    drawn_whole_at_ = std::chrono::steady_clock::now();
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  }
 }
 
 void Window::ToggleFullscreen() {

@@ -36,7 +36,8 @@ class Window {
   void Remember(const Frame& frame, int out_w, int out_h);
   void ResizePrescale(int out_w, int out_h);
   void DrawWithRenderer(int out_w, int out_h);
-  void DrawOnSurface();
+  // Redraws the rows of the surface that read a `changed` source row, or all of it when `full`.
+  void DrawOnSurface(SDL_Surface* surface, const SourceRows& changed, bool full);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // none: the CPU draws on the window's surface
@@ -54,6 +55,11 @@ class Window {
   std::chrono::steady_clock::time_point shown_at_{};
   uint32_t colours_[256] = {};
   std::vector<uint32_t> argb_;  // the frame as host pixels, 320 x 200
+  // The surface last drawn whole, and when: a new one (after a resize) is drawn whole, and any
+  // picture at least every kRedrawStill, in case the window lost parts of its contents.
+  SDL_Surface* drawn_surface_ = nullptr;
+  std::chrono::steady_clock::time_point drawn_whole_at_{};
+  std::vector<SDL_Rect> rects_;
 
   WindowStats stats_;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +98,100 @@ TEST(SharpScale, OnePixelStaysAWholeBlockAcross) {
     full_rows += out[y * 960 + 31] == 0xFFFFFFFFu;
   }
   EXPECT_GE(full_rows, 2);
+}
+
+// `before` with the `changed` rows given other colours.
+std::vector<uint32_t> WithRowsChanged(const std::vector<uint32_t>& before,
+                                      const host::SourceRows& changed) {
+  std::vector<uint32_t> after = before;
+  for (int y = 0; y < kH; ++y) {
+    if (!changed[static_cast<size_t>(y)]) continue;
+    for (int x = 0; x < kW; ++x) after[y * kW + x] ^= 0x00A5C35Au + static_cast<uint32_t>(x);
+  }
+  return after;
+}
+
+bool Inside(const std::vector<host::Box>& areas, int x, int y) {
+  return std::any_of(areas.begin(), areas.end(), [&](const host::Box& a) {
+    return x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
+  });
+}
+
+// Redrawing only the changed rows over the previous picture gives the full picture of the new
+// frame, pixel for pixel, and every pixel that changed lies in an area handed to the display.
+void ExpectUpdateLikeDraw(int out_w, int out_h, const host::SourceRows& changed) {
+  const std::vector<uint32_t> before = Pattern();
+  const std::vector<uint32_t> after = WithRowsChanged(before, changed);
+  const size_t pixels = static_cast<size_t>(out_w) * out_h;
+  std::vector<uint32_t> out(pixels), previous;
+  host::SharpScaler scaler;
+  scaler.Draw(before.data(), out.data(), out_w, out_h, out_w * 4);
+  previous = out;
+  const std::vector<host::Box> areas =
+      scaler.Update(after.data(), changed, out.data(), out_w, out_h, out_w * 4);
+  std::vector<uint32_t> want(pixels);
+  host::SharpScaler fresh;
+  fresh.Draw(after.data(), want.data(), out_w, out_h, out_w * 4);
+  int wrong = 0, outside = 0;
+  for (int y = 0; y < out_h; ++y) {
+    for (int x = 0; x < out_w; ++x) {
+      const size_t i = static_cast<size_t>(y) * out_w + x;
+      wrong += out[i] != want[i];
+      outside += want[i] != previous[i] && !Inside(areas, x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << out_w << " x " << out_h;
+  EXPECT_EQ(outside, 0) << out_w << " x " << out_h;
+}
+
+host::SourceRows EvenRows() {
+  host::SourceRows rows;
+  for (int y = 0; y < kH; y += 2) rows.set(static_cast<size_t>(y));
+  return rows;
+}
+
+TEST(SharpScale, RedrawingTheLatticesRowsIsTheFullPicture) {
+  for (auto [w, h] :
+       {std::pair{960, 720}, {1280, 720}, {800, 900}, {1920, 1080}, {1000, 700}, {200, 150}}) {
+    ExpectUpdateLikeDraw(w, h, EvenRows());
+    ExpectUpdateLikeDraw(w, h, ~EvenRows());
+  }
+}
+
+TEST(SharpScale, RedrawingTheFirstAndLastRowsIsTheFullPicture) {
+  host::SourceRows rows;
+  rows.set(0);
+  rows.set(kH - 1);
+  for (auto [w, h] : {std::pair{960, 720}, {1000, 700}, {200, 150}}) {
+    ExpectUpdateLikeDraw(w, h, rows);
+  }
+}
+
+TEST(SharpScale, NothingChangedRedrawsNothing) {
+  const std::vector<uint32_t> frame = Pattern();
+  std::vector<uint32_t> out(960 * 720);
+  host::SharpScaler scaler;
+  scaler.Draw(frame.data(), out.data(), 960, 720, 960 * 4);
+  EXPECT_TRUE(
+      scaler.Update(frame.data(), host::SourceRows(), out.data(), 960, 720, 960 * 4).empty());
+}
+
+TEST(SharpScale, UpdateAtANewSizeDrawsItAll) {
+  const std::vector<uint32_t> frame = Pattern();
+  std::vector<uint32_t> out(960 * 720), want(800 * 600);
+  host::SharpScaler scaler;
+  scaler.Draw(frame.data(), out.data(), 960, 720, 960 * 4);
+  const std::vector<host::Box> areas =
+      scaler.Update(frame.data(), host::SourceRows(), out.data(), 800, 600, 800 * 4);
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0].x, 0);
+  EXPECT_EQ(areas[0].y, 0);
+  EXPECT_EQ(areas[0].w, 800);
+  EXPECT_EQ(areas[0].h, 600);
+  host::SharpScaler fresh;
+  fresh.Draw(frame.data(), want.data(), 800, 600, 800 * 4);
+  out.resize(want.size());
+  EXPECT_EQ(out, want);
 }
 
 }  // namespace
