@@ -31,6 +31,12 @@ Window FindWindow(Display* display, Window parent, const char* title) {
   return found;
 }
 
+// Windows come and go while the tree is walked (SDL makes and drops some as it starts): a window
+// gone between listing and asking for its name is no error, where Xlib's default would exit.
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 }  // namespace
 
 VirtualDisplay::VirtualDisplay() {
@@ -60,6 +66,7 @@ VirtualDisplay::VirtualDisplay() {
   name_.append(number);
   display_ = XOpenDisplay(name_.c_str());
   if (display_ == nullptr) name_.clear();
+  XSetErrorHandler(IgnoreXError);
 }
 
 VirtualDisplay::~VirtualDisplay() {
