@@ -1,4 +1,5 @@
 // vilkuset: plays the presentation in a window or a terminal, or records it offline.
+#include <SDL.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -58,5 +59,7 @@ int main(int argc, char** argv) {
   const music::KitOptions kit = KitOptionsFor(options);
   if (!options.record.empty()) return host::Record(options, MachineConfigFor(options), kit);
   music::ConfigureKit(kit);
-  return Play(options);
+  const int code = Play(options);
+  SDL_Quit();  // what SDL keeps across its subsystems (hints, driver lists) goes too
+  return code;
 }

@@ -29,9 +29,11 @@ TEST_P(WindowEnding, EndsAtOnceWithItsCode) {
   e2e::VirtualDisplay x;
   if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
   modwriter::TempDir dir;
-  e2e::ChildProcess program({VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--display", "window"},
-                            {"DISPLAY=" + x.Name(), "SDL_AUDIODRIVER=dummy"}, dir.Path(),
-                            dir.Path() / "errors.txt");
+  e2e::ChildProcess program(
+      {VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--display", "window"},
+      {"DISPLAY=" + x.Name(), "SDL_AUDIODRIVER=dummy",
+       "LSAN_OPTIONS=print_suppressions=0:suppressions=" VILKUSET_LSAN_SUPPRESSIONS},
+      dir.Path(), dir.Path() / "errors.txt");
   ASSERT_TRUE(x.WaitForWindow("vilkuset", 5s)) << "no window within 5 s";
   std::this_thread::sleep_for(300ms);  // the presentation under way
   if (GetParam().signal == 0) {
