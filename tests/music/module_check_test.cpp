@@ -187,6 +187,9 @@ struct OddPath {
   std::function<std::string(const std::filesystem::path& dir, std::string& skip)> make;
   const char* line;
 };
+void PrintTo(const OddPath& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class OddSongPath : public KitTest, public ::testing::WithParamInterface<OddPath> {};
 
