@@ -10,14 +10,16 @@
 namespace {
 
 // One frame of the lattice. The screen never holds the counters (restrict), so the loops run in
-// registers; the row term is read once a row.
+// registers; the column terms are read once a frame and the row term once a row.
 void DrawBands(uint8_t* __restrict screen) {
+  // ColWave(0) is RowWave(255), by the tables' back-to-back layout.
+  int16_t column[159];
+  for (int j = 0; j <= 158; ++j) column[j] = ColWave(static_cast<int16_t>(j));
   for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
     const int16_t row_term = RowWave(LoopK);  // row 0 reads the fixed value below the store
     uint8_t* const row = screen + 640 * LoopK;
     for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
-      // ColWave(0) is RowWave(255), by the tables' back-to-back layout.
-      const int16_t sum = static_cast<int16_t>(ColWave(LoopJ) + row_term + LoopM);
+      const int16_t sum = static_cast<int16_t>(column[LoopJ] + row_term + LoopM);
       row[2 * LoopJ] = static_cast<uint8_t>(sum);
       LoopM = static_cast<int16_t>(LoopM + 1);
       if (LoopM == 255) LoopM = 1;
