@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -85,22 +87,45 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
     push(done_event);
   });
 
+  // At most one picture per refresh of the host's display, each time the newest refresh of the
+  // machine: 70 Hz content on a 60 Hz screen drops the refreshes no one could see. (With vsync
+  // the present itself waits for the display; without it, this keeps from presenting faster.)
+  using std::chrono::steady_clock;
+  const auto display_refresh = std::chrono::microseconds(1'000'000 / window->DisplayHz());
+  auto next_present = steady_clock::now();
   Frame frame;
   bool running = true;
+  bool frame_waiting = false;
   while (running) {
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) continue;
-    do {
-      if (e.type == SDL_QUIT || e.type == signal_event) {
-        machine.PowerOff();  // the program stops at its next hardware access
-        running = false;
-      } else if (e.type == done_event) {
-        running = false;
-      } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
-        window->ToggleFullscreen();
-      }
-    } while (SDL_PollEvent(&e));
-    if (running && exchange.TakeNewest(frame)) window->Show(frame);
+    bool got = false;
+    if (frame_waiting) {
+      const auto wait =
+          std::chrono::ceil<std::chrono::milliseconds>(next_present - steady_clock::now());
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(wait.count(), 0))) != 0;
+    } else {
+      got = SDL_WaitEvent(&e) != 0;
+    }
+    if (got) {
+      do {
+        if (e.type == SDL_QUIT || e.type == signal_event) {
+          machine.PowerOff();  // the program stops at its next hardware access
+          running = false;
+        } else if (e.type == done_event) {
+          running = false;
+        } else if (e.type == frame_event) {
+          frame_waiting = true;
+        } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
+          window->ToggleFullscreen();
+        }
+      } while (SDL_PollEvent(&e));
+    }
+    if (running && frame_waiting && steady_clock::now() >= next_present) {
+      frame_waiting = false;
+      if (exchange.TakeNewest(frame)) window->Show(frame);
+      // A millisecond early, so that the wait's rounding never costs a display refresh.
+      next_present = steady_clock::now() + display_refresh - std::chrono::milliseconds(1);
+    }
   }
   program.join();
   signals.Unwatch();

@@ -29,6 +29,8 @@ class Window {
   void Show(const Frame& frame);
   void ToggleFullscreen();
   uint32_t Id() const { return SDL_GetWindowID(window_); }
+  // Refreshes a second of the display the window is on; 60 when the display does not say.
+  int DisplayHz() const;
 
  private:
   Window() = default;
