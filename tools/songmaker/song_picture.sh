@@ -1,6 +1,6 @@
 #!/bin/sh
 # Draws the song's level and spectrum over time (sox), for a person to look at:
-#   song_picture.sh BUILD/vilkuset.mod docs/song-spectrogram.png
+#   song_picture.sh BUILD/vilkuset.mod docs/song-sonogram.png
 # openmpt123 renders the whole song once; sox draws the spectrogram of the mix, whose colours
 # are levels in dBFS, and prints the level of each position (7.68 s each).
 set -eu
