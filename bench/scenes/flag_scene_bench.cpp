@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/scenes/frame_ratio.h"
 #include "core/driver.h"
 #include "core/globals.h"
 #include "music/kit_options.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr int kFramesPerRun = 2000;
-double g_scene_ns = 0;
-double g_plain_ns = 0;
 
 // Runs the scene for about kFramesPerRun frames, drawn as fast as the host goes.
 void BM_FlagSceneFrame(benchmark::State& state) {
@@ -88,31 +87,8 @@ void BM_PlainLoopSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopSameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Keeps each benchmark's time per frame, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto it = run.counters.find("ns_per_frame");
-      if (it == run.counters.end()) continue;
-      // kInvert | kIsRate gives seconds per frame.
-      const double ns = it->second.value * 1e9;
-      if (run.benchmark_name().find("FlagScene") != std::string::npos) g_scene_ns = ns;
-      if (run.benchmark_name().find("PlainLoop") != std::string::npos) g_plain_ns = ns;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (g_scene_ns > 0 && g_plain_ns > 0)
-    std::printf("flag frame: %.0f ns, plain loop: %.0f ns, ratio %.2f\n", g_scene_ns, g_plain_ns,
-                g_scene_ns / g_plain_ns);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithFrameRatio(argc, argv, "FlagScene", "flag");
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/scenes/frame_ratio.h"
 #include "core/driver.h"
 #include "core/globals.h"
 #include "music/kit_options.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int kFramesPerRun = 3000;
-double g_scene_ns = 0;
-double g_plain_ns = 0;
 
 benchmark::Counter PerFrame(int64_t frames) {
   return benchmark::Counter(static_cast<double>(frames),
@@ -75,30 +74,8 @@ void BM_PlainLoopSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each benchmark's time per frame, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto it = run.counters.find("ns_per_frame");
-      if (it == run.counters.end()) continue;
-      const double ns = it->second.value * 1e9;  // the inverted rate is seconds per frame
-      if (run.benchmark_name().find("PatternScene") != std::string::npos) g_scene_ns = ns;
-      if (run.benchmark_name().find("PlainLoop") != std::string::npos) g_plain_ns = ns;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (g_scene_ns > 0 && g_plain_ns > 0)
-    std::printf("pattern frame: %.0f ns, plain loop: %.0f ns, ratio %.2f\n", g_scene_ns, g_plain_ns,
-                g_scene_ns / g_plain_ns);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithFrameRatio(argc, argv, "PatternScene", "pattern");
 }
