@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 
 #include "host/options.h"
@@ -26,6 +27,11 @@ music::KitOptions KitOptionsFor(const host::Options& o) {
   kit.host_device = host::OpenSdlSoundDevice;
   kit.song_path = o.song;
   if (*music::kInstalledDataDir != '\0') kit.song_search_path.push_back(music::kInstalledDataDir);
+  // An installation moved elsewhere (or made with --prefix at install time) keeps its song
+  // beside the program, in ../share/vilkuset.
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) kit.song_search_path.push_back(program.parent_path() / ".." / "share" / "vilkuset");
   return kit;
 }
 
