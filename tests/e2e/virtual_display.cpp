@@ -81,8 +81,13 @@ bool VirtualDisplay::WaitForWindow(const char* title, std::chrono::milliseconds 
   auto* display = static_cast<Display*>(display_);
   const auto give_up = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < give_up) {
+    // Mapped, not merely made: SDL shows a window only once it knows it, and a close request
+    // that reaches a window SDL does not know yet is dropped.
     window_ = FindWindow(display, DefaultRootWindow(display), title);
-    if (window_ != 0) return true;
+    XWindowAttributes attributes{};
+    if (window_ != 0 && XGetWindowAttributes(display, window_, &attributes) != 0 &&
+        attributes.map_state == IsViewable)
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
