@@ -11,12 +11,7 @@ namespace {
 
 using music::ScriptedSong;
 
-// Every position of the song from 0 to 26 once, row by row, at the default speed.
-ScriptedSong WholeSong() {
-  ScriptedSong song;
-  for (uint16_t p = 0; p <= 26; ++p) song.Rows(p, 0, 63);
-  return song;
-}
+using testing_pc::WholeSong;
 
 TEST(Driver, CompleteRunEndsInTextModeWithExitCodeZeroAndNothingPrinted) {
   testing_pc::VirtualPc pc;

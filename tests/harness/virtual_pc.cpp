@@ -10,6 +10,12 @@ void RefreshLog::OnRefresh(const platform::Refresh& r) {
   shots_.push_back(std::move(shot));
 }
 
+music::ScriptedSong WholeSong() {
+  music::ScriptedSong song;
+  for (uint16_t p = 0; p <= 26; ++p) song.Rows(p, 0, 63);
+  return song;
+}
+
 namespace {
 platform::MachineConfig ConfigFor(const VirtualPcOptions& options) {
   platform::MachineConfig config;

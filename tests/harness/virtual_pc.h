@@ -39,6 +39,9 @@ struct VirtualPcOptions {
   size_t heap_bytes = platform::kDefaultHeapBytes;
 };
 
+// Every position of the song from 0 to 26 once, row by row, at the default speed.
+music::ScriptedSong WholeSong();
+
 class VirtualPc {
  public:
   explicit VirtualPc(const VirtualPcOptions& options = {});

@@ -15,11 +15,7 @@ namespace {
 
 using music::ScriptedSong;
 
-ScriptedSong WholeSong() {
-  ScriptedSong song;
-  for (uint16_t p = 0; p <= 26; ++p) song.Rows(p, 0, 63);
-  return song;
-}
+using testing_pc::WholeSong;
 
 // A step of the sequence and the song position at which it hands over to the next.
 struct Step {
