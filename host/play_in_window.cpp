@@ -66,15 +66,16 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   auto window = Window::Open(320 * options.scale, 240 * options.scale, options.fullscreen, error);
   if (!window) return -1;
 
-  const Uint32 frame_event = SDL_RegisterEvents(3);
-  const Uint32 done_event = frame_event + 1;
-  const Uint32 signal_event = frame_event + 2;
+  const Uint32 done_event = SDL_RegisterEvents(2);
+  const Uint32 signal_event = done_event + 1;
   auto push = [](Uint32 type) {
     SDL_Event e{};
     e.type = type;
     SDL_PushEvent(&e);
   };
-  FrameExchange exchange([&] { push(frame_event); });
+  // The window takes the newest refresh on its own clock: the machine's thread never wakes it
+  // (with X, each wake-up would be a message through the display server).
+  FrameExchange exchange;
   platform::Machine machine(config);
   machine.AddSink(&exchange);
   TagRefreshes(machine);
@@ -87,45 +88,36 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
     push(done_event);
   });
 
-  // At most one picture per refresh of the host's display, each time the newest refresh of the
-  // machine: 70 Hz content on a 60 Hz screen drops the refreshes no one could see. (With vsync
-  // the present itself waits for the display; without it, this keeps from presenting faster.)
+  // One picture per refresh of the host's display, each time the newest refresh of the
+  // machine: 70 Hz content on a 60 Hz screen drops the refreshes no one could see. With vsync
+  // the present itself waits for the display, and the timer stays in step behind it.
   using std::chrono::steady_clock;
   const auto display_refresh = std::chrono::microseconds(1'000'000 / window->DisplayHz());
   auto next_present = steady_clock::now();
   Frame frame;
   bool running = true;
-  bool frame_waiting = false;
   while (running) {
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(next_present - steady_clock::now());
     SDL_Event e;
-    bool got = false;
-    if (frame_waiting) {
-      const auto wait =
-          std::chrono::ceil<std::chrono::milliseconds>(next_present - steady_clock::now());
-      got = SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(wait.count(), 0))) != 0;
-    } else {
-      got = SDL_WaitEvent(&e) != 0;
-    }
-    if (got) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(wait.count(), 0))) != 0) {
       do {
         if (e.type == SDL_QUIT || e.type == signal_event) {
           machine.PowerOff();  // the program stops at its next hardware access
           running = false;
         } else if (e.type == done_event) {
           running = false;
-        } else if (e.type == frame_event) {
-          frame_waiting = true;
         } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
           window->ToggleFullscreen();
         }
       } while (SDL_PollEvent(&e));
     }
-    if (running && frame_waiting && steady_clock::now() >= next_present) {
-      frame_waiting = false;
-      if (exchange.TakeNewest(frame)) window->Show(frame);
-      // A millisecond early, so that the wait's rounding never costs a display refresh.
-      next_present = steady_clock::now() + display_refresh - std::chrono::milliseconds(1);
-    }
+    const auto now = steady_clock::now();
+    if (!running || now < next_present) continue;
+    if (exchange.TakeNewest(frame)) window->Show(frame);
+    // After a stall (a busy host, a window being dragged) from now on, not in a burst.
+    next_present += display_refresh;
+    if (next_present <= now) next_present = now + display_refresh;
   }
   program.join();
   signals.Unwatch();
