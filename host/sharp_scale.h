@@ -2,6 +2,7 @@
 // The window's picture drawn on the CPU, for hosts whose only renderer is a software one: the
 // 320 x 200 frame at 4:3, letterboxed in black, and sharp, the same as the renderer's two steps
 // (a whole-number nearest-neighbour prescale, then bilinear to the box) done in one.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,15 +36,17 @@ class SharpScaler {
     int first, second, weight;
   };
   void Plan(int out_w, int out_h);
-  void Widen(const uint32_t* frame, int y);
-  void DrawBoxRow(int y, uint32_t* row) const;  // y counts from the box's top
+  // Source row y widened to the box.
+  const uint32_t* Wide(const uint32_t* frame, int y);
+  void DrawBoxRow(const uint32_t* frame, int y, uint32_t* row);  // y counts from the box's top
 
   int out_w_ = 0, out_h_ = 0;
   Box box_{};
   std::vector<Tap> columns_, rows_;
   bool whole_columns_ = false;  // no column mixes two pixels
   int copies_ = 0;              // when every pixel makes this many whole columns
-  std::vector<uint32_t> wide_;  // the source rows, each widened to the box
+  std::vector<uint32_t> wide_;  // two source rows widened to the box, an even and an odd one
+  std::array<int, 2> wide_rows_{-1, -1};  // which rows they are, -1 for none
   std::vector<Box> areas_;
 };
 
