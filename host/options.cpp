@@ -29,7 +29,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       ->check(CLI::Range(0, 255));
   app.add_option("--record-to", o.record_to, "Record only up to this song position")
       ->check(CLI::Range(0, 255));
-  app.add_option("--record-size", o.record_size, "Video size WxH (default 1600x1200)");
+  app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
   try {
     app.parse(argc, argv);

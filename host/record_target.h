@@ -21,9 +21,11 @@ RecordTarget ParseRecordTarget(const std::string& path);
 // `overwrite` is not set.
 void CheckNotOverwriting(const RecordTarget& target, bool overwrite);
 
+// By default the mode's 400 scan lines, each pixel two wide and two tall (the 4:2:0 colour of a
+// video then falls exactly on the pixels); the file says to show it at 4:3.
 struct FrameSize {
-  int width = 1600;
-  int height = 1200;
+  int width = 640;
+  int height = 400;
 };
 
 // "WxH", both even (what the video codecs need) and within reason; throws RecordError.

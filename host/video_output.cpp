@@ -1,5 +1,8 @@
 #include "host/video_output.h"
 
+#include <numeric>
+#include <string>
+
 #include "host/record_error.h"
 #include "music/sample_sink.h"
 
@@ -12,6 +15,13 @@ constexpr int kHeight = 200;
 uint8_t Widen(uint8_t v) {
   const unsigned six = v & 0x3Fu;
   return static_cast<uint8_t>((six << 2) | (six >> 4));
+}
+
+// The shape of a pixel of a `size` video whose picture is 4:3: (4 / 3) / (width / height).
+std::string SampleAspect(FrameSize size) {
+  const int num = 4 * size.height, den = 3 * size.width;
+  const int common = std::gcd(num, den);
+  return std::to_string(num / common) + "/" + std::to_string(den / common);
 }
 
 }  // namespace
@@ -37,10 +47,10 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
       // The input: raw frames, one per refresh, at the refresh rate exactly.
       "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "320x200", "-framerate",
       kFfmpegFrameRate, "-i", "pipe:0",
-      // Whole-pixel blocks, not a blur.
+      // Whole-pixel blocks, not a blur, shown at 4:3 whatever the size.
       "-vf",
       "scale=" + std::to_string(size_.width) + ":" + std::to_string(size_.height) +
-          ":flags=neighbor",
+          ":flags=neighbor,setsar=" + SampleAspect(size_),
       "-an"};
   if (target_.container == "webm") {
     args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",

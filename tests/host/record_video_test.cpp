@@ -1,5 +1,5 @@
 // Video files through ffmpeg, checked with ffprobe: the refresh rate exactly, every written
-// refresh one frame, the size asked for, and sound as long as the picture.
+// refresh one frame, the size asked for, shown at 4:3, and sound as long as the picture.
 #include "host/ffmpeg_pipe.h"
 #include "host/recorder.h"
 #include "tests/host/record_fixture.h"
@@ -15,8 +15,8 @@ std::map<std::string, std::string> Probe(const fs::path& file, const char* strea
   {
     host::ChildProcess probe(
         {"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
-         "stream=codec_type,r_frame_rate,nb_read_frames,width,height,"
-         "duration,sample_rate:stream_tags=DURATION",
+         "stream=codec_type,r_frame_rate,nb_read_frames,width,height,sample_aspect_ratio,"
+         "display_aspect_ratio,duration,sample_rate:stream_tags=DURATION",
          "-of", "default=noprint_wrappers=1", file.string()},
         log, false);
     EXPECT_EQ(probe.Wait(), 0) << ReadAll(log);
@@ -28,6 +28,13 @@ std::map<std::string, std::string> Probe(const fs::path& file, const char* strea
     if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
   }
   return values;
+}
+
+// "a:b" as a / b; 0 when it is not one.
+double Ratio(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return 0;
+  return std::stod(text.substr(0, colon)) / std::stod(text.substr(colon + 1));
 }
 
 class Counter final : public platform::FrameSink {
@@ -44,6 +51,7 @@ struct Case {
   const char* size;
   host::PositionRange range;
   const char* expect_size;
+  double expect_pixel_shape;  // a pixel's width over its height
   bool exact_rate;
 };
 
@@ -78,6 +86,9 @@ TEST_P(VideoRecording, FfprobeFindsTheRefreshRateEveryFrameTheSizeAndTheSound) {
   }
   EXPECT_EQ(video["nb_read_frames"], std::to_string(frames));
   EXPECT_EQ(video["width"] + "x" + video["height"], c.expect_size);
+  // WebM keeps the display size in whole pixels (320 x 200 shows as 267 x 200), so near enough.
+  EXPECT_NEAR(Ratio(video["sample_aspect_ratio"]), c.expect_pixel_shape, 0.005);
+  EXPECT_NEAR(Ratio(video["display_aspect_ratio"]), 4.0 / 3, 0.005);
   auto audio = Probe(job.path, "a");
   ASSERT_EQ(audio.count("codec_type"), 1u) << "a sound stream";
   const double seconds =
@@ -96,14 +107,15 @@ TEST_P(VideoRecording, FfprobeFindsTheRefreshRateEveryFrameTheSizeAndTheSound) {
   EXPECT_EQ(Listing(dir.Path()), expected) << "no temporary file left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, VideoRecording,
-                         ::testing::Values(Case{"whole.mp4", "160x120", {}, "160x120", true},
-                                           Case{"part.mkv", "", {3, 3}, "1600x1200", false},
-                                           Case{"part.webm", "160x120", {3, 3}, "160x120", false}),
-                         [](const auto& test) {
-                           std::string name = test.param.name;
-                           std::replace(name.begin(), name.end(), '.', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, VideoRecording,
+    ::testing::Values(Case{"whole.mp4", "160x120", {}, "160x120", 1.0, true},
+                      Case{"part.mkv", "", {3, 3}, "640x400", 5.0 / 6, false},
+                      Case{"part.webm", "320x200", {3, 3}, "320x200", 5.0 / 6, false}),
+    [](const auto& test) {
+      std::string name = test.param.name;
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
 
 }  // namespace
