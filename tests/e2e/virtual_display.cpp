@@ -106,4 +106,9 @@ void VirtualDisplay::RequestClose() {
   XFlush(display);
 }
 
+bool VirtualDisplay::WindowGone() {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(static_cast<Display*>(display_), window_, &attributes) == 0;
+}
+
 }  // namespace e2e

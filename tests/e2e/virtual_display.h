@@ -21,6 +21,9 @@ class VirtualDisplay {
   bool WaitForWindow(const char* title, std::chrono::milliseconds deadline);
   // Sends that window what a window manager sends when the user closes it: WM_DELETE_WINDOW.
   void RequestClose();
+  // Whether that window has been destroyed since (SDL replaces the window it shows first when
+  // the renderer wants one of another kind).
+  bool WindowGone();
 
  private:
   pid_t pid_ = -1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include "tests/e2e/child_process.h"
@@ -36,12 +37,23 @@ TEST_P(WindowEnding, EndsAtOnceWithItsCode) {
       dir.Path(), dir.Path() / "errors.txt");
   ASSERT_TRUE(x.WaitForWindow("vilkuset", 5s)) << "no window within 5 s";
   std::this_thread::sleep_for(300ms);  // the presentation under way
+  std::optional<e2e::Ending> ending;
   if (GetParam().signal == 0) {
-    x.RequestClose();
+    // The window found may be the one SDL shows first and then replaces with an OpenGL one for
+    // the renderer (slowly, under a sanitizer): a request to it is lost with it, and a user
+    // would close the new window. A request that a window still there ignores is a failure.
+    for (int window = 0; window < 3 && !ending; ++window) {
+      if (window > 0) {
+        ASSERT_TRUE(x.WaitForWindow("vilkuset", 5s)) << "no window took its place";
+      }
+      x.RequestClose();
+      ending = program.Wait(3s);
+      if (!x.WindowGone()) break;
+    }
   } else {
     program.Signal(GetParam().signal);
+    ending = program.Wait(3s);
   }
-  const auto ending = program.Wait(3s);
   ASSERT_TRUE(ending) << "still running 3 s later";
   EXPECT_EQ(ending->code, GetParam().code);
   EXPECT_LT(ending->took.count(), 1000);
