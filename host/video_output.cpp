@@ -1,5 +1,6 @@
 #include "host/video_output.h"
 
+#include <bit>
 #include <numeric>
 #include <string>
 
@@ -36,9 +37,9 @@ VideoOutput::VideoOutput(const RecordTarget& target, FrameSize size, std::string
       log_(target.path, ".ffmpeg.log"),
       rgb_(static_cast<size_t>(kWidth) * kHeight * 3) {
   // Made first: a folder that cannot take files is reported as such, not as ffmpeg's failure.
-  sound_.emplace(audio_.Temporary(), music::kMixRate);
   OutputFile(log_.Temporary()).Close();
   encoder_.emplace(EncodeArguments(), log_.Temporary(), true);
+  sound_.emplace(SoundArguments(), log_.Temporary(), true);
 }
 
 std::vector<std::string> VideoOutput::EncodeArguments() const {
@@ -63,18 +64,33 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
   return args;
 }
 
-std::vector<std::string> VideoOutput::MuxArguments() const {
+// The sound is encoded while the picture is, not after it: on its own it takes a while.
+std::vector<std::string> VideoOutput::SoundArguments() const {
+  static_assert(std::endian::native == std::endian::little, "samples go out as they are in memory");
   std::vector<std::string> args = {
-      ffmpeg_, "-nostdin", "-hide_banner", "-loglevel",
-      "error", "-y",       "-i",           FfmpegFileArgument(video_.Temporary()),
-      "-f",    "wav",      "-i",           FfmpegFileArgument(audio_.Temporary()),
-      "-map",  "0:v:0",    "-map",         "1:a:0",
-      "-c:v",  "copy"};
+      ffmpeg_, "-nostdin", "-hide_banner", "-loglevel", "error",
+      "-y",    "-f",       "s16le",        "-ar",       std::to_string(music::kMixRate),
+      "-ac",   "2",        "-i",           "pipe:0"};
+  // MP4 (for AAC) and WebM (for Opus) keep the encoder's lead-in, so the mux trims it as it would
+  // have trimmed its own.
   if (target_.container == "webm") {
-    args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000"});
+    args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000", "-f", "webm"});
   } else {
-    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
+    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-f", "mp4"});
   }
+  args.push_back(FfmpegFileArgument(audio_.Temporary()));
+  return args;
+}
+
+std::vector<std::string> VideoOutput::MuxArguments() const {
+  std::vector<std::string> args = {ffmpeg_,        "-nostdin",
+                                   "-hide_banner", "-loglevel",
+                                   "error",        "-y",
+                                   "-i",           FfmpegFileArgument(video_.Temporary()),
+                                   "-i",           FfmpegFileArgument(audio_.Temporary()),
+                                   "-map",         "0:v:0",
+                                   "-map",         "1:a:0",
+                                   "-c",           "copy"};
   if (target_.container == "mp4") args.insert(args.end(), {"-movflags", "+faststart"});
   args.insert(args.end(), {"-f", target_.container, FfmpegFileArgument(final_.Temporary())});
   return args;
@@ -100,9 +116,17 @@ void VideoOutput::Frame(const platform::Refresh& refresh) {
   }
 }
 
+void VideoOutput::Sound(const int16_t* stereo, size_t frames) {
+  try {
+    sound_->Write(stereo, frames * 2 * sizeof(int16_t));
+  } catch (const RecordError&) {
+    FailedChild("stopped while encoding the sound of", sound_->Wait());
+  }
+}
+
 void VideoOutput::Finish() {
-  sound_->Finish();
   if (const int code = encoder_->Wait(); code != 0) FailedChild("failed encoding", code);
+  if (const int code = sound_->Wait(); code != 0) FailedChild("failed encoding the sound of", code);
   ChildProcess mux(MuxArguments(), log_.Temporary(), false);
   if (const int code = mux.Wait(); code != 0) FailedChild("failed adding the sound to", code);
   final_.Commit();

@@ -1,8 +1,8 @@
 #pragma once
-// A recording into a video file with sound. ffmpeg encodes the frames as they come (320 x 200
+// A recording into a video file with sound. One ffmpeg encodes the frames as they come (320 x 200
 // RGB through a pipe, scaled to the output size with nearest neighbour, so every pixel becomes a
-// sharp block); the sound goes to a temporary WAV file, and a second ffmpeg run puts the two
-// together. Both start at the first written refresh, so they are aligned to the sample.
+// sharp block), a second one the sound beside it, and a last run puts the two together. Both
+// start at the first written refresh, so they are aligned to the sample.
 #include <array>
 #include <optional>
 #include <string>
@@ -12,7 +12,6 @@
 #include "host/output_file.h"
 #include "host/record_output.h"
 #include "host/record_target.h"
-#include "host/wav_writer.h"
 
 namespace host {
 
@@ -24,11 +23,12 @@ class VideoOutput final : public RecordOutput {
   VideoOutput(const RecordTarget& target, FrameSize size, std::string ffmpeg);
 
   void Frame(const platform::Refresh& refresh) override;
-  void Sound(const int16_t* stereo, size_t frames) override { sound_->Append(stereo, frames); }
+  void Sound(const int16_t* stereo, size_t frames) override;
   void Finish() override;
 
  private:
   std::vector<std::string> EncodeArguments() const;
+  std::vector<std::string> SoundArguments() const;
   std::vector<std::string> MuxArguments() const;
   [[noreturn]] void FailedChild(const char* what, int code) const;
 
@@ -40,7 +40,7 @@ class VideoOutput final : public RecordOutput {
   StagedPath video_;
   StagedPath audio_;
   StagedPath log_;
-  std::optional<WavWriter> sound_;
+  std::optional<ChildProcess> sound_;
   std::optional<ChildProcess> encoder_;
   std::vector<uint8_t> rgb_;
 };
