@@ -107,6 +107,8 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
           running = false;
         } else if (e.type == done_event) {
           running = false;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          window->Exposed();
         } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
           window->ToggleFullscreen();
         }

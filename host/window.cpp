@@ -12,8 +12,9 @@ namespace {
 
 constexpr int kW = platform::kScreenWidth;
 constexpr int kH = platform::kScreenHeight;
-// A still picture is drawn again this often all the same, in case the window lost its contents.
-constexpr auto kRedrawStill = std::chrono::milliseconds(250);
+// A still picture is drawn again when the window was exposed, and this often all the same, in
+// case the window lost its contents without saying so.
+constexpr auto kRedrawStill = std::chrono::seconds(1);
 
 // Whether the renderer's GL runs on the CPU (Mesa's llvmpipe, softpipe, swrast): there, every
 // textured draw is a software rasteriser's work, and drawing on the window surface is cheaper.
@@ -115,8 +116,9 @@ void Window::ResizePrescale(int out_w, int out_h) {
 }
 
 bool Window::Unchanged(const Frame& frame, int out_w, int out_h) const {
-  return shown_ && out_w == shown_w_ && out_h == shown_h_ && frame.mode == shown_mode_ &&
-         std::chrono::steady_clock::now() - shown_at_ < kRedrawStill && frame.dac == shown_dac_ &&
+  return shown_ && !exposed_ && out_w == shown_w_ && out_h == shown_h_ &&
+         frame.mode == shown_mode_ && std::chrono::steady_clock::now() - shown_at_ < kRedrawStill &&
+         frame.dac == shown_dac_ &&
          std::memcmp(frame.pixels.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
 }
 
@@ -156,8 +158,8 @@ void Window::Show(const Frame& frame) {
     DrawWithRenderer(out_w, out_h);
   } else {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    const bool full = new_colours || frame.mode != shown_mode_ || surface != drawn_surface_ ||
-                      out_w != shown_w_ || out_h != shown_h_ ||
+    const bool full = new_colours || exposed_ || frame.mode != shown_mode_ ||
+                      surface != drawn_surface_ || out_w != shown_w_ || out_h != shown_h_ ||
                       std::chrono::steady_clock::now() - drawn_whole_at_ >= kRedrawStill;
     const SourceRows changed =
         full ? SourceRows().set() : ChangedRows(frame.pixels.data(), shown_pixels_.data());
@@ -165,6 +167,7 @@ void Window::Show(const Frame& frame) {
     IndicesToArgb(frame.pixels.data(), text_mode, colours_, argb_.data(), kW * 4, changed);
     DrawOnSurface(surface, changed, full);
   }
+  exposed_ = false;
   stats_.Presented(frame);
 }
 

@@ -27,6 +27,8 @@ class Window {
   // Draws the frame and presents it at the host's refresh; a frame the same as the one on
   // screen is left there.
   void Show(const Frame& frame);
+  // The display lost what the window showed (it was covered, say): the next Show draws it all.
+  void Exposed() { exposed_ = true; }
   void ToggleFullscreen();
   uint32_t Id() const { return SDL_GetWindowID(window_); }
   // Refreshes a second of the display the window is on; 60 when the display does not say.
@@ -55,6 +57,7 @@ class Window {
   platform::Palette shown_dac_{};
   int shown_w_ = 0, shown_h_ = 0;
   std::chrono::steady_clock::time_point shown_at_{};
+  bool exposed_ = false;
   uint32_t colours_[256] = {};
   std::vector<uint32_t> argb_;  // the frame as host pixels, 320 x 200
   // The surface last drawn whole, and when: a new one (after a resize) is drawn whole, and any
