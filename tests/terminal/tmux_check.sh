@@ -30,13 +30,27 @@ play() {
   runs=$((runs + 1))
   server=vilkuset-terminal-check-$$-$runs
   t -u -f /dev/null new-session -d -x "$cols" -y "$rows" "env PS1='ready\$ ' sh"
+  # Keys typed before the shell's first prompt are echoed on a line of their own, and the exit
+  # line then follows that prompt instead of starting a line.
+  tries=0
+  until t capture-pane -p | grep -q '^ready\$'; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "no shell prompt in the pane"
+    sleep 0.1
+  done
   t send-keys "'$vilkuset' --display terminal --sound none --song '$dir/short.mod'; echo exit=\$?" Enter
+  give_up=$(($(date +%s) + 60))
+}
+shown_text() {  # the normal screen's lines, or what else it shows
+  if [ "$(t display -p '#{alternate_on}')" = 1 ]; then echo "(the alternate screen)"; else
+    t capture-pane -p | grep .; fi
 }
 snapshots() {  # until the program exits or $1 says stop: snap-N files, in order
   n=0
   rm -f "$dir"/snap-*
-  while ! t capture-pane -p | grep -q '^exit='; do
-    [ "$n" -lt 600 ] || fail "the program did not end"
+  # A digit: the command line's own "exit=$?" may start a line where it wraps.
+  while ! t capture-pane -p | grep -q '^exit=[0-9]'; do
+    [ "$(date +%s)" -lt "$give_up" ] || fail "no exit line within 60 s; the pane: $(shown_text)"
     if [ "$(t display -p '#{alternate_on}')" = 1 ]; then
       n=$((n + 1))
       t capture-pane -p -e -N > "$dir/snap-$n"
