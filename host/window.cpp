@@ -50,7 +50,8 @@ bool SurfaceIsArgb(SDL_Surface* surface) {
 
 std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std::string& error) {
   std::unique_ptr<Window> w(new Window);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the way of drawing is chosen: a GL renderer makes SDL replace the window.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   w->window_ = SDL_CreateWindow("vilkuset", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                 height, flags);
@@ -75,6 +76,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SurfaceIsArgb(SDL_GetWindowSurface(w->window_))) {
       SDL_ShowCursor(SDL_DISABLE);
+      SDL_ShowWindow(w->window_);
       return w;
     }
     // A surface of another layout: the renderer after all.
@@ -93,6 +95,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
   }
   SDL_SetTextureScaleMode(w->frame_, SDL_ScaleModeNearest);
   SDL_ShowCursor(SDL_DISABLE);
+  SDL_ShowWindow(w->window_);
   return w;
 }
 
