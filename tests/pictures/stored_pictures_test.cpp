@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "pictures/indexed_png.h"
@@ -72,11 +70,6 @@ std::string StoredPath(const char* name) {
   return std::string(VILKUSET_PICTURES_DIR) + "/" + name + ".png";
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class StoredPicture : public testing::TestWithParam<StoredCase> {};
 
 TEST_P(StoredPicture, PngMatchesTheEmbeddedBlock) {
@@ -108,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StoredPicture, testing::ValuesIn(Cases()),
                          });
 
 #ifdef VILKUSET_PICTUREMAKER
-// The pictures are drawn by our own program; drawing them again must give the same files.
+// The pictures are drawn by our own program; drawing them again must give the same pictures:
+// the same indices and palette (the compressed bytes may differ with another zlib).
 TEST(StoredPictures, DrawingThemAgainReproducesTheFiles) {
   const std::filesystem::path out =
       std::filesystem::path(testing::TempDir()) / "vilkuset_pictures_redrawn";
@@ -117,9 +111,14 @@ TEST(StoredPictures, DrawingThemAgainReproducesTheFiles) {
   const std::string command = std::string(VILKUSET_PICTUREMAKER) + " " + out.string();
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const StoredCase& c : Cases()) {
-    const std::string drawn = FileBytes((out / (std::string(c.name) + ".png")).string());
-    ASSERT_FALSE(drawn.empty()) << c.name;
-    EXPECT_TRUE(drawn == FileBytes(StoredPath(c.name))) << c.name << ".png differs";
+    pictures::IndexedImage drawn, stored;
+    ASSERT_EQ(pictures::ReadIndexedPng((out / (std::string(c.name) + ".png")).string(), drawn), "")
+        << c.name;
+    ASSERT_EQ(pictures::ReadIndexedPng(StoredPath(c.name), stored), "") << c.name;
+    EXPECT_EQ(drawn.width, stored.width) << c.name;
+    EXPECT_EQ(drawn.height, stored.height) << c.name;
+    EXPECT_TRUE(drawn.pixels == stored.pixels) << c.name << ".png: other pixels";
+    EXPECT_TRUE(drawn.palette == stored.palette) << c.name << ".png: another palette";
   }
   std::filesystem::remove_all(out);
 }
