@@ -39,12 +39,10 @@ size_t PixelsToBoundary(const uint32_t* dst, size_t n) {
 void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  if ((reinterpret_cast<uintptr_t>(dst) & 3u) == 0) {
-    for (const size_t head = PixelsToBoundary(dst, n); i < head; ++i) dst[i] = src[i];
-    for (; i + 4 <= n; i += 4) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), v);
-    }
+  for (const size_t head = PixelsToBoundary(dst, n); i < head; ++i) dst[i] = src[i];
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), v);
   }
 #endif
   std::memcpy(dst + i, src + i, (n - i) * sizeof(uint32_t));
@@ -66,21 +64,19 @@ void MixPixels(uint32_t* dst, const uint32_t* a, const uint32_t* b, size_t n, in
   };
   size_t i = 0;
 #if defined(__SSE2__)
-  if ((reinterpret_cast<uintptr_t>(dst) & 3u) == 0) {
-    for (const size_t head = PixelsToBoundary(dst, n); i < head; ++i) mix_one(i);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weight));
-    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(rest));
-    auto half = [&](__m128i x, __m128i y) {
-      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, r), _mm_mullo_epi16(y, w)), 8);
-    };
-    for (; i + 4 <= n; i += 4) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-      const __m128i low = half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
-      const __m128i high = half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
-      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(low, high));
-    }
+  for (const size_t head = PixelsToBoundary(dst, n); i < head; ++i) mix_one(i);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weight));
+  const __m128i r = _mm_set1_epi16(static_cast<int16_t>(rest));
+  auto half = [&](__m128i x, __m128i y) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, r), _mm_mullo_epi16(y, w)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i low = half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+    const __m128i high = half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(low, high));
   }
 #endif
   for (; i < n; ++i) mix_one(i);
