@@ -11,12 +11,10 @@
 #include <string>
 
 #include "song_fixture.h"
+#include "song_score.h"
 
 namespace song_test {
 namespace {
-
-constexpr std::size_t kTagOffset = 1080, kLengthOffset = 950, kRestartOffset = 951;
-constexpr std::size_t kOrderOffset = 952, kPatternOffset = 1084, kPatternBytes = 1024;
 
 int Word(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b.at(at) << 8 | b.at(at + 1);
@@ -36,21 +34,9 @@ int StoredPatterns(const std::vector<std::uint8_t>& b) {
   return 1 + *std::max_element(b.begin() + kOrderOffset, b.begin() + kOrderOffset + 128);
 }
 
-struct Note {
-  int period, sample, effect, param;
-};
-
-Note NoteAt(const std::vector<std::uint8_t>& b, int position, int row, int channel) {
-  const std::size_t pattern = b.at(kOrderOffset + static_cast<std::size_t>(position));
-  const std::size_t at =
-      kPatternOffset + pattern * kPatternBytes + static_cast<std::size_t>(row * 16 + channel * 4);
-  return {(b[at] & 0x0F) << 8 | b[at + 1], (b[at] & 0xF0) | b[at + 2] >> 4, b[at + 2] & 0x0F,
-          b[at + 3]};
-}
-
 bool RowHasNote(const std::vector<std::uint8_t>& b, int position, int row) {
   for (int ch = 0; ch < 4; ++ch) {
-    if (NoteAt(b, position, row, ch).period != 0) return true;
+    if (CellAt(b, position, row, ch).period != 0) return true;
   }
   return false;
 }
@@ -147,7 +133,7 @@ TEST(SongFile, UsesOnlyEffectsThatPlayAlike) {
   for (int position = 0; position < b[kLengthOffset]; ++position) {
     for (int row = 0; row < 64; ++row) {
       for (int ch = 0; ch < 4; ++ch) {
-        const Note n = NoteAt(b, position, row, ch);
+        const ScoreCell n = CellAt(b, position, row, ch);
         EXPECT_TRUE(allowed.contains(n.effect))
             << "effect " << n.effect << " at position " << position << " row " << row;
         if (n.effect == 0xF) {

@@ -1,0 +1,241 @@
+// The song as a listener hears it, rendered by both players at the program's own settings:
+// notes in tune with A440, vibrato a singer's width, slides that arrive, a mix that sits in the
+// middle at the loudness of game music, and an ending that fades out before the program stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "song_analysis.h"
+#include "song_fixture.h"
+#include "song_score.h"
+
+namespace song_test {
+namespace {
+
+constexpr std::size_t kTickFrames = kRate / 50;  // speed 6, tempo 125: 882 frames a tick
+constexpr int kTicksPerRow = 6;
+
+struct Section {
+  const char* name;
+  int first, last;  // positions
+};
+constexpr Section kSections[] = {
+    {"intro", 0, 1},      {"groove", 2, 3},    {"break", 4, 4},       {"tension", 5, 5},
+    {"drive", 6, 8},      {"theme", 9, 11},    {"variation", 12, 13}, {"build-up", 14, 15},
+    {"lead-in", 16, 16},  {"climax", 17, 25},  {"outro", 26, 26},
+};
+
+// The first frame of `row` at `position`, where row 64 is the next position's row 0.
+std::size_t FrameAt(const Rendering& r, int position, int row) {
+  return row < 64 ? FrameOfRow(r, position, row) : FrameOfRow(r, position + 1, row - 64);
+}
+
+// Frames of positions first..last, up to where the presentation stops in the last position.
+std::pair<std::size_t, std::size_t> SpanOf(const Rendering& r, int first, int last) {
+  const std::size_t end =
+      FrameAt(r, last, last == kPositions - 1 ? kLastRowWatched + 1 : 64);
+  return {FrameOfRow(r, first, 0), end};
+}
+
+// The pitch of one tick of a channel heard alone, near `near_hz` (within a tone).
+double TickPitch(const Rendering& solo, int position, int row, int tick, double near_hz) {
+  // A margin inside the tick, for the stamps of libopenmpt's blocks are a little late.
+  const std::size_t start = FrameOfRow(solo, position, row) + tick * kTickFrames + 96;
+  return FundamentalHz(solo.frames, start, kTickFrames - 192, near_hz / 1.13, near_hz * 1.13,
+                       kRate);
+}
+
+// A note as the score has it: where it starts, its rows, and the rows that carry an effect.
+struct ScoreNote {
+  int channel, position, row, period;
+  int rows;  // until the next note, cut or slide on the channel, within the position
+};
+
+std::vector<ScoreNote> NotesWithEffect(int effect) {
+  const auto& song = BuiltSong();
+  std::vector<ScoreNote> out;
+  for (int ch = 0; ch < kScoreChannels; ++ch) {
+    for (int p = 0; p < kPositions; ++p) {
+      for (int row = 0; row < 64; ++row) {
+        const ScoreCell c = CellAt(song, p, row, ch);
+        if (c.period == 0 || c.effect == 0x3) continue;
+        int rows = 1;
+        bool has_effect = false;
+        while (row + rows < 64) {
+          const ScoreCell next = CellAt(song, p, row + rows, ch);
+          if (next.period != 0 || (next.effect == 0xC && next.param == 0)) break;
+          has_effect = has_effect || next.effect == effect;
+          ++rows;
+        }
+        if (has_effect) out.push_back({ch, p, row, c.period, rows});
+      }
+    }
+  }
+  return out;
+}
+
+class SongSound : public ::testing::TestWithParam<Player> {};
+
+// Vibrato of about +-30 cents at 4 to 7 Hz, where a singer or a violin has it, on every note
+// that carries it; ticks before the first vibrato row hold the note in tune.
+TEST_P(SongSound, VibratoStaysNarrowAndLively) {
+  const auto& song = BuiltSong();
+  const auto notes = NotesWithEffect(0x4);
+  ASSERT_FALSE(notes.empty()) << "the lead sings with vibrato";
+  double widest = 0.0, slowest = 100.0;
+  for (const ScoreNote& n : notes) {
+    SCOPED_TRACE("position " + std::to_string(n.position) + " row " + std::to_string(n.row) +
+                 " channel " + std::to_string(n.channel));
+    const Rendering& solo = SoloBy(GetParam(), n.channel);
+    // The note's own pitch, from its first row, which never carries vibrato.
+    const double coarse = FundamentalHz(solo.frames, FrameOfRow(solo, n.position, n.row) + 1000,
+                                        3000, 60.0, 2000.0, kRate);
+    ASSERT_GT(coarse, 0.0);
+    const double own = TickPitch(solo, n.position, n.row, 3, coarse);
+    EXPECT_LT(std::abs(Cents(own, NearestNoteHz(own))), 7.0) << "in tune with A440, " << own;
+    std::vector<double> deviation;
+    for (int r = n.row + 1; r < n.row + n.rows; ++r) {
+      if (CellAt(song, n.position, r, n.channel).effect != 0x4) continue;
+      for (int tick = 0; tick < kTicksPerRow; ++tick) {
+        const double hz = TickPitch(solo, n.position, r, tick, own);
+        if (hz > 0.0) deviation.push_back(Cents(hz, own));
+      }
+    }
+    ASSERT_FALSE(deviation.empty());
+    double width = 0.0;
+    for (double d : deviation) width = std::max(width, std::abs(d));
+    // Swings from one half of the width to the other, so jitter near the middle never counts.
+    int crossings = 0, side = 0;
+    for (double d : deviation) {
+      const int now = d > width / 2 ? 1 : d < -width / 2 ? -1 : side;
+      if (now != side && side != 0) ++crossings;
+      side = now;
+    }
+    EXPECT_LE(width, 35.0) << "vibrato wider than a singer's";
+    widest = std::max(widest, width);
+    const double seconds = static_cast<double>(deviation.size()) / 50.0;
+    if (seconds >= 0.5) {
+      const double rate = crossings / 2.0 / seconds;
+      EXPECT_GE(rate, 4.0) << "vibrato too slow";
+      EXPECT_LE(rate, 7.5) << "vibrato too fast";
+      slowest = std::min(slowest, rate);
+    }
+  }
+  std::printf("%s: widest vibrato +-%.1f cents, slowest %.1f Hz, over %zu notes\n",
+              NameOf(GetParam()).c_str(), widest, slowest, notes.size());
+}
+
+// A tone portamento ends on its note: by the row after the slide the pitch is the target's.
+TEST_P(SongSound, SlidesReachTheirNote) {
+  const auto& song = BuiltSong();
+  int slides = 0;
+  for (int ch = 0; ch < kScoreChannels; ++ch) {
+    const Rendering& solo = SoloBy(GetParam(), ch);
+    for (int p = 0; p < kPositions; ++p) {
+      int from_period = 0, from_row = 0;
+      for (int row = 0; row < 64; ++row) {
+        const ScoreCell c = CellAt(song, p, row, ch);
+        if (c.period != 0 && c.effect != 0x3) from_period = c.period, from_row = row;
+        if (c.effect != 0x3 || c.period == 0) continue;
+        ++slides;
+        SCOPED_TRACE("position " + std::to_string(p) + " row " + std::to_string(row));
+        ASSERT_NE(from_period, 0) << "a slide from a note";
+        int end = row + 1;
+        while (end < 64 && CellAt(song, p, end, ch).effect == 0x3 &&
+               CellAt(song, p, end, ch).period == 0) {
+          ++end;
+        }
+        ASSERT_LT(end, 64) << "the slide ends within its position";
+        const double coarse = FundamentalHz(solo.frames, FrameOfRow(solo, p, from_row) + 1000,
+                                            3000, 60.0, 2000.0, kRate);
+        const double before = TickPitch(solo, p, from_row, 3, coarse);
+        const double target = before * from_period / c.period;
+        const double after = TickPitch(solo, p, end, 0, target);
+        EXPECT_NEAR(Cents(after, target), 0.0, 8.0) << "the slide stops short of its note";
+      }
+    }
+  }
+  EXPECT_GT(slides, 0);
+}
+
+// The presentation stops at row 61 of the last position: by then every channel has faded out,
+// so the stop falls on silence rather than cutting a note.
+TEST_P(SongSound, EndsInSilenceBeforeTheProgramStops) {
+  const Rendering& r = RenderingBy(GetParam());
+  const std::size_t quiet_from = FrameOfRow(r, kPositions - 1, kLastRowWatched - 2);
+  const std::size_t stop = FrameOfRow(r, kPositions - 1, kLastRowWatched + 1);
+  EXPECT_LT(PeakDb(r.frames, quiet_from, stop), -60.0) << "rows 59 to 61 are silent";
+  const std::size_t last_chord = FrameOfRow(r, kPositions - 1, 48);
+  const std::size_t fading = FrameOfRow(r, kPositions - 1, 54);
+  EXPECT_GT(IntegratedLoudness(r.frames, last_chord, fading, kRate), -30.0)
+      << "the last chord sounds before it fades";
+}
+
+// Level per section, and the balance of the two sides: at the program's separation neither
+// side leads by more than 1.5 dB anywhere, and the whole sits where game music does.
+TEST_P(SongSound, LoudAsGameMusicAndBalanced) {
+  const Rendering& r = RenderingBy(GetParam());
+  std::printf("%s at separation %d: section, LUFS, left - right dB, peak dBFS\n",
+              NameOf(GetParam()).c_str(), kSeparation);
+  double loudest = -200.0;
+  for (const Section& s : kSections) {
+    const auto [first, last] = SpanOf(r, s.first, s.last);
+    const double lufs = IntegratedLoudness(r.frames, first, last, kRate);
+    const double balance = SideRmsDb(r.frames, first, last, 0) - SideRmsDb(r.frames, first, last, 1);
+    std::printf("  %-10s %6.1f %+5.1f %6.1f\n", s.name, lufs, balance,
+                PeakDb(r.frames, first, last));
+    EXPECT_LT(std::abs(balance), 1.5) << s.name;
+    loudest = std::max(loudest, lufs);
+  }
+  const auto [first, last] = SpanOf(r, 0, kPositions - 1);
+  const double whole = IntegratedLoudness(r.frames, first, last, kRate);
+  std::printf("  whole      %6.1f\n", whole);
+  EXPECT_GE(whole, -18.0);
+  EXPECT_LE(whole, -14.0);
+  EXPECT_LE(loudest, -12.5) << "no section far above the usual -14..-16 LUFS";
+}
+
+// The pads hold their level: no tremolo from voices that cancel each other.
+TEST_P(SongSound, HeldChordsKeepAnEvenLevel) {
+  const auto& song = BuiltSong();
+  int held = 0;
+  for (int ch = 0; ch < kScoreChannels; ++ch) {
+    const Rendering& solo = SoloBy(GetParam(), ch);
+    for (int p = 0; p < kPositions; ++p) {
+      for (int row = 0; row < 64; ++row) {
+        const ScoreCell c = CellAt(song, p, row, ch);
+        if (c.period == 0 || c.sample == 0 || !IsLooped(song, c.sample)) continue;
+        // A chord held for a whole bar with nothing else on its channel: the pads.
+        int rows = 1;
+        while (row + rows < 64 && rows < 16) {
+          const ScoreCell next = CellAt(song, p, row + rows, ch);
+          if (next.period != 0 || next.effect != 0 || next.param != 0) break;
+          ++rows;
+        }
+        if (rows < 12) continue;
+        ++held;
+        SCOPED_TRACE("position " + std::to_string(p) + " row " + std::to_string(row));
+        const std::size_t from = FrameAt(solo, p, row + 2), to = FrameAt(solo, p, row + rows);
+        double low = 0.0, high = -200.0;
+        for (std::size_t f = from; f + kTickFrames * 2 <= to; f += kTickFrames * 2) {
+          const double db =
+              std::max(SideRmsDb(solo.frames, f, f + 2 * kTickFrames, 0),
+                       SideRmsDb(solo.frames, f, f + 2 * kTickFrames, 1));
+          high = std::max(high, db);
+          low = low == 0.0 ? db : std::min(low, db);
+        }
+        EXPECT_LT(high - low, 3.0) << "the held chord throbs";
+      }
+    }
+  }
+  EXPECT_GT(held, 0) << "the break and the outro hold chords";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPlayers, SongSound, ::testing::Values(Player::kXmp, Player::kOpenmpt),
+                         [](const auto& p) { return NameOf(p.param); });
+
+}  // namespace
+}  // namespace song_test
