@@ -109,7 +109,7 @@ double FundamentalHz(const Frames& stereo, std::size_t first, std::size_t count,
   std::vector<double> x(count);
   for (std::size_t n = 0; n < count; ++n) x[n] = Mono(stereo, first + n);
   // The cumulative mean normalized difference, d'(lag).
-  std::vector<double> d(longest + 2, 1.0);
+  std::vector<double> d(longest + 2, 1.0), running_at(longest + 2, 0.0);
   double running = 0.0;
   for (std::size_t lag = 1; lag <= longest + 1; ++lag) {
     double sum = 0.0;
@@ -118,9 +118,15 @@ double FundamentalHz(const Frames& stereo, std::size_t first, std::size_t count,
       sum += diff * diff;
     }
     running += sum;
+    running_at[lag] = running;
     d[lag] = running > 0.0 ? sum * static_cast<double>(lag) / running : 1.0;
   }
-  // The first dip under the threshold, else the deepest, refined by a parabola.
+  // The first dip under the threshold, else the deepest, refined by a parabola through the
+  // plain differences (the normalized ones would pull it towards longer lags).
+  std::vector<double> plain(longest + 2, 0.0);
+  for (std::size_t lag = 1; lag <= longest + 1; ++lag) {
+    plain[lag] = d[lag] * running_at[lag] / static_cast<double>(lag);
+  }
   std::size_t best = 0;
   for (std::size_t lag = std::max<std::size_t>(shortest, 2); lag <= longest; ++lag) {
     if (d[lag] < 0.15 && d[lag] <= d[lag - 1] && d[lag] <= d[lag + 1]) {
@@ -130,7 +136,7 @@ double FundamentalHz(const Frames& stereo, std::size_t first, std::size_t count,
     if (best == 0 || d[lag] < d[best]) best = lag;
   }
   if (d[best] > 0.5) return 0.0;
-  const double a = d[best - 1], b = d[best], c = d[best + 1];
+  const double a = plain[best - 1], b = plain[best], c = plain[best + 1];
   const double denominator = a - 2.0 * b + c;
   const double shift = denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0;
   return rate / (static_cast<double>(best) + shift);

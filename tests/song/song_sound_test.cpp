@@ -77,6 +77,24 @@ std::vector<ScoreNote> NotesWithEffect(int effect) {
   return out;
 }
 
+// The rate in Hz at which a vibrato swings, from its deviation tick by tick (50 a second): the
+// strongest frequency between 1 and 12 Hz.
+double StrongestRateHz(const std::vector<double>& deviation) {
+  double mean = 0.0;
+  for (double d : deviation) mean += d / static_cast<double>(deviation.size());
+  double best = 0.0, best_power = -1.0;
+  for (double hz = 1.0; hz <= 12.0; hz += 0.05) {
+    double re = 0.0, im = 0.0;
+    for (std::size_t i = 0; i < deviation.size(); ++i) {
+      const double phase = 2.0 * 3.14159265358979 * hz * static_cast<double>(i) / 50.0;
+      re += (deviation[i] - mean) * std::cos(phase);
+      im += (deviation[i] - mean) * std::sin(phase);
+    }
+    if (re * re + im * im > best_power) best = hz, best_power = re * re + im * im;
+  }
+  return best;
+}
+
 class SongSound : public ::testing::TestWithParam<Player> {};
 
 // Vibrato of about +-30 cents at 4 to 7 Hz, where a singer or a violin has it, on every note
@@ -94,7 +112,8 @@ TEST_P(SongSound, VibratoStaysNarrowAndLively) {
     const double coarse = FundamentalHz(solo.frames, FrameOfRow(solo, n.position, n.row) + 1000,
                                         3000, 60.0, 2000.0, kRate);
     ASSERT_GT(coarse, 0.0);
-    const double own = TickPitch(solo, n.position, n.row, 3, coarse);
+    const double own = PeakNearHz(solo.frames, FrameOfRow(solo, n.position, n.row) + 400, 4800,
+                                  coarse, 40.0, kRate);
     EXPECT_LT(std::abs(Cents(own, NearestNoteHz(own))), 7.0) << "in tune with A440, " << own;
     std::vector<double> deviation;
     for (int r = n.row + 1; r < n.row + n.rows; ++r) {
@@ -107,18 +126,11 @@ TEST_P(SongSound, VibratoStaysNarrowAndLively) {
     ASSERT_FALSE(deviation.empty());
     double width = 0.0;
     for (double d : deviation) width = std::max(width, std::abs(d));
-    // Swings from one half of the width to the other, so jitter near the middle never counts.
-    int crossings = 0, side = 0;
-    for (double d : deviation) {
-      const int now = d > width / 2 ? 1 : d < -width / 2 ? -1 : side;
-      if (now != side && side != 0) ++crossings;
-      side = now;
-    }
     EXPECT_LE(width, 35.0) << "vibrato wider than a singer's";
     widest = std::max(widest, width);
     const double seconds = static_cast<double>(deviation.size()) / 50.0;
     if (seconds >= 0.5) {
-      const double rate = crossings / 2.0 / seconds;
+      const double rate = StrongestRateHz(deviation);
       EXPECT_GE(rate, 4.0) << "vibrato too slow";
       EXPECT_LE(rate, 7.5) << "vibrato too fast";
       slowest = std::min(slowest, rate);
@@ -152,9 +164,12 @@ TEST_P(SongSound, SlidesReachTheirNote) {
         const double coarse = FundamentalHz(solo.frames, FrameOfRow(solo, p, from_row) + 1000,
                                             3000, 60.0, 2000.0, kRate);
         const double before = TickPitch(solo, p, from_row, 3, coarse);
-        const double target = before * from_period / c.period;
-        const double after = TickPitch(solo, p, end, 0, target);
-        EXPECT_NEAR(Cents(after, target), 0.0, 8.0) << "the slide stops short of its note";
+        // The interval written; players that round periods as ProTracker's table does may
+        // play it up to 8 cents off, and one that stops short is 50 or more off.
+        const int semitones = NoteOfPeriod(c.period) - NoteOfPeriod(from_period);
+        const double after = TickPitch(solo, p, end, 0, before * std::exp2(semitones / 12.0));
+        EXPECT_NEAR(Cents(after, before), 100.0 * semitones, 12.0)
+            << "the slide stops short of its note";
       }
     }
   }
@@ -198,7 +213,7 @@ TEST_P(SongSound, LoudAsGameMusicAndBalanced) {
   EXPECT_LE(loudest, -12.5) << "no section far above the usual -14..-16 LUFS";
 }
 
-// The pads hold their level: no tremolo from voices that cancel each other.
+// The pads hold their level: no tremolo from voices that cancel each other and come back.
 TEST_P(SongSound, HeldChordsKeepAnEvenLevel) {
   const auto& song = BuiltSong();
   int held = 0;
@@ -217,17 +232,19 @@ TEST_P(SongSound, HeldChordsKeepAnEvenLevel) {
         }
         if (rows < 12) continue;
         ++held;
-        SCOPED_TRACE("position " + std::to_string(p) + " row " + std::to_string(row));
+        SCOPED_TRACE("position " + std::to_string(p) + " row " + std::to_string(row) +
+                     " channel " + std::to_string(ch));
         const std::size_t from = FrameAt(solo, p, row + 2), to = FrameAt(solo, p, row + rows);
-        double low = 0.0, high = -200.0;
-        for (std::size_t f = from; f + kTickFrames * 2 <= to; f += kTickFrames * 2) {
+        // A chord may die away slowly, but not swell back: the largest rise after a dip.
+        double lowest = 0.0, rebound = 0.0;
+        for (std::size_t f = from; f + kTickFrames * 5 <= to; f += kTickFrames * 5) {
           const double db =
-              std::max(SideRmsDb(solo.frames, f, f + 2 * kTickFrames, 0),
-                       SideRmsDb(solo.frames, f, f + 2 * kTickFrames, 1));
-          high = std::max(high, db);
-          low = low == 0.0 ? db : std::min(low, db);
+              std::max(SideRmsDb(solo.frames, f, f + 5 * kTickFrames, 0),
+                       SideRmsDb(solo.frames, f, f + 5 * kTickFrames, 1));
+          lowest = f == from ? db : std::min(lowest, db);
+          rebound = std::max(rebound, db - lowest);
         }
-        EXPECT_LT(high - low, 3.0) << "the held chord throbs";
+        EXPECT_LT(rebound, 2.0) << "the held chord throbs";
       }
     }
   }

@@ -1,5 +1,6 @@
 // The score. A minor, 125 beats a minute, a bar of 16 rows, one chord a bar.
-// Channels: 0 drums (left), 1 bass (right), 2 lead (right), 3 chords (left).
+// Channels: 0 drums (left), 1 bass (right), 2 chords (right), 3 lead (left): the drums and the
+// lead, the loudest, on opposite sides from the bass and the chords, so the mix sits centred.
 #include "song.h"
 
 #include <string_view>
@@ -10,7 +11,7 @@
 namespace songmaker {
 namespace {
 
-constexpr int kDrumCh = 0, kBassCh = 1, kLeadCh = 2, kChordCh = 3;
+constexpr int kDrumCh = 0, kBassCh = 1, kChordCh = 2, kLeadCh = 3;
 
 // ---- The main theme, over Am F C G and then Am F G E ----
 
@@ -225,8 +226,7 @@ Pattern BuildUp(bool second) {
     w.Bass(kBassCh, 0, "F G E E", "RRRRRRRRRRRRRRRR");
     w.Line(kLeadCh, 0, kLead,
            "F5@48 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | G5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ |"
-           "G#5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | /B5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~",
-           -1, 0x46, 0x08);
+           "G#5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | /B5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~");
     w.Arps(kChordCh, 0, "F G E E", "X-X-X-X-X-X-X-X-", 34);
   }
   return p;
@@ -255,7 +255,7 @@ Pattern Climax(std::string_view chords, std::string_view melody, bool fill) {
   PatternWriter w(p);
   constexpr std::string_view kBar = "KHOHSHOHKHKHSHOH";
   w.Drums(kDrumCh, 0,
-          "C...SHOHKHKHSHOH" + std::string(kBar) + std::string(kBar) +
+          "X.......KHKHSHOH" + std::string(kBar) + std::string(kBar) +
               (fill ? "KHSHKHSHSSSSSSSS" : std::string(kBar)));
   w.Bass(kBassCh, 0, chords, "R.rRO.rRR.rRO.FO");
   w.Arps(kChordCh, 0, chords, "X---X---X---X---", 30);
