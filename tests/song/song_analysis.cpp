@@ -142,8 +142,8 @@ double FundamentalHz(const Frames& stereo, std::size_t first, std::size_t count,
   return rate / (static_cast<double>(best) + shift);
 }
 
-double PeakNearHz(const Frames& stereo, std::size_t first, std::size_t count, double near_hz,
-                  double cents, int rate) {
+Peak PeakNear(const Frames& stereo, std::size_t first, std::size_t count, double near_hz,
+              double cents, int rate) {
   count = std::min(count, stereo.size() / 2 - std::min(first, stereo.size() / 2));
   std::vector<double> x(count);
   for (std::size_t n = 0; n < count; ++n) {
@@ -151,14 +151,15 @@ double PeakNearHz(const Frames& stereo, std::size_t first, std::size_t count, do
         0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(n) / static_cast<double>(count));
     x[n] = hann * Mono(stereo, first + n);
   }
+  // The power at one frequency (Goertzel's recurrence).
   auto magnitude = [&](double hz) {
-    const double w = 2.0 * kPi * hz / rate;
-    double re = 0.0, im = 0.0;
-    for (std::size_t n = 0; n < count; ++n) {
-      re += x[n] * std::cos(w * static_cast<double>(n));
-      im -= x[n] * std::sin(w * static_cast<double>(n));
+    const double coefficient = 2.0 * std::cos(2.0 * kPi * hz / rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (double v : x) {
+      const double s0 = v + coefficient * s1 - s2;
+      s2 = s1, s1 = s0;
     }
-    return re * re + im * im;
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
   };
   // A coarse scan in steps of 2 cents, then halving steps around the best.
   double best = near_hz, best_mag = -1.0;
@@ -174,7 +175,7 @@ double PeakNearHz(const Frames& stereo, std::size_t first, std::size_t count, do
       if (m > best_mag) best = hz, best_mag = m;
     }
   }
-  return best;
+  return {best, best_mag};
 }
 
 double Cents(double hz, double reference_hz) {

@@ -24,10 +24,14 @@ double PeakDb(const Frames& stereo, std::size_t first, std::size_t last);
 double FundamentalHz(const Frames& stereo, std::size_t first, std::size_t count, double lowest,
                      double highest, int rate);
 
-// The frequency of the strongest spectral peak within `cents` of `near_hz` over frames
-// [first, first + count), to a fraction of a cent for a steady tone.
-double PeakNearHz(const Frames& stereo, std::size_t first, std::size_t count, double near_hz,
-                  double cents, int rate);
+// The strongest spectral peak within `cents` of `near_hz` over frames [first, first + count):
+// its frequency, to a fraction of a cent for a steady tone, and its power (Hann-windowed).
+struct Peak {
+  double hz;
+  double power;
+};
+Peak PeakNear(const Frames& stereo, std::size_t first, std::size_t count, double near_hz,
+              double cents, int rate);
 
 // How far `hz` lies above `reference_hz`, in cents.
 double Cents(double hz, double reference_hz);

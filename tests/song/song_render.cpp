@@ -55,8 +55,7 @@ Rendering RenderWithXmp(const std::vector<std::uint8_t>& song, const RenderSetti
   return r;
 }
 
-Rendering RenderWithOpenmpt(const std::vector<std::uint8_t>& song,
-                            const RenderSettings& settings) {
+Rendering RenderWithOpenmpt(const std::vector<std::uint8_t>& song, const RenderSettings& settings) {
   openmpt::module_ext mod(song);
   mod.set_repeat_count(0);
   mod.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, settings.separation);

@@ -39,8 +39,7 @@ std::vector<std::uint8_t> ReadSong(const std::string& path);
 Rendering RenderWithXmp(const std::vector<std::uint8_t>& song, const RenderSettings& settings);
 
 // The same with libopenmpt, in blocks of a few milliseconds, without repeating.
-Rendering RenderWithOpenmpt(const std::vector<std::uint8_t>& song,
-                            const RenderSettings& settings);
+Rendering RenderWithOpenmpt(const std::vector<std::uint8_t>& song, const RenderSettings& settings);
 
 // The positions in the order the player entered them.
 std::vector<int> PositionsVisited(const Rendering& r);

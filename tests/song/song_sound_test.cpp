@@ -23,9 +23,9 @@ struct Section {
   int first, last;  // positions
 };
 constexpr Section kSections[] = {
-    {"intro", 0, 1},      {"groove", 2, 3},    {"break", 4, 4},       {"tension", 5, 5},
-    {"drive", 6, 8},      {"theme", 9, 11},    {"variation", 12, 13}, {"build-up", 14, 15},
-    {"lead-in", 16, 16},  {"climax", 17, 25},  {"outro", 26, 26},
+    {"intro", 0, 1},     {"groove", 2, 3},   {"break", 4, 4},       {"tension", 5, 5},
+    {"drive", 6, 8},     {"theme", 9, 11},   {"variation", 12, 13}, {"build-up", 14, 15},
+    {"lead-in", 16, 16}, {"climax", 17, 25}, {"outro", 26, 26},
 };
 
 // The first frame of `row` at `position`, where row 64 is the next position's row 0.
@@ -35,8 +35,7 @@ std::size_t FrameAt(const Rendering& r, int position, int row) {
 
 // Frames of positions first..last, up to where the presentation stops in the last position.
 std::pair<std::size_t, std::size_t> SpanOf(const Rendering& r, int first, int last) {
-  const std::size_t end =
-      FrameAt(r, last, last == kPositions - 1 ? kLastRowWatched + 1 : 64);
+  const std::size_t end = FrameAt(r, last, last == kPositions - 1 ? kLastRowWatched + 1 : 64);
   return {FrameOfRow(r, first, 0), end};
 }
 
@@ -112,8 +111,9 @@ TEST_P(SongSound, VibratoStaysNarrowAndLively) {
     const double coarse = FundamentalHz(solo.frames, FrameOfRow(solo, n.position, n.row) + 1000,
                                         3000, 60.0, 2000.0, kRate);
     ASSERT_GT(coarse, 0.0);
-    const double own = PeakNearHz(solo.frames, FrameOfRow(solo, n.position, n.row) + 400, 4800,
-                                  coarse, 40.0, kRate);
+    const double own =
+        PeakNear(solo.frames, FrameOfRow(solo, n.position, n.row) + 400, 4800, coarse, 40.0, kRate)
+            .hz;
     EXPECT_LT(std::abs(Cents(own, NearestNoteHz(own))), 7.0) << "in tune with A440, " << own;
     std::vector<double> deviation;
     for (int r = n.row + 1; r < n.row + n.rows; ++r) {
@@ -161,8 +161,8 @@ TEST_P(SongSound, SlidesReachTheirNote) {
           ++end;
         }
         ASSERT_LT(end, 64) << "the slide ends within its position";
-        const double coarse = FundamentalHz(solo.frames, FrameOfRow(solo, p, from_row) + 1000,
-                                            3000, 60.0, 2000.0, kRate);
+        const double coarse = FundamentalHz(solo.frames, FrameOfRow(solo, p, from_row) + 1000, 3000,
+                                            60.0, 2000.0, kRate);
         const double before = TickPitch(solo, p, from_row, 3, coarse);
         // The interval written; players that round periods as ProTracker's table does may
         // play it up to 8 cents off, and one that stops short is 50 or more off.
@@ -199,7 +199,8 @@ TEST_P(SongSound, LoudAsGameMusicAndBalanced) {
   for (const Section& s : kSections) {
     const auto [first, last] = SpanOf(r, s.first, s.last);
     const double lufs = IntegratedLoudness(r.frames, first, last, kRate);
-    const double balance = SideRmsDb(r.frames, first, last, 0) - SideRmsDb(r.frames, first, last, 1);
+    const double balance =
+        SideRmsDb(r.frames, first, last, 0) - SideRmsDb(r.frames, first, last, 1);
     std::printf("  %-10s %6.1f %+5.1f %6.1f\n", s.name, lufs, balance,
                 PeakDb(r.frames, first, last));
     EXPECT_LT(std::abs(balance), 1.5) << s.name;
@@ -232,15 +233,14 @@ TEST_P(SongSound, HeldChordsKeepAnEvenLevel) {
         }
         if (rows < 12) continue;
         ++held;
-        SCOPED_TRACE("position " + std::to_string(p) + " row " + std::to_string(row) +
-                     " channel " + std::to_string(ch));
+        SCOPED_TRACE("position " + std::to_string(p) + " row " + std::to_string(row) + " channel " +
+                     std::to_string(ch));
         const std::size_t from = FrameAt(solo, p, row + 2), to = FrameAt(solo, p, row + rows);
         // A chord may die away slowly, but not swell back: the largest rise after a dip.
         double lowest = 0.0, rebound = 0.0;
         for (std::size_t f = from; f + kTickFrames * 5 <= to; f += kTickFrames * 5) {
-          const double db =
-              std::max(SideRmsDb(solo.frames, f, f + 5 * kTickFrames, 0),
-                       SideRmsDb(solo.frames, f, f + 5 * kTickFrames, 1));
+          const double db = std::max(SideRmsDb(solo.frames, f, f + 5 * kTickFrames, 0),
+                                     SideRmsDb(solo.frames, f, f + 5 * kTickFrames, 1));
           lowest = f == from ? db : std::min(lowest, db);
           rebound = std::max(rebound, db - lowest);
         }
@@ -249,6 +249,77 @@ TEST_P(SongSound, HeldChordsKeepAnEvenLevel) {
     }
   }
   EXPECT_GT(held, 0) << "the break and the outro hold chords";
+}
+
+// Every pitched instrument (a sample with a loop) played alone at A on a probe made of the
+// song's own samples: the A it sounds, and for the chords each of their notes, sit within a few
+// cents of equal temperament at A440.
+std::vector<std::uint8_t> TuningProbe(const std::vector<std::uint8_t>& song,
+                                      const std::vector<int>& slots) {
+  std::vector<std::uint8_t> probe = song;
+  probe[kLengthOffset] = 2;
+  for (int position = 0; position < 2; ++position) {
+    const std::size_t pattern = probe[kOrderOffset + static_cast<std::size_t>(position)];
+    std::fill_n(probe.begin() + static_cast<long>(kPatternOffset + pattern * kPatternBytes),
+                kPatternBytes, 0);
+  }
+  constexpr int kA = 254;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::size_t pattern = probe[kOrderOffset + i / 4];
+    const std::size_t at = kPatternOffset + pattern * kPatternBytes + (i % 4) * 16 * 16;
+    probe[at] = static_cast<std::uint8_t>((slots[i] & 0xF0) | kA >> 8);
+    probe[at + 1] = kA & 0xFF;
+    probe[at + 2] = static_cast<std::uint8_t>((slots[i] & 0x0F) << 4 | 0xC);
+    probe[at + 3] = 0x40;
+  }
+  return probe;
+}
+
+TEST_P(SongSound, InstrumentsAreInTuneWithA440) {
+  const auto& song = BuiltSong();
+  std::vector<int> slots;
+  for (int slot = 1; slot <= 31; ++slot) {
+    if (IsLooped(song, slot)) slots.push_back(slot);
+  }
+  ASSERT_GE(slots.size(), 3u) << "bass, lead and chords at least";
+  ASSERT_LE(slots.size(), 8u);
+  const auto probe = TuningProbe(song, slots);
+  const Rendering r =
+      GetParam() == Player::kXmp ? RenderWithXmp(probe, {}) : RenderWithOpenmpt(probe, {});
+  std::printf("%s: instrument, note heard, Hz, cents from A440 equal temperament\n",
+              NameOf(GetParam()).c_str());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::string name(song.begin() + 20 + 30 * (slots[i] - 1),
+                           song.begin() + 20 + 30 * (slots[i] - 1) + 22);
+    SCOPED_TRACE(name.c_str());
+    const int position = static_cast<int>(i / 4), row = static_cast<int>(i % 4) * 16;
+    // Most of a second in, past the attack, for half a second.
+    const std::size_t from = FrameOfRow(r, position, row + 6);
+    const std::size_t count = static_cast<std::size_t>(kRate / 2);
+    const double coarse = FundamentalHz(r.frames, from, 8192, 50.0, 1500.0, kRate);
+    ASSERT_GT(coarse, 0.0);
+    // The A in the octave where the sound is strongest (a chord's common root may be silent).
+    double a = NearestNoteHz(coarse);
+    EXPECT_NEAR(std::remainder(12.0 * std::log2(a / 440.0), 12.0), 0.0, 1e-6) << "an A";
+    Peak fundamental = PeakNear(r.frames, from, count, a, 40.0, kRate);
+    for (double octave = 2.0 * a; octave < 2000.0; octave *= 2.0) {
+      const Peak p = PeakNear(r.frames, from, count, octave, 40.0, kRate);
+      if (p.power > fundamental.power) fundamental = p, a = octave;
+    }
+    // The notes of the sound: the A, and any other note in the octave above it that sounds
+    // clearly (a chord's third and fifth).
+    int notes = 0;
+    for (int semitone = 0; semitone < 12; ++semitone) {
+      const double hz = a * std::exp2(semitone / 12.0);
+      const Peak heard =
+          semitone == 0 ? fundamental : PeakNear(r.frames, from, count, hz, 30.0, kRate);
+      if (heard.power < 0.01 * fundamental.power) continue;
+      ++notes;
+      std::printf("  %-22s %7.2f Hz %+5.1f cents\n", name.c_str(), heard.hz, Cents(heard.hz, hz));
+      EXPECT_LT(std::abs(Cents(heard.hz, hz)), 5.0) << semitone << " semitones above the A";
+    }
+    EXPECT_LE(notes, 3) << "an A, or a triad on it";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlayers, SongSound, ::testing::Values(Player::kXmp, Player::kOpenmpt),

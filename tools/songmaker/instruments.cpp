@@ -189,7 +189,8 @@ double Glide(double from, double to, double u) {
 
 // How much of harmonic h passes a soft low-pass at harmonic `cutoff`.
 double Soft(double h, double cutoff) {
-  return 1.0 / std::sqrt(1.0 + std::pow(h / cutoff, 4));
+  const double r = h / cutoff, r2 = r * r;
+  return 1.0 / std::sqrt(1.0 + r2 * r2);
 }
 
 Sample Bass() {
@@ -241,6 +242,8 @@ Sample Pad(const char* name, int third) {
     cycles[k] = static_cast<int>(std::lround(kRootCycles * std::exp2(semitones[k] / 12.0)));
   }
   const double top = CycleOf(kMinorPad) * kRootCycles / 2.0;  // harmonics up to the sample's
+  std::vector<double> falloff(static_cast<std::size_t>(top / cycles[0]) + 2);
+  for (std::size_t h = 1; h < falloff.size(); ++h) falloff[h] = std::pow(h, -1.3);
   return Periodic(std::string("chord ") + name, 48, CycleOf(kMinorPad), 160, kRootCycles,
                   [=](double x, double u) {
                     const double t = x / kRootCycles;  // through the loop, 0..1
@@ -252,7 +255,7 @@ Sample Pad(const char* name, int third) {
                         const double gain = kLevel[k] * (partner == 0 ? 1.0 : 0.15);
                         const double offset = 0.13 * static_cast<double>(k) + 0.37 * partner;
                         for (int h = 1; h * c < top; ++h) {
-                          v += gain * Soft(h, cutoff) / std::pow(h, 1.3) *
+                          v += gain * Soft(h, cutoff) * falloff[static_cast<std::size_t>(h)] *
                                std::sin(2.0 * kPi * (h * c * t + offset));
                         }
                       }

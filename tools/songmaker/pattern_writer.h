@@ -43,8 +43,7 @@ class PatternWriter {
   //   !A02  an effect alone
   // Notes start at `volume` (-1: the sample's own) until an @ changes it. Vibrato swings about
   // 30 cents either way five times a second, whatever the octave; a slide arrives within its row.
-  void Line(int channel, int row, const Instrument& inst, std::string_view tokens,
-            int volume = -1);
+  void Line(int channel, int row, const Instrument& inst, std::string_view tokens, int volume = -1);
 
   // Drums, one character a row ('|' and spaces skipped):
   //   K k kick   S s g snare (loud, normal, ghost)   H h closed hat   O o open hat
