@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -107,6 +108,57 @@ TEST(SongFile, SamplesStartQuietAndLoopWithoutJumps) {
     const int seam = std::abs(d[h.loop_start] - d[h.loop_start + h.loop_length - 1]);
     EXPECT_LE(seam, steepest);
   }
+}
+
+std::string NameOf(const std::vector<std::uint8_t>& b, int slot) {
+  const auto at = b.begin() + 20 + 30 * slot;
+  return {at, std::find(at, at + 22, 0)};
+}
+
+// A note on a channel stops the one before it. Kicks and crashes must ring out: each plays at
+// least 90 % of its sound's energy before the next note on its channel, unless that note is a
+// kick again (a drum struck anew damps itself).
+TEST(SongFile, KicksAndCrashesRingOut) {
+  const auto& b = BuiltSong();
+  const auto data = SampleData(b);
+  auto rings = [&](int slot) {
+    const std::string name = NameOf(b, slot);
+    return name.find("kick") != std::string::npos || name.find("crash") != std::string::npos;
+  };
+  double least = 1.0;
+  for (int ch = 0; ch < 4; ++ch) {
+    int slot = -1, period = 0;
+    double played = 0.0;  // sample frames played since the note
+    auto check = [&](int position, int row, int next_slot) {
+      if (slot < 0 || !rings(slot)) return;
+      if (next_slot >= 0 && NameOf(b, next_slot).find("kick") != std::string::npos &&
+          NameOf(b, slot).find("kick") != std::string::npos) {
+        return;
+      }
+      const auto& d = data[static_cast<std::size_t>(slot)];
+      double total = 0.0, heard = 0.0;
+      for (std::size_t i = 0; i < d.size(); ++i) {
+        total += d[i] * d[i];
+        if (static_cast<double>(i) < played) heard += d[i] * d[i];
+      }
+      least = std::min(least, heard / total);
+      EXPECT_GE(heard / total, 0.9) << NameOf(b, slot) << " cut at position " << position << " row "
+                                    << row << " channel " << ch;
+    };
+    for (int position = 0; position < b[kLengthOffset]; ++position) {
+      for (int row = 0; row < 64; ++row) {
+        const ScoreCell c = CellAt(b, position, row, ch);
+        if (c.period != 0 && c.effect != 0x3) {
+          const int next = c.sample > 0 ? c.sample - 1 : slot;
+          check(position, row, next);
+          slot = next, period = c.period, played = 0.0;
+        }
+        // 6 ticks of 882 frames at 44.1 kHz: 0.12 s, at the rate the period plays.
+        if (period > 0) played += 0.12 * 3546894.6 / period;
+      }
+    }
+  }
+  std::printf("the least of a kick or crash heard: %.0f %%\n", 100.0 * least);
 }
 
 TEST(SongFile, CreditCueRowsCarryANoteAndLittleElse) {

@@ -65,7 +65,7 @@ Signal Kick(double rate) {
     const double t = static_cast<double>(i) / rate;
     const double freq = 46.0 + 130.0 * std::exp(-t / 0.028);  // the falling thump
     phase += 2.0 * kPi * freq / rate;
-    const double body = std::sin(phase) * std::exp(-t / 0.2);
+    const double body = std::sin(phase) * std::exp(-t / 0.17);
     const double click = 0.3 * noise.Next() * std::exp(-t / 0.0015);
     s[i] = std::tanh(1.8 * (body + click));
   }

@@ -146,7 +146,7 @@ Pattern Tension() {
   Pattern p{};
   PatternWriter w(p);
   w.SetLevel(66);
-  w.Drums(kDrumCh, 0, "K.h.K.h.K.h.K.h. | K.h.K.h.K.h.K.h. | K.h.K.h.K.h.KsKs | K.S.K.S.SsSsSSSS");
+  w.Drums(kDrumCh, 0, "K.h.K.h.K.h.K.h. | K.h.K.h.K.h.K.h. | K.h.K.h.K.h.K.sS | K.S.K.S.SsSsSSSS");
   w.Bass(kBassCh, 0, "E E E E", "R.o.R.o.R.o.R.o.");
   w.Arps(kChordCh, 0, "F E Dm E", "X---X---X---X---", 30);
   w.Line(kLeadCh, 0, kLead,
@@ -237,7 +237,7 @@ Pattern BuildUp(bool second) {
     w.Arps(kChordCh, 0, "F G Am Am", "X---X---X---X---", 26);
   } else {
     w.Drums(kDrumCh, 0,
-            "K.S.S.S.K.S.S.S. | K.S.S.S.K.S.S.S. | KSSSKSSSKSSSKSSS | SSSSSSSSSSSSSSSS");
+            "K.S.S.S.K.S.S.S. | K.S.S.S.K.S.S.S. | K.SSK.SSK.SSK.SS | SSSSSSSSSSSSSSSS");
     w.Bass(kBassCh, 0, "F G E E", "RRRRRRRRRRRRRRRR");
     w.Line(kLeadCh, 0, kLead,
            "A5@54 - - - F5 - A5 - C5 - F5 - A5 - ~ ~ | B5 - - - G5 - B5 - D5 - G5 - B5 - ~ ~ |"
