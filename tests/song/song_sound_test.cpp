@@ -144,6 +144,7 @@ TEST_P(SongSound, VibratoStaysNarrowAndLively) {
 TEST_P(SongSound, SlidesReachTheirNote) {
   const auto& song = BuiltSong();
   int slides = 0;
+  double farthest = 0.0;
   for (int ch = 0; ch < kScoreChannels; ++ch) {
     const Rendering& solo = SoloBy(GetParam(), ch);
     for (int p = 0; p < kPositions; ++p) {
@@ -168,12 +169,15 @@ TEST_P(SongSound, SlidesReachTheirNote) {
         // play it up to 8 cents off, and one that stops short is 50 or more off.
         const int semitones = NoteOfPeriod(c.period) - NoteOfPeriod(from_period);
         const double after = TickPitch(solo, p, end, 0, before * std::exp2(semitones / 12.0));
-        EXPECT_NEAR(Cents(after, before), 100.0 * semitones, 12.0)
-            << "the slide stops short of its note";
+        const double off = Cents(after, before) - 100.0 * semitones;
+        EXPECT_NEAR(off, 0.0, 12.0) << "the slide stops short of its note";
+        farthest = std::max(farthest, std::abs(off));
       }
     }
   }
   EXPECT_GT(slides, 0);
+  std::printf("%s: %d slides, each within %.1f cents of its note\n", NameOf(GetParam()).c_str(),
+              slides, farthest);
 }
 
 // The presentation stops at row 61 of the last position: by then every channel has faded out,
@@ -182,7 +186,10 @@ TEST_P(SongSound, EndsInSilenceBeforeTheProgramStops) {
   const Rendering& r = RenderingBy(GetParam());
   const std::size_t quiet_from = FrameOfRow(r, kPositions - 1, kLastRowWatched - 2);
   const std::size_t stop = FrameOfRow(r, kPositions - 1, kLastRowWatched + 1);
-  EXPECT_LT(PeakDb(r.frames, quiet_from, stop), -60.0) << "rows 59 to 61 are silent";
+  const double last_rows = PeakDb(r.frames, quiet_from, stop);
+  std::printf("%s: peak over rows 59 to 61 of the last position %.1f dBFS\n",
+              NameOf(GetParam()).c_str(), last_rows);
+  EXPECT_LT(last_rows, -60.0) << "rows 59 to 61 are silent";
   const std::size_t last_chord = FrameOfRow(r, kPositions - 1, 48);
   const std::size_t fading = FrameOfRow(r, kPositions - 1, 54);
   EXPECT_GT(IntegratedLoudness(r.frames, last_chord, fading, kRate), -30.0)

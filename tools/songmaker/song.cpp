@@ -157,21 +157,23 @@ Pattern Tension() {
 
 // ---- Positions 6 to 8: driving, something on every row ----
 
-// The lead's riff, a note every row: it walks the scale up and down from the chord's root,
-// landing on the chord's tones on the beats. A minor, with G# over E.
+// The lead's riff, a note every row: it walks the scale up and down from the chord's root (in
+// octave 4), on the chord's tones on most beats. A minor, with G# over E.
 void Riff(PatternWriter& w, std::string_view chords, int volume) {
-  constexpr int kMinorScale[7] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G
-  constexpr int kDegrees[16] = {0, 1, 2, 1, 2, 3, 4, 3, 4, 3, 2, 1, 0, 1, 2, 4};
+  constexpr int kMinorScale[7] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G, from A
+  // Up to the fifth and a step past, then down to the step under the root, which leads on to
+  // the next chord's root.
+  constexpr int kDegrees[16] = {0, 1, 2, 1, 2, 3, 4, 3, 4, 5, 4, 3, 2, 1, 0, -1};
   int row = 0;
   for (const Chord& c : ChordsOf(chords)) {
-    // The chord's root as a step of A minor.
-    const int degree_of_root =
+    const int root = PitchOf("C4") + c.root;
+    // The chord's root as a step of the scale.
+    const int first =
         static_cast<int>(std::find(kMinorScale, kMinorScale + 7, (c.root + 3) % 12) - kMinorScale);
     for (int step : kDegrees) {
-      const int d = degree_of_root + step;
-      int pitch = PitchOf("A3") + 12 * (d / 7) + kMinorScale[d % 7];
-      if (pitch % 12 == 7 && !c.minor && c.root == 4) pitch += 1;  // G# in E major
-      while (pitch < PitchOf("G#4")) pitch += 12;
+      const int d = first + step, octave = (d + 7) / 7 - 1;  // d >= -1
+      int pitch = root + 12 * octave + kMinorScale[d - 7 * octave] - kMinorScale[first];
+      if (c.root == 4 && !c.minor && pitch % 12 == 7) pitch += 1;  // G# in E major
       w.Note(kLeadCh, row, kLead, pitch, row % 4 == 0 ? volume : volume * 3 / 4);
       ++row;
     }
