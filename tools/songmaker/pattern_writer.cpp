@@ -60,11 +60,12 @@ int PitchFrom(int pitch_class, int lowest) {
 }
 
 // Vibrato of speed 8 swings about five times a second. Its depth is in period units, so a
-// unit is a larger step of pitch where periods are short: one unit of depth for every 113 of
-// the period keeps the swing within about 30 cents either way in every octave.
+// unit is a larger step of pitch where periods are short: one unit of depth for every 120 of
+// the period keeps the swing within about 30 cents either way in every octave (a player may
+// swing up to two units a unit of depth).
 int VibratoOf(int period) {
   constexpr int kSpeed = 8;
-  return kSpeed << 4 | std::clamp(period / 113, 1, 15);
+  return kSpeed << 4 | std::clamp(period / 120, 1, 15);
 }
 
 // A tone portamento moves by its speed on each of the five ticks after a row's first; at least

@@ -348,7 +348,7 @@ Module ComposeSong() {
   using enum Beat;
   using enum Ending;
   const int low_a = add(Climax("Am F C G", kThemeA, 70, kStraight, kBar));
-  const int low_b = add(Climax("Am F G E", kThemeB, 70, kStraight, kBar));
+  const int low_b = add(Climax("Am F G E", kThemeB, 70, kStraight, kBreakdown));
   const int top_a = add(Climax("Am F C G", kThemeHighA, 75, kStraight, kBar));
   const int top_b = add(Climax("Am F G E", kThemeHighB, 75, kStraight, kBar));
   const int top_var_a = add(Climax(kVariationChordsA, kVariationA, 72, kSyncopated, kBar));
