@@ -107,13 +107,16 @@ Pattern CreditsSecond() {
 Pattern Groove(bool with_chords) {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(with_chords ? 66 : 62);
+  const int level = with_chords ? 66 : 62;
+  w.SetLevel(level);
   w.Drums(kDrumCh, 0,
           std::string(kGrooveDrums) + std::string(kGrooveDrums) + std::string(kGrooveDrums) +
               std::string(with_chords ? kGrooveFill : kGrooveDrums));
+  w.SetLevel(level * 9 / 10);  // the bass alone on its side, a little under the drums on theirs
   w.Bass(kBassCh, 0, "Am F C G", kGrooveBass);
+  w.SetLevel(level);
   if (with_chords) {
-    w.Arps(kChordCh, 0, "Am F C G", "X--X--X--X--X-X-", 26);
+    w.Arps(kChordCh, 0, "Am F C G", "X--X--X--X--X-X-", 22);
     w.Line(kLeadCh, 24, kLead, "A4@26 - C5 - E5 - ~ ~");
     w.Line(kLeadCh, 48, kLead, "E5@28 - - - ~ ~ ~ ~ D5 - - - B4 - - -");
   } else {
