@@ -47,12 +47,15 @@ double TickPitch(const Rendering& solo, int position, int row, int tick, double 
                        kRate);
 }
 
-// A note as the score has it: where it starts, its rows, and the rows that carry an effect.
+// A note as the score has it: where it starts, the first row where it holds its pitch (the row
+// itself, or for a slide the row after the slide), and its rows.
 struct ScoreNote {
-  int channel, position, row, period;
-  int rows;  // until the next note, cut or slide on the channel, within the position
+  int channel, position, row;
+  int steady_row;
+  int rows;  // until the next note, slide or cut on the channel, within the position
 };
 
+// The notes and slides on any channel whose rows carry `effect`.
 std::vector<ScoreNote> NotesWithEffect(int effect) {
   const auto& song = BuiltSong();
   std::vector<ScoreNote> out;
@@ -60,8 +63,11 @@ std::vector<ScoreNote> NotesWithEffect(int effect) {
     for (int p = 0; p < kPositions; ++p) {
       for (int row = 0; row < 64; ++row) {
         const ScoreCell c = CellAt(song, p, row, ch);
-        if (c.period == 0 || c.effect == 0x3) continue;
-        int rows = 1;
+        if (c.period == 0) continue;
+        int rows = 1, steady = row;
+        while (c.effect == 0x3 && steady + 1 < 64 && CellAt(song, p, steady + 1, ch).effect == 0x3)
+          ++steady;
+        if (c.effect == 0x3) ++steady;
         bool has_effect = false;
         while (row + rows < 64) {
           const ScoreCell next = CellAt(song, p, row + rows, ch);
@@ -69,7 +75,7 @@ std::vector<ScoreNote> NotesWithEffect(int effect) {
           has_effect = has_effect || next.effect == effect;
           ++rows;
         }
-        if (has_effect) out.push_back({ch, p, row, c.period, rows});
+        if (has_effect) out.push_back({ch, p, row, steady, rows});
       }
     }
   }
@@ -107,16 +113,15 @@ TEST_P(SongSound, VibratoStaysNarrowAndLively) {
     SCOPED_TRACE("position " + std::to_string(n.position) + " row " + std::to_string(n.row) +
                  " channel " + std::to_string(n.channel));
     const Rendering& solo = SoloBy(GetParam(), n.channel);
-    // The note's own pitch, from its first row, which never carries vibrato.
-    const double coarse = FundamentalHz(solo.frames, FrameOfRow(solo, n.position, n.row) + 1000,
-                                        3000, 60.0, 2000.0, kRate);
+    // The note's own pitch, from its first steady row, which carries no vibrato.
+    ASSERT_NE(CellAt(song, n.position, n.steady_row, n.channel).effect, 0x4);
+    const std::size_t steady = FrameOfRow(solo, n.position, n.steady_row);
+    const double coarse = FundamentalHz(solo.frames, steady + 1000, 3000, 60.0, 2000.0, kRate);
     ASSERT_GT(coarse, 0.0);
-    const double own =
-        PeakNear(solo.frames, FrameOfRow(solo, n.position, n.row) + 400, 4800, coarse, 40.0, kRate)
-            .hz;
+    const double own = PeakNear(solo.frames, steady + 400, 4800, coarse, 40.0, kRate).hz;
     EXPECT_LT(std::abs(Cents(own, NearestNoteHz(own))), 7.0) << "in tune with A440, " << own;
     std::vector<double> deviation;
-    for (int r = n.row + 1; r < n.row + n.rows; ++r) {
+    for (int r = n.steady_row + 1; r < n.row + n.rows; ++r) {
       if (CellAt(song, n.position, r, n.channel).effect != 0x4) continue;
       for (int tick = 0; tick < kTicksPerRow; ++tick) {
         const double hz = TickPitch(solo, n.position, r, tick, own);
