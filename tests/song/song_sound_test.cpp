@@ -230,6 +230,7 @@ TEST_P(SongSound, LoudAsGameMusicAndBalanced) {
 TEST_P(SongSound, HeldChordsKeepAnEvenLevel) {
   const auto& song = BuiltSong();
   int held = 0;
+  double largest = 0.0;
   for (int ch = 0; ch < kScoreChannels; ++ch) {
     const Rendering& solo = SoloBy(GetParam(), ch);
     for (int p = 0; p < kPositions; ++p) {
@@ -257,10 +258,13 @@ TEST_P(SongSound, HeldChordsKeepAnEvenLevel) {
           rebound = std::max(rebound, db - lowest);
         }
         EXPECT_LT(rebound, 2.0) << "the held chord throbs";
+        largest = std::max(largest, rebound);
       }
     }
   }
   EXPECT_GT(held, 0) << "the break and the outro hold chords";
+  std::printf("%s: %d held chords, the largest swell after a dip %.1f dB\n",
+              NameOf(GetParam()).c_str(), held, largest);
 }
 
 // Every pitched instrument (a sample with a loop) played alone at A on a probe made of the
