@@ -68,7 +68,7 @@ Sections HelpLists(const std::string& help) {
       list = &lists[Upper(line.substr(0, line.size() - 1))];
     } else if (list != nullptr && line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') {
       const size_t gap = line.find("  ", 2);
-      list->push_back({line.substr(2, gap == std::string::npos ? gap : gap - 2),
+      list->push_back({Collapse(line.substr(2, gap == std::string::npos ? gap : gap - 2)),
                        gap == std::string::npos ? "" : Collapse(line.substr(gap))});
     } else if (list != nullptr && !list->empty() && line.rfind("   ", 0) == 0) {
       list->back().description = Collapse(list->back().description + " " + line);
