@@ -91,12 +91,6 @@ void FinishStores() {
 
 }  // namespace
 
-Box Letterbox(int out_w, int out_h) {
-  int w = out_w, h = out_w * 3 / 4;
-  if (h > out_h) h = out_h, w = out_h * 4 / 3;
-  return {(out_w - w) / 2, (out_h - h) / 2, w, h};
-}
-
 void SharpScaler::Plan(int out_w, int out_h) {
   out_w_ = out_w;
   out_h_ = out_h;

@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "host/display/changed_rows.h"
+#include "host/display/geometry.h"
 
 namespace host {
-
-struct Box {
-  int x, y, w, h;
-};
-
-// The largest 4:3 rectangle centred in an output of out_w x out_h.
-Box Letterbox(int out_w, int out_h);
 
 class SharpScaler {
  public:
