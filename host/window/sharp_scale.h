@@ -11,6 +11,14 @@
 
 namespace host {
 
+// The sharp scale's first step: each pixel copied this many whole times across and down, as
+// many as fit the letterbox, at least once. Bilinear filtering then takes it to the box.
+struct Prescale {
+  int across = 0, down = 0;
+  bool operator==(const Prescale&) const = default;
+};
+Prescale PrescaleFor(const Box& box);
+
 class SharpScaler {
  public:
   // Draws `frame` (320 x 200 ARGB, row after row) into `out`, out_w x out_h pixels with rows
