@@ -22,6 +22,12 @@ std::string SampleAspect(FrameSize size) {
   return std::to_string(num / common) + "/" + std::to_string(den / common);
 }
 
+// An output path as ffmpeg reads it: "file:" keeps "-x.mp4" from being an option and "http:x.mp4"
+// from being a protocol name.
+std::string FfmpegFileArgument(const std::filesystem::path& path) {
+  return "file:" + std::filesystem::absolute(path).string();
+}
+
 }  // namespace
 
 VideoOutput::VideoOutput(const RecordTarget& target, FrameSize size, std::string ffmpeg)
