@@ -57,7 +57,6 @@ class Kit {
   void ReplaceLostDevice();
   // The machine the kit was started on, or the current one outside InitMusic..CloseMusic.
   platform::Machine& Machine();
-  std::string ResolveSongPath(const char* file_name) const;
   // When the tick after the one audible now will be audible.
   std::optional<platform::Ticks> NextTickTime(platform::Ticks now);
 
