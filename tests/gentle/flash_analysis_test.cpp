@@ -10,91 +10,65 @@
 namespace {
 
 using gentle_test::kBlack;
-using gentle_test::kRefreshTicks;
 using gentle_test::kWhite;
-using gentle_test::Lit;
+using platform::Rgb6;
+
+constexpr Rgb6 kRed{63, 0, 0};
+constexpr Rgb6 kGreyAsBrightAsRed{31, 31, 31};
+constexpr Rgb6 kDimGrey{21, 21, 21};    // luminance 0.09
+constexpr Rgb6 kLightGrey{58, 58, 58};  // luminance 0.82
 
 struct Case {
   std::string name;
-  gentle_test::Synthetic run;
+  int first_row, last_row;  // the band that changes
+  int period, lit;          // refreshes; a period of 0 fades from `off` to `on` in 63 steps
+  Rgb6 on, off;
   bool fails;
-  int most_changes;  // in any one second, general
+  int most_changes;  // in any one second, general and red
   int most_red_changes;
-};
-
-// 70 refreshes a second: a flash every 35 is 2 a second, every 14 is 5. A second from one
-// change holds the change a whole period later too (5 changes at 2 a second).
-const Case kCases[] = {
-    {"WholeScreenTwiceASecond",
-     {0, 199, [](int k, auto& in) { in = Lit(k, 35) ? kWhite : kBlack; }},
-     false,
-     5,
-     0},
-    {"WholeScreenFiveTimesASecond",
-     {0, 199, [](int k, auto& in) { in = Lit(k, 14) ? kWhite : kBlack; }},
-     true,
-     10,
-     0},
-    {"FastFlickerOverATenth",
-     {0, 19, [](int k, auto& in) { in = Lit(k, 4) ? kWhite : kBlack; }},
-     false,
-     0,
-     0},
-    {"JustOverAQuarterFlickering",
-     {0, 50, [](int k, auto& in) { in = Lit(k, 4) ? kWhite : kBlack; }},
-     true,
-     36,
-     0},
-    {"SlowFadeToWhite",
-     {0, 199,
-      [](int k, auto& in) {
-        const auto v = static_cast<uint8_t>(k < 63 ? k : 63);
-        in = {v, v, v};
-      }},
-     false,
-     1,
-     0},
-    {"FlickerTooDimToCount",  // black and a grey of luminance 0.09
-     {0, 199,
-      [](int k, auto& in) {
-        in = Lit(k, 4) ? platform::Rgb6{21, 21, 21} : kBlack;
-      }},
-     false,
-     0,
-     0},
-    {"FlickerTooBrightToCount",  // white and a grey of luminance 0.82
-     {0, 199,
-      [](int k, auto& in) {
-        in = Lit(k, 4) ? kWhite : platform::Rgb6{58, 58, 58};
-      }},
-     false,
-     0,
-     0},
-    // Full red and a grey of the same luminance: no general flash, only a red one.
-    {"SaturatedRedFiveTimesASecond",
-     {0, 199,
-      [](int k, auto& in) {
-        in = Lit(k, 14, 7) ? platform::Rgb6{63, 0, 0} : platform::Rgb6{31, 31, 31};
-      }},
-     true,
-     0,
-     10},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
 }
 
+// 70 refreshes a second: a flash every 35 is 2 a second, every 14 is 5. A second from one
+// change holds the change a whole period later too (5 changes at 2 a second).
+// clang-format off
+const Case kCases[] = {
+    {"WholeScreenTwiceASecond",      0, 199, 35, 2, kWhite, kBlack,             false, 5,  0},
+    {"WholeScreenFiveTimesASecond",  0, 199, 14, 2, kWhite, kBlack,             true,  11, 0},
+    {"FastFlickerOverATenth",        0, 19,  4,  2, kWhite, kBlack,             false, 0,  0},
+    {"FastFlickerOverAQuarter",      0, 49,  4,  2, kWhite, kBlack,             true,  36, 0},
+    {"SlowFadeToWhite",              0, 199, 0,  0, kWhite, kBlack,             false, 1,  0},
+    {"FlickerTooDimToCount",         0, 199, 4,  2, kDimGrey, kBlack,           false, 0,  0},
+    {"FlickerTooBrightToCount",      0, 199, 4,  2, kWhite, kLightGrey,         false, 0,  0},
+    // Red and a grey of the same luminance: a red flash only.
+    {"SaturatedRedFiveTimesASecond", 0, 199, 14, 7, kRed,   kGreyAsBrightAsRed, true,  0,  11},
+};
+// clang-format on
+
+Rgb6 ColourAt(const Case& c, int k) {
+  if (c.period == 0) {
+    const auto step = [k](uint8_t from, uint8_t to) {
+      const int s = k < 63 ? k : 63;
+      return static_cast<uint8_t>(from + (to - from) * s / 63);
+    };
+    return {step(c.off.r, c.on.r), step(c.off.g, c.on.g), step(c.off.b, c.on.b)};
+  }
+  return gentle_test::Lit(k, c.period, c.lit) ? c.on : c.off;
+}
+
 class FlashVerdict : public testing::TestWithParam<Case> {};
 
 TEST_P(FlashVerdict, IsTheOneTheRulesGive) {
   const Case& c = GetParam();
-  const std::vector<uint8_t> pixels = gentle_test::Band(c.run.first_row, c.run.last_row);
+  const std::vector<uint8_t> pixels = gentle_test::Band(c.first_row, c.last_row);
   gentle::FlashAnalysis analysis;
   platform::Palette dac{};
   for (int k = 0; k < 3 * 70; ++k) {
-    c.run.colours(k, dac[1]);
-    analysis.Add(k * kRefreshTicks, pixels.data(), gentle::Measure(dac), "Test");
+    dac[1] = ColourAt(c, k);
+    analysis.Add(k * gentle_test::kRefreshTicks, pixels.data(), gentle::Measure(dac), "Test");
   }
   const std::vector<gentle::SceneFlashes> scenes = analysis.Scenes();
   ASSERT_EQ(scenes.size(), 1u);

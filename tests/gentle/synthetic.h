@@ -2,7 +2,6 @@
 // Small synthetic runs of refreshes for the flash tests: a fixed picture of two indices, 1 inside
 // a band of rows and 0 (black) elsewhere, the colour of index 1 changing from refresh to refresh.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -12,15 +11,6 @@ namespace gentle_test {
 
 // One refresh of mode 13h: 800 x 449 dot clocks.
 inline constexpr platform::Ticks kRefreshTicks = 800 * 449;
-
-// The colour of index 1 at refresh k.
-using Colours = std::function<void(int k, platform::Rgb6& inside)>;
-
-struct Synthetic {
-  int first_row = 0;  // the band of index 1: rows first_row .. last_row
-  int last_row = 199;
-  Colours colours;
-};
 
 inline std::vector<uint8_t> Band(int first_row, int last_row) {
   std::vector<uint8_t> pixels(64000, 0);
