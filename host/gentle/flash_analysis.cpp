@@ -73,6 +73,21 @@ std::vector<SceneFlashes> FlashAnalysis::Scenes() const {
   return scenes;
 }
 
+std::vector<bool> FlashAnalysis::InFailingSeconds() const {
+  std::vector<bool> in(refreshes_.size(), false);
+  if (refreshes_.empty()) return in;
+  const platform::Ticks start = refreshes_.front().time;
+  const auto second = [start](const Seen& s) {
+    return (s.time - start) / platform::kTicksPerSecond;
+  };
+  std::set<platform::Ticks> failing;
+  for (const Seen& s : refreshes_) {
+    if (s.fails) failing.insert(second(s));
+  }
+  for (size_t k = 0; k < refreshes_.size(); ++k) in[k] = failing.contains(second(refreshes_[k]));
+  return in;
+}
+
 namespace {
 
 // 3, 5-9, 12 for {3, 5, 6, 7, 8, 9, 12}.

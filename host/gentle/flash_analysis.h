@@ -45,6 +45,9 @@ class FlashAnalysis {
   // Whether refresh `k` (counted from 0 in the order added) lies within a stretch of less than
   // a second that holds more changes than the rules allow.
   bool Fails(size_t k) const { return refreshes_[k].fails; }
+  // For each refresh, whether the whole second it falls in (counted from the first refresh)
+  // holds a refresh that fails.
+  std::vector<bool> InFailingSeconds() const;
   // The changes counted at refresh `k`: general and red.
   Way LuminanceChange(size_t k) const { return refreshes_[k].luminance; }
   Way RedChange(size_t k) const { return refreshes_[k].red; }
