@@ -73,12 +73,30 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
   static const PaletteMeasures kDark{};  // text mode shows black
   const bool graphics = refresh.mode == platform::kMode13h;
   const PaletteMeasures m = graphics ? Measure(*refresh.dac) : kDark;
+  const bool still = graphics && last_calmed_ && *refresh.dac == last_given_dac_ &&
+                     std::memcmp(refresh.pixels, last_given_.data(), last_given_.size()) == 0;
+  if (graphics) {
+    std::memcpy(last_given_.data(), refresh.pixels, last_given_.size());
+    last_given_dac_ = *refresh.dac;
+  }
+  if (still) {  // pixels_ and dac_ hold what was shown for it
+    ++counts_.repeated;
+    out_ = refresh;
+    out_.pixels = pixels_.data();
+    out_.dac = &dac_;
+    return Commit(out_, measures_, Judge(pixels_.data(), measures_, refresh.time));
+  }
   const Verdict verdict = Judge(refresh.pixels, m, refresh.time);
-  if (verdict.allowed || !graphics || !shown_any_) {
+  last_calmed_ = !(verdict.allowed || !graphics || !shown_any_);
+  if (!last_calmed_) {
     ++counts_.passed;
     return Commit(refresh, m, verdict);
   }
+  return Calmed(refresh, m);
+}
 
+const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
+                                             const PaletteMeasures& m) {
   out_ = refresh;
   dac_ = *refresh.dac;
   if (CalmPalette(refresh, m)) {
@@ -191,6 +209,10 @@ bool GentleStage::HoldPixels(platform::Ticks now) {
 
 const platform::Refresh& GentleStage::Commit(const platform::Refresh& shown,
                                              const PaletteMeasures& m, const Verdict& verdict) {
+  // Kept for showing again; the copy is skipped when it is already there.
+  if (shown.pixels != pixels_.data() && last_calmed_) {
+    std::memcpy(pixels_.data(), shown.pixels, pixels_.size());
+  }
   counters_.luminance_swings.Show(shown.pixels, m.luminance.data());
   counters_.red_swings.Show(shown.pixels, m.red.data());
   counters_.luminance_changes.Count(verdict.light, shown.time);

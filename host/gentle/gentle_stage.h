@@ -9,6 +9,8 @@
 //   pattern's do), also in the pixels: just enough of the swinging pixels, spread evenly over
 //   the picture, keep the colour they had, so that the rest stays under a quarter of it;
 // - should neither do, the last refresh shown is shown again.
+// A limited refresh stays limited while the refreshes after it stand still, so a calmed flash is
+// not let through late, off the beat, when room comes free in the middle of it.
 // The stage counts what it shows, so its decisions follow what the viewer saw.
 #include <array>
 #include <cstdint>
@@ -22,10 +24,11 @@ namespace gentle {
 class GentleStage {
  public:
   struct Counts {
-    int64_t passed = 0;   // shown untouched
-    int64_t palette = 0;  // calmed in the palette alone
-    int64_t pixels = 0;   // calmed in the palette and some pixels
-    int64_t held = 0;     // the last refresh shown again
+    int64_t passed = 0;    // shown untouched
+    int64_t palette = 0;   // calmed in the palette alone
+    int64_t pixels = 0;    // calmed in the palette and some pixels
+    int64_t held = 0;      // the last refresh shown again
+    int64_t repeated = 0;  // a calmed refresh shown again while its input stands still
   };
 
   GentleStage();
@@ -44,6 +47,7 @@ class GentleStage {
   Verdict Judge(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now);
   bool CalmPalette(const platform::Refresh& refresh, const PaletteMeasures& m);
   bool HoldPixels(platform::Ticks now);
+  const platform::Refresh& Calmed(const platform::Refresh& refresh, const PaletteMeasures& m);
   const platform::Refresh& Commit(const platform::Refresh& shown, const PaletteMeasures& m,
                                   const Verdict& verdict);
 
@@ -54,6 +58,10 @@ class GentleStage {
   platform::Palette last_dac_{};
   PaletteMeasures last_measures_{};
   bool shown_any_ = false;
+  // The last refresh given, and whether it was calmed.
+  std::array<uint8_t, platform::kScreenBytes> last_given_{};
+  platform::Palette last_given_dac_{};
+  bool last_calmed_ = false;
   // The calmed refresh.
   std::array<uint8_t, platform::kScreenBytes> pixels_{};
   platform::Palette dac_{};
