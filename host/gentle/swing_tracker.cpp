@@ -1,14 +1,23 @@
 #include "host/gentle/swing_tracker.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gentle {
 
 SwingTracker::SwingTracker(int pixels, float swing, float darker_below)
-    : pixels_(static_cast<size_t>(pixels)), swing_(swing), darker_below_(darker_below) {}
+    : pixels_(static_cast<size_t>(pixels)),
+      last_indices_(static_cast<size_t>(pixels)),
+      swing_(swing),
+      darker_below_(darker_below) {}
+
+bool SwingTracker::SameAsLast(const uint8_t* indices, const float* value) const {
+  return started_ && std::memcmp(value, last_values_.data(), sizeof last_values_) == 0 &&
+         std::memcmp(indices, last_indices_.data(), last_indices_.size()) == 0;
+}
 
 Shares SwingTracker::Preview(const uint8_t* indices, const float* value) const {
-  if (!started_) return {};
+  if (!started_ || SameAsLast(indices, value)) return {};
   int rising = 0, falling = 0;
   const size_t n = pixels_.size();
   for (size_t p = 0; p < n; ++p) {
@@ -25,7 +34,10 @@ Shares SwingTracker::Preview(const uint8_t* indices, const float* value) const {
 }
 
 Shares SwingTracker::Show(const uint8_t* indices, const float* value) {
+  if (SameAsLast(indices, value)) return {};
   const size_t n = pixels_.size();
+  std::memcpy(last_indices_.data(), indices, n);
+  std::memcpy(last_values_.data(), value, sizeof last_values_);
   if (!started_) {
     for (size_t p = 0; p < n; ++p) {
       const float v = value[indices[p]];

@@ -5,6 +5,7 @@
 // reached since its last swing the other way (so a slow fade is one swing, however many steps
 // it takes, and a flicker smaller than `swing` is none); a swing counts only while the darker
 // of its two ends is below `darker_below`. Consecutive swings of a pixel thus always alternate.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -35,7 +36,8 @@ class SwingTracker {
   SwingTracker(int pixels, float swing,
                float darker_below = std::numeric_limits<float>::infinity());
 
-  // The shares that showing `value[indices[p]]` at every pixel p would complete.
+  // The shares that showing `value[indices[p]]` at every pixel p would complete. Showing the
+  // same picture again completes nothing and changes no pixel's state, so it costs a compare.
   Shares Preview(const uint8_t* indices, const float* value) const;
   // Shows it: each pixel's state moves on. The first picture shown completes nothing.
   Shares Show(const uint8_t* indices, const float* value);
@@ -50,7 +52,11 @@ class SwingTracker {
   float FallLimit(const Pixel& pixel) const;
 
  private:
+  bool SameAsLast(const uint8_t* indices, const float* value) const;
+
   std::vector<Pixel> pixels_;
+  std::vector<uint8_t> last_indices_;
+  std::array<float, 256> last_values_{};
   float swing_;
   float darker_below_;
   bool started_ = false;
