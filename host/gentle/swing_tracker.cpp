@@ -12,8 +12,10 @@ SwingTracker::SwingTracker(int pixels, float swing, float darker_below)
       darker_below_(darker_below) {}
 
 bool SwingTracker::SameAsLast(const uint8_t* indices, const float* value) const {
-  return started_ && std::memcmp(value, last_values_.data(), sizeof last_values_) == 0 &&
-         std::memcmp(indices, last_indices_.data(), last_indices_.size()) == 0;
+  if (!started_ || std::memcmp(value, last_values_.data(), sizeof last_values_) != 0) return false;
+  // One value for every entry (no red anywhere) gives every pixel its last value again.
+  if (std::all_of(value, value + 256, [v = value[0]](float x) { return x == v; })) return true;
+  return std::memcmp(indices, last_indices_.data(), last_indices_.size()) == 0;
 }
 
 Shares SwingTracker::Preview(const uint8_t* indices, const float* value) const {

@@ -37,7 +37,7 @@ class SwingTracker {
                float darker_below = std::numeric_limits<float>::infinity());
 
   // The shares that showing `value[indices[p]]` at every pixel p would complete. Showing the
-  // same picture again completes nothing and changes no pixel's state, so it costs a compare.
+  // same values again completes nothing and changes no pixel's state, so it costs a compare.
   Shares Preview(const uint8_t* indices, const float* value) const;
   // Shows it: each pixel's state moves on. The first picture shown completes nothing.
   Shares Show(const uint8_t* indices, const float* value);
