@@ -56,8 +56,8 @@ void GentleStagePerRefresh(benchmark::State& state, Maker make) {
   int64_t n = 0;
   for (auto _ : state) {
     const Shot& shot = shots[n % kRefreshes];
-    const platform::Refresh refresh{
-        n, n * kRefreshTicks, platform::kMode13h, shot.pixels.data(), &shot.dac, {}};
+    const platform::Refresh refresh{n, n * kRefreshTicks, platform::kMode13h, shot.pixels.data(),
+                                    &shot.dac};
     benchmark::DoNotOptimize(stage.Show(refresh).pixels);
     ++n;
   }

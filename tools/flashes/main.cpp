@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
       if (first || !(read == dac)) dac = read, measures = gentle::Measure(dac);
       analysis.Add(entry.time, image.pixels.data(), measures, entry.scene);
       if (stage) {
-        const platform::Refresh refresh{entry.refresh,       entry.time, platform::kMode13h,
-                                        image.pixels.data(), &dac,       {0, 0, ""}};
+        const platform::Refresh refresh{entry.refresh, entry.time, platform::kMode13h,
+                                        image.pixels.data(), &dac};
         const platform::Refresh& shown = stage->Show(refresh);
         Comparison& g = *gentle_run;
         const bool calmed = shown.pixels != refresh.pixels || shown.dac != refresh.dac;
