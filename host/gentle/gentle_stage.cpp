@@ -62,8 +62,8 @@ GentleStage::Verdict GentleStage::Judge(const uint8_t* pixels, const PaletteMeas
                                         platform::Ticks now) {
   Verdict v;
   v.light = counters_.luminance_changes.Counts(
-      counters_.luminance_swings.Preview(pixels, m.luminance.data()));
-  v.red = counters_.red_changes.Counts(counters_.red_swings.Preview(pixels, m.red.data()));
+      counters_.luminance_swings.PreviewToShow(pixels, m.luminance.data()));
+  v.red = counters_.red_changes.Counts(counters_.red_swings.PreviewToShow(pixels, m.red.data()));
   v.allowed =
       Room(v.light, counters_.luminance_changes, now) && Room(v.red, counters_.red_changes, now);
   return v;
@@ -213,8 +213,9 @@ const platform::Refresh& GentleStage::Commit(const platform::Refresh& shown,
   if (shown.pixels != pixels_.data() && last_calmed_) {
     std::memcpy(pixels_.data(), shown.pixels, pixels_.size());
   }
-  counters_.luminance_swings.Show(shown.pixels, m.luminance.data());
-  counters_.red_swings.Show(shown.pixels, m.red.data());
+  // Judge last looked at exactly this picture.
+  counters_.luminance_swings.ShowPreviewed();
+  counters_.red_swings.ShowPreviewed();
   counters_.luminance_changes.Count(verdict.light, shown.time);
   counters_.red_changes.Count(verdict.red, shown.time);
   if (shown.pixels != last_pixels_.data()) {

@@ -35,36 +35,67 @@ Shares SwingTracker::Preview(const uint8_t* indices, const float* value) const {
   return {static_cast<float>(rising) / total, static_cast<float>(falling) / total};
 }
 
-Shares SwingTracker::Show(const uint8_t* indices, const float* value) {
-  if (SameAsLast(indices, value)) return {};
+Shares SwingTracker::Step(const uint8_t* indices, const float* value, Pixel* next) const {
   const size_t n = pixels_.size();
-  std::memcpy(last_indices_.data(), indices, n);
-  std::memcpy(last_values_.data(), value, sizeof last_values_);
   if (!started_) {
     for (size_t p = 0; p < n; ++p) {
       const float v = value[indices[p]];
-      pixels_[p] = {v, v, 0};
+      next[p] = {v, v, 0};
     }
-    started_ = true;
     return {};
   }
   int rising = 0, falling = 0;
   for (size_t p = 0; p < n; ++p) {
     const float v = value[indices[p]];
-    Pixel& px = pixels_[p];
+    const Pixel& px = pixels_[p];
     if (px.Rises(v, swing_, darker_below_)) {
       ++rising;
-      px = {v, v, 1};
+      next[p] = {v, v, 1};
     } else if (px.Falls(v, swing_, darker_below_)) {
       ++falling;
-      px = {v, v, -1};
+      next[p] = {v, v, -1};
     } else {
-      px.low = std::min(px.low, v);
-      px.high = std::max(px.high, v);
+      next[p] = {std::min(px.low, v), std::max(px.high, v), px.heading};
     }
   }
   const float total = static_cast<float>(n);
   return {static_cast<float>(rising) / total, static_cast<float>(falling) / total};
+}
+
+void SwingTracker::Remember(const uint8_t* indices, const float* value) {
+  std::memcpy(last_indices_.data(), indices, last_indices_.size());
+  std::memcpy(last_values_.data(), value, sizeof last_values_);
+  started_ = true;
+}
+
+Shares SwingTracker::Show(const uint8_t* indices, const float* value) {
+  if (SameAsLast(indices, value)) return {};
+  const Shares shares = Step(indices, value, pixels_.data());
+  Remember(indices, value);
+  return shares;
+}
+
+Shares SwingTracker::PreviewToShow(const uint8_t* indices, const float* value) {
+  if (SameAsLast(indices, value)) {
+    pending_ = Pending::kSame;
+    return {};
+  }
+  pending_next_.resize(pixels_.size());
+  const Shares shares = Step(indices, value, pending_next_.data());
+  pending_indices_.assign(indices, indices + pixels_.size());
+  std::memcpy(pending_values_.data(), value, sizeof pending_values_);
+  pending_ = Pending::kChanged;
+  return shares;
+}
+
+void SwingTracker::ShowPreviewed() {
+  if (pending_ == Pending::kChanged) {
+    pixels_.swap(pending_next_);
+    last_indices_.swap(pending_indices_);
+    last_values_ = pending_values_;
+    started_ = true;
+  }
+  pending_ = Pending::kNone;
 }
 
 float SwingTracker::RiseLimit(const Pixel& px) const {

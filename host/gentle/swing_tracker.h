@@ -41,6 +41,10 @@ class SwingTracker {
   Shares Preview(const uint8_t* indices, const float* value) const;
   // Shows it: each pixel's state moves on. The first picture shown completes nothing.
   Shares Show(const uint8_t* indices, const float* value);
+  // Preview, keeping what each pixel's state would become; ShowPreviewed then shows that picture
+  // at the cost of a swap (the picture must still be there, unchanged).
+  Shares PreviewToShow(const uint8_t* indices, const float* value);
+  void ShowPreviewed();
 
   bool started() const { return started_; }
   const Pixel& At(int p) const { return pixels_[p]; }
@@ -53,10 +57,18 @@ class SwingTracker {
 
  private:
   bool SameAsLast(const uint8_t* indices, const float* value) const;
+  // Each pixel's state after showing the picture, into `next` (which may be pixels_ itself).
+  Shares Step(const uint8_t* indices, const float* value, Pixel* next) const;
+  void Remember(const uint8_t* indices, const float* value);
 
   std::vector<Pixel> pixels_;
   std::vector<uint8_t> last_indices_;
   std::array<float, 256> last_values_{};
+  enum class Pending { kNone, kSame, kChanged };
+  Pending pending_ = Pending::kNone;
+  std::vector<Pixel> pending_next_;
+  std::vector<uint8_t> pending_indices_;
+  std::array<float, 256> pending_values_{};
   float swing_;
   float darker_below_;
   bool started_ = false;
