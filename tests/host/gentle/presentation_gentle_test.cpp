@@ -17,6 +17,7 @@ namespace {
 
 bool SamePicture(const platform::Refresh& a, const uint8_t* b, const platform::Palette& b_dac) {
   const platform::Palette& a_dac = *a.dac;
+  if (a_dac == b_dac && std::memcmp(a.pixels, b, platform::kScreenBytes) == 0) return true;
   for (int p = 0; p < platform::kScreenBytes; ++p) {
     if (!(a_dac[a.pixels[p]] == b_dac[b[p]])) return false;
   }
