@@ -49,7 +49,15 @@ int main(int argc, char** argv) {
   bool gentle_too = false;
   app.add_option("recording", folder, "a folder recorded with vilkuset --record DIR/")->required();
   app.add_flag("--gentle", gentle_too, "also analyse what the gentle stage would show");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "analyse-flashes: " << e.what() << "\n" << app.help();
+    return 2;
+  }
 
   try {
     flashes::FolderRecording recording(folder);
