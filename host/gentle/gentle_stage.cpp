@@ -73,7 +73,10 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
   static const PaletteMeasures kDark{};  // text mode shows black
   const bool graphics = refresh.mode == platform::kMode13h;
   const PaletteMeasures m = graphics ? Measure(*refresh.dac) : kDark;
-  const bool still = graphics && last_calmed_ && *refresh.dac == last_given_dac_ &&
+  // A picture that stays a second is no flash: it is judged afresh then.
+  const bool still = graphics && last_calmed_ &&
+                     refresh.time - calmed_at_ < platform::kTicksPerSecond &&
+                     *refresh.dac == last_given_dac_ &&
                      std::memcmp(refresh.pixels, last_given_.data(), last_given_.size()) == 0;
   if (graphics) {
     std::memcpy(last_given_.data(), refresh.pixels, last_given_.size());
@@ -92,6 +95,7 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
     ++counts_.passed;
     return Commit(refresh, m, verdict);
   }
+  calmed_at_ = refresh.time;
   return Calmed(refresh, m);
 }
 

@@ -9,8 +9,8 @@
 //   pattern's do), also in the pixels: just enough of the swinging pixels, spread evenly over
 //   the picture, keep the colour they had, so that the rest stays under a quarter of it;
 // - should neither do, the last refresh shown is shown again.
-// A limited refresh stays limited while the refreshes after it stand still, so a calmed flash is
-// not let through late, off the beat, when room comes free in the middle of it.
+// A limited refresh stays limited while the refreshes after it stand still (up to a second), so
+// a calmed flash is not let through late, off the beat, when room comes free in its middle.
 // The stage counts what it shows, so its decisions follow what the viewer saw.
 #include <array>
 #include <cstdint>
@@ -62,6 +62,7 @@ class GentleStage {
   std::array<uint8_t, platform::kScreenBytes> last_given_{};
   platform::Palette last_given_dac_{};
   bool last_calmed_ = false;
+  platform::Ticks calmed_at_ = 0;
   // The calmed refresh.
   std::array<uint8_t, platform::kScreenBytes> pixels_{};
   platform::Palette dac_{};

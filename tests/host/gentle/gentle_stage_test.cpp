@@ -132,4 +132,23 @@ TEST(GentleStageFlash, OneTooManyBecomesAPulseJustUnderTheSwing) {
   EXPECT_GT(pulses, 0);
 }
 
+// A calmed flash whose white then stays: after a second it is no flash, and shows as it is.
+TEST(GentleStageFlash, WhiteThatStaysIsShownAfterASecond) {
+  gentle::GentleStage stage;
+  const Picture flashing = Flashing(0, 199, 8, 2, kWhite, kBlack);
+  std::vector<uint8_t> pixels(64000);
+  platform::Palette dac{};
+  int first_calmed = -1, last_calmed = -1;
+  for (int k = 0; k < 4 * 70; ++k) {
+    flashing(k < 64 ? k : 64, pixels.data(), dac);  // refresh 64 starts a flash that stays
+    const platform::Refresh refresh{k, k * kRefreshTicks, platform::kMode13h, pixels.data(), &dac};
+    if (&stage.Show(refresh) != &refresh) {
+      if (k >= 64 && first_calmed < 0) first_calmed = k;
+      last_calmed = k;
+    }
+  }
+  EXPECT_EQ(first_calmed, 64) << "the flash that stays starts as a pulse";
+  EXPECT_LT(last_calmed, 64 + 71) << "and is shown as it is within a second";
+}
+
 }  // namespace
