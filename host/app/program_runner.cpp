@@ -6,6 +6,7 @@
 
 #include "core/driver.h"
 #include "host/app/presentation_tags.h"
+#include "host/gentle/gentle_display_stage.h"
 #include "music/kit_options.h"
 
 namespace host {
@@ -22,8 +23,8 @@ ProgramRunner::~ProgramRunner() {
 
 void ProgramRunner::ShowGently() {
   if (gentle_) return;
-  gentle_.emplace();
-  display_.AddStage(&*gentle_);
+  gentle_ = std::make_unique<gentle::GentleDisplayStage>();
+  display_.AddStage(gentle_.get());
 }
 
 void ProgramRunner::Start(std::function<void()> on_end) {

@@ -5,13 +5,16 @@
 // SIGTERM, turned into a power-off and at the end into the exit code the shell expects.
 #include <atomic>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <thread>
 
 #include "host/app/signal_fd.h"
 #include "host/display/display_chain.h"
-#include "host/gentle/gentle_display_stage.h"
 #include "platform/machine.h"
+
+namespace gentle {
+class GentleDisplayStage;
+}
 
 namespace host {
 
@@ -63,7 +66,7 @@ class ProgramRunner {
   std::atomic<int> signal_{0};
 
   DisplayChain display_;
-  std::optional<gentle::GentleDisplayStage> gentle_;
+  std::unique_ptr<gentle::GentleDisplayStage> gentle_;
   platform::Machine machine_;
   std::thread program_;
   std::atomic<bool> done_{false};
