@@ -79,6 +79,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       ->check(CLI::Range(0, 255));
   app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
+  app.add_flag("--gentle", o.gentle,
+               "Keep flashes within the flash rules (at most three a second) in every output");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

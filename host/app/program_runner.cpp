@@ -6,6 +6,7 @@
 
 #include "core/driver.h"
 #include "host/app/presentation_tags.h"
+#include "host/gentle/gentle_display_stage.h"
 #include "music/kit_options.h"
 
 namespace host {
@@ -18,6 +19,12 @@ ProgramRunner::ProgramRunner(const platform::MachineConfig& config)
 ProgramRunner::~ProgramRunner() {
   Stop();
   StopWatching();
+}
+
+void ProgramRunner::ShowGently() {
+  if (gentle_) return;
+  gentle_ = std::make_unique<gentle::GentleDisplayStage>();
+  display_.AddStage(gentle_.get());
 }
 
 void ProgramRunner::Start(std::function<void()> on_end) {

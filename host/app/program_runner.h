@@ -5,11 +5,16 @@
 // SIGTERM, turned into a power-off and at the end into the exit code the shell expects.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "host/app/signal_fd.h"
 #include "host/display/display_chain.h"
 #include "platform/machine.h"
+
+namespace gentle {
+class GentleDisplayStage;
+}
 
 namespace host {
 
@@ -27,6 +32,9 @@ class ProgramRunner {
   platform::Machine& machine() { return machine_; }
   // Where outputs and display stages are added, before the program starts.
   DisplayChain& display() { return display_; }
+  // Every output shows the refreshes through the gentle stage, which keeps flashes within the
+  // rules (--gentle). Call before adding other stages, before the program starts.
+  void ShowGently();
 
   // Runs the program on a thread of its own. `on_end` runs on that thread once the program has
   // ended, by itself or stopped (keep it short: wake the output's loop).
@@ -58,6 +66,7 @@ class ProgramRunner {
   std::atomic<int> signal_{0};
 
   DisplayChain display_;
+  std::unique_ptr<gentle::GentleDisplayStage> gentle_;
   platform::Machine machine_;
   std::thread program_;
   std::atomic<bool> done_{false};

@@ -14,6 +14,7 @@ int Record(const Options& options, platform::MachineConfig config, const music::
   job.range = {options.record_from, options.record_to};
   job.size = options.record_size;
   job.overwrite = options.overwrite;
+  job.gentle = options.gentle;
   job.show_progress = isatty(STDERR_FILENO) != 0;
   return RunRecording(job, config, kit, std::cerr);
 }

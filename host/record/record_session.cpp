@@ -72,6 +72,7 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
                  std::ostream& errors, const BeforeRun& before_run) {
   config.virtual_time = true;
   ProgramRunner runner(config);
+  if (job.gentle) runner.ShowGently();
   try {
     const std::unique_ptr<RecordOutput> output = MakeOutput(job);
     Recorder recorder(*output, job.range, runner.machine());

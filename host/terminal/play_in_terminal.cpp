@@ -29,7 +29,8 @@ constexpr double kBytesPerSecond = 2'000'000;
 
 }  // namespace
 
-int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::string& error) {
+int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
+                   std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
   if (!size) {
@@ -46,6 +47,7 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
   // SIGTERM, this loop the size changes.
   ProgramRunner runner(config);
+  if (options.gentle) runner.ShowGently();
   SignalFd resized({SIGWINCH});
   Wakeup wake;
   if (!resized.ok() || !wake.ok()) {

@@ -56,6 +56,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   // Before SDL or the program starts a thread; the runner takes Ctrl+C and SIGTERM (SDL's own
   // handlers would make them a window close, exit code 0).
   ProgramRunner runner(config);
+  if (options.gentle) runner.ShowGently();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SdlVideo video;
   if (!video.ok) {
