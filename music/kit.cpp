@@ -39,7 +39,7 @@ void Kit::OpenDevice() {
   if (host_wanted && options_.host_device)
     device_ = options_.host_device(DeviceRequest{kMixRate, &source_});
   if (device_ == nullptr) {
-    if (options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
+    if (host_wanted && options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
     refresh_clock_.device = silent.get();
     // Harmless when already added: taking frames up to a moment twice takes them once.
