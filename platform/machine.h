@@ -83,6 +83,7 @@ class Machine {
   void AddSink(FrameSink* sink);
   void RemoveSink(FrameSink* sink);
   void SetConsole(std::ostream* console) { console_ = console; }
+  std::ostream& Console() const { return *console_; }
   // Safe from any thread: the program stops at its next hardware access or wait.
   void PowerOff();
   bool PoweredOff() const { return powered_off_.load(); }
