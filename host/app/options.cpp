@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,20 @@ Choice Chosen(const Choices<Choice>& choices, const std::string& name) {
   return choices.front().second;
 }
 
+// At least two spaces between an option and its description, which help2man needs to tell them
+// apart for the manual page (CLI11 leaves one when the option is one short of its column).
+class HelpFormat : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    return CLI::Formatter::make_option_opts(option) + " ";
+  }
+};
+
+// The viewer's keys, listed after the options (the manual page makes a section of them).
+constexpr const char* kKeysHelp =
+    "Keys:\n"
+    "  F11, Alt+Enter              Full screen on or off\n";
+
 }  // namespace
 
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
@@ -41,6 +56,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   std::string sound = "auto", display = "auto";
   CLI::App app{"vilkuset: a DOS-era demo, ported. The song is the clock; sit back and watch."};
   app.name("vilkuset");
+  app.formatter(std::make_shared<HelpFormat>());
+  app.footer(kKeysHelp);
   app.set_version_flag("--version", std::string(VILKUSET_VERSION));
   app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
   app.add_option("--scale", o.scale, "Window size as a multiple of 320 x 240")
