@@ -1,11 +1,10 @@
 #include "music/kit.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 
 #include "music/kit_error.h"
-#include "music/module_file.h"
+#include "music/song_file.h"
 
 namespace music {
 
@@ -95,26 +94,10 @@ void Kit::ReplaceLostDevice() {
   device_ = std::move(silent);
 }
 
-std::string Kit::ResolveSongPath(const char* file_name) const {
-  if (!options_.song_path.empty()) return options_.song_path;
-  std::error_code error;
-  if (std::filesystem::exists(file_name, error)) return file_name;
-  for (const std::string& folder : options_.song_search_path) {
-    const auto candidate = std::filesystem::path(folder) / file_name;
-    if (std::filesystem::exists(candidate, error)) return candidate.string();
-  }
-  return file_name;
-}
-
 Module* Kit::Load(const char* file_name) {
   Machine().Access();
   auto module = std::make_unique<Module>();
-  if (!options_.script) {
-    std::vector<uint8_t> file = ReadModuleFile(ResolveSongPath(file_name));
-    CheckModule(file);
-    PrepareForPlayer(file);
-    module->song = std::make_unique<XmpSong>(file);
-  }
+  if (!options_.script) module->song = LoadSong(ResolveSongPath(options_, file_name));
   module_ = std::move(module);
   return module_.get();
 }

@@ -63,7 +63,6 @@ class Kit {
   int64_t PlayingFrame();
   // The machine the kit was started on, or the current one outside InitMusic..CloseMusic.
   platform::Machine& Machine();
-  std::string ResolveSongPath(const char* file_name) const;
   // When the tick after the one audible now will be audible.
   std::optional<platform::Ticks> NextTickTime(platform::Ticks now);
 

@@ -1,5 +1,6 @@
 #pragma once
-// How the host sets up the sound kit before the presentation starts.
+// The kit's host side: how the host sets the sound kit up before the presentation starts, stops
+// it from outside, and asks where the song stood at a moment. The presentation's calls are midas.h.
 #include <memory>
 #include <string>
 #include <vector>

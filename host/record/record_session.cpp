@@ -4,9 +4,7 @@
 #include <optional>
 #include <ostream>
 
-#include "host/record/outputs/folder_output.h"
-#include "host/record/outputs/video_output.h"
-#include "host/record/outputs/wav_output.h"
+#include "host/record/outputs/output_table.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
@@ -27,19 +25,14 @@ void CheckRange(const PositionRange& range) {
 std::unique_ptr<RecordOutput> MakeOutput(const RecordJob& job) {
   CheckRange(job.range);
   const RecordTarget target = ParseRecordTarget(job.path);
-  const bool video = target.kind == RecordKind::kVideo;
-  if (!job.size.empty() && !video) throw RecordError("--record-size is for video files only");
-  const FrameSize size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
+  if (!job.size.empty() && target.kind != RecordKind::kVideo)
+    throw RecordError("--record-size is for video files only");
+  OutputSettings settings;
+  settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
+  settings.replace = job.overwrite;
+  settings.ffmpeg = job.ffmpeg;
   CheckNotOverwriting(target, job.overwrite);
-  switch (target.kind) {
-    case RecordKind::kFolder:
-      return std::make_unique<FolderOutput>(target.path, job.overwrite);
-    case RecordKind::kWav:
-      return std::make_unique<WavOutput>(target.path);
-    case RecordKind::kVideo:
-      return std::make_unique<VideoOutput>(target, size, job.ffmpeg);
-  }
-  return nullptr;
+  return target.format->make(target, settings);
 }
 
 // Takes the kit's sound for the length of a scope, then sets the kit up as it was.

@@ -9,6 +9,7 @@
 
 #include "host/app/program_runner.h"
 #include "host/display/frame_exchange.h"
+#include "host/display/geometry.h"
 #include "host/window/window.h"
 
 namespace host {
@@ -61,7 +62,8 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
     error = video.error;
     return -1;
   }
-  auto window = Window::Open(320 * options.scale, 240 * options.scale, options.fullscreen, error);
+  const int width = platform::kScreenWidth * options.scale;
+  auto window = Window::Open(width, PictureHeightFor(width), options.fullscreen, error);
   if (!window) return -1;
 
   // The program's end (by itself or stopped by a signal) wakes the event loop.

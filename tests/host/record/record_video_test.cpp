@@ -1,6 +1,6 @@
 // Video files through ffmpeg, checked with ffprobe: the refresh rate exactly, every written
 // refresh one frame, the size asked for, shown at 4:3, and sound as long as the picture.
-#include "host/record/outputs/ffmpeg_pipe.h"
+#include "host/record/outputs/child_process.h"
 #include "host/record/recorder.h"
 #include "tests/host/record/record_fixture.h"
 
