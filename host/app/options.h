@@ -23,6 +23,7 @@ struct Options {
   std::optional<int> record_to;
   std::string record_size;  // WxH
   bool overwrite = false;
+  std::optional<int> start;  // the song position to begin at
 };
 
 // Options, or the exit code to end with at once (after --help, --version or a bad option,

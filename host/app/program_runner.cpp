@@ -105,6 +105,7 @@ void ProgramRunner::ReplayArrived() {
   std::lock_guard lock(commands_);
   if (restart_) return;  // another seek is on its way; this machine is about to go
   seeking_ = false;
+  ++arrivals_;
   if (machine_->Replaying()) machine_->GoRealTime();
   if (paused_) ApplyPause();
 }
@@ -145,7 +146,22 @@ void ProgramRunner::SeekLocked(int position) {
 
 ViewerStatus ProgramRunner::Status() const {
   std::lock_guard lock(commands_);
-  return {paused_, seeking_, target_, shown_.position.load(), shown_.row.load()};
+  return {paused_, seeking_, target_, shown_.position.load(), shown_.row.load(), arrivals_};
+}
+
+void ProgramRunner::Command(ViewerCommand command) {
+  switch (command) {
+    case ViewerCommand::kTogglePause:
+      return TogglePause();
+    case ViewerCommand::kPrevious:
+      return SeekBy(-1);
+    case ViewerCommand::kNext:
+      return SeekBy(+1);
+    case ViewerCommand::kFromStart:
+      return Seek(0);
+    case ViewerCommand::kQuit:
+      return RequestStop();
+  }
 }
 
 void ProgramRunner::RequestStop(int signal) {

@@ -28,8 +28,12 @@ struct ViewerStatus {
   int target = 0;
   uint16_t position = 0;  // the song pair of the newest refresh shown
   uint16_t row = 0;
+  uint32_t arrivals = 0;  // seeks that have landed so far
   bool operator==(const ViewerStatus&) const = default;
 };
+
+// What the viewer's keys ask for, whatever the output reads them from.
+enum class ViewerCommand { kTogglePause, kPrevious, kNext, kFromStart, kQuit };
 
 class ProgramRunner {
  public:
@@ -64,6 +68,7 @@ class ProgramRunner {
   void Stop();
 
   // --- The viewer's commands, from the output's thread, while the program runs ---
+  void Command(ViewerCommand command);
   void TogglePause();
   // To the start of song position `position` (clamped to the presentation's positions).
   void Seek(int position);
@@ -134,6 +139,7 @@ class ProgramRunner {
   int target_ = 0;
   bool paused_ = false;
   bool seeking_ = false;
+  uint32_t arrivals_ = 0;
 
   std::thread program_;
   std::atomic<bool> done_{false};
