@@ -14,6 +14,10 @@ void AbandonKit() noexcept {
   TheKit().Abandon();
 }
 
+void HoldSong(bool held) {
+  TheKit().Hold(held);
+}
+
 SongPair PairAt(platform::Ticks t) {
   return TheKit().PairAt(t);
 }

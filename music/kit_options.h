@@ -45,6 +45,10 @@ void ConfigureKit(const KitOptions& options);
 // the sound output closed, quietly, while the machine is still there.
 void AbandonKit() noexcept;
 
+// Holds the song, fading it out in a few milliseconds while the output plays silence, or lets
+// it go on where it stopped (a paused viewer). Safe from any thread.
+void HoldSong(bool held);
+
 // The song pair audible at machine time t (0, 0 before the song starts); for display tags.
 SongPair PairAt(platform::Ticks t);
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "scenes/scenes.h"
+
 namespace host {
 namespace {
 
@@ -47,6 +49,10 @@ class HelpFormat : public CLI::Formatter {
 // The viewer's keys, listed after the options (the manual page makes a section of them).
 constexpr const char* kKeysHelp =
     "Keys:\n"
+    "  Space                       Pause or go on\n"
+    "  Left, Right                 To the start of the previous or next song position\n"
+    "  Home                        From the beginning\n"
+    "  Esc, q                      End\n"
     "  F11, Alt+Enter              Full screen on or off\n";
 
 }  // namespace
@@ -81,6 +87,9 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
   app.add_flag("--gentle", o.gentle,
                "Keep flashes within the flash rules (at most three a second) in every output");
+  app.add_option("--start", o.start,
+                 "Begin at this song position, as seeking there would (a recording: from there)")
+      ->check(CLI::Range(0, static_cast<int>(kLastPosition)));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -95,6 +104,14 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   }
   o.sound = Chosen(kSoundChoices, sound);
   o.display = Chosen(kDisplayChoices, display);
+  if (o.start && !o.record.empty()) {
+    if (o.record_from) {
+      std::cerr << "vilkuset: --start and --record-from both say where a recording begins; "
+                   "give one\n";
+      return 2;
+    }
+    o.record_from = o.start;
+  }
   return o;
 }
 

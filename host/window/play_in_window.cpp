@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "host/app/program_runner.h"
+#include "host/app/status_line.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
 #include "host/window/window.h"
@@ -49,6 +51,27 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
          (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
+// The viewer's keys; a held arrow key seeks on, one position a repeat.
+std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
+  if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
+  switch (key.keysym.sym) {
+    case SDLK_SPACE:
+      if (key.repeat) return std::nullopt;
+      return ViewerCommand::kTogglePause;
+    case SDLK_LEFT:
+      return ViewerCommand::kPrevious;
+    case SDLK_RIGHT:
+      return ViewerCommand::kNext;
+    case SDLK_HOME:
+      return ViewerCommand::kFromStart;
+    case SDLK_ESCAPE:
+    case SDLK_q:
+      return ViewerCommand::kQuit;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int PlayInWindow(const Options& options, const platform::MachineConfig& config,
@@ -73,6 +96,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   // (with X, each wake-up would be a message through the display server).
   FrameExchange exchange;
   runner.display().AddOutput(&exchange);
+  if (options.start) runner.StartAt(*options.start);
   runner.Start([done_event] {
     SDL_Event e{};
     e.type = done_event;
@@ -86,6 +110,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   const auto display_refresh = std::chrono::microseconds(1'000'000 / window->DisplayHz());
   auto next_present = steady_clock::now();
   Frame frame;
+  StatusLine status;
   bool running = true;
   while (running) {
     const auto wait =
@@ -102,12 +127,19 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
           window->Exposed();
         } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
           window->ToggleFullscreen();
+        } else if (e.type == SDL_KEYDOWN) {
+          const std::optional<ViewerCommand> command = CommandFor(e.key);
+          if (command) runner.Command(*command);
+          // Ending as closing the window does: at once, exit code 0.
+          if (command == ViewerCommand::kQuit) running = false;
         }
       } while (SDL_PollEvent(&e));
     }
     const auto now = steady_clock::now();
     if (!running || now < next_present) continue;
     if (exchange.TakeNewest(frame)) window->Show(frame);
+    if (status.Update(runner.Status(), now))
+      window->SetTitle(status.text().empty() ? "vilkuset" : "vilkuset - " + status.text());
     // After a stall (a busy host, a window being dragged) from now on, not in a burst.
     next_present += display_refresh;
     if (next_present <= now) next_present = now + display_refresh;

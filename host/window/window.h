@@ -31,6 +31,7 @@ class Window {
   // The display lost what the window showed (it was covered, say): the next Show draws it all.
   void Exposed() { exposed_ = true; }
   void ToggleFullscreen();
+  void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
   // Refreshes a second of the display the window is on; 60 when the display does not say.
   int DisplayHz() const;
 
