@@ -9,14 +9,16 @@
 namespace platform {
 namespace {
 Machine* g_current = nullptr;
+
+std::unique_ptr<Clock> MakeClock(const MachineConfig& config) {
+  if (config.clock) return config.clock();
+  if (config.virtual_time) return std::make_unique<VirtualClock>();
+  return std::make_unique<RealClock>();
 }
+}  // namespace
 
 Machine::Machine(const MachineConfig& config)
-    : config_(config),
-      clock_(config.virtual_time ? std::unique_ptr<Clock>(new VirtualClock)
-                                 : std::unique_ptr<Clock>(new RealClock)),
-      heap_(config.heap_bytes),
-      console_(&std::cerr) {}
+    : config_(config), clock_(MakeClock(config)), heap_(config.heap_bytes), console_(&std::cerr) {}
 
 void Machine::Access() {
   CheckPower();

@@ -36,6 +36,9 @@ struct MachineConfig {
   std::optional<double> frames_per_second;
   double bus_bytes_per_second = kDefaultBusBytesPerSecond;
   size_t heap_bytes = kDefaultHeapBytes;
+  // A clock of the host's own (the browser's, which sleeps through its event loop); when unset,
+  // the real or the virtual clock as virtual_time says.
+  std::function<std::unique_ptr<Clock>()> clock = nullptr;
 };
 
 class Machine {
