@@ -42,6 +42,14 @@ const vilkuset = {
   lastRefresh: -1,           // the newest refresh drawn
   startedAt: 0,              // performance.now() of the click
   firstPictureAt: 0,         // performance.now() of the first refresh drawn
+  displayFrames: 0,          // display frames while running
+  loudest: 0,                // the loudest sample heard, 0..1
+  starved: 0,                // times the sound output ran dry
+  // The song's position and row at the newest refresh drawn.
+  song: () => program ? {position: program._vilkuset_frame_info(1),
+                         row: program._vilkuset_frame_info(2)} : null,
+  // Refreshes the machine skipped because it was held up.
+  skipped: () => program ? program._vilkuset_frame_info(3) : 0,
   // The hook for the viewer's keys: pause or resume, and stop.
   pause: (on) => setPaused('viewer', on),
   stop: () => program && program._vilkuset_stop(),
@@ -141,6 +149,8 @@ const sound = {
   onReport(report) {
     if (report.generation !== this.generation) return;
     this.report = report;
+    vilkuset.loudest = Math.max(vilkuset.loudest, report.peak);
+    if (report.starved) vilkuset.starved += 1;
     this.pump();
   },
 
@@ -211,6 +221,7 @@ function present() {
 // Once per display frame while the presentation runs: the newest refresh each time.
 function onDisplayFrame() {
   if (!running) return;
+  vilkuset.displayFrames += 1;
   present();
   requestAnimationFrame(onDisplayFrame);
 }
@@ -275,6 +286,9 @@ async function start() {
   showMessage('');
   vilkuset.startedAt = performance.now();
   vilkuset.presented = 0;
+  vilkuset.displayFrames = 0;
+  vilkuset.loudest = 0;
+  vilkuset.starved = 0;
   vilkuset.exitCode = null;
   let soundChoice = 2;  // silent
   if (exact) {

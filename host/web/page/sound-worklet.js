@@ -10,6 +10,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     this.offset = 0;     // frames of queue[0] already played
     this.consumed = 0;   // stream frames played so far
     this.sinceReport = 0;
+    this.peak = 0;       // the loudest sample since the last report
     this.port.onmessage = (event) => {
       const m = event.data;
       if (m.generation !== this.generation) {
@@ -35,11 +36,15 @@ class VilkusetOutput extends AudioWorkletProcessor {
       const block = this.queue[0];
       const blockFrames = block.length >> 1;
       const n = Math.min(frames - i, blockFrames - this.offset);
+      let peak = this.peak;
       for (let k = 0; k < n; k++) {
         const s = 2 * (this.offset + k);
-        left[i + k] = block[s] / 32768;
-        right[i + k] = block[s + 1] / 32768;
+        const l = block[s], r = block[s + 1];
+        left[i + k] = l / 32768;
+        right[i + k] = r / 32768;
+        peak = Math.max(peak, l < 0 ? -l : l, r < 0 ? -r : r);
       }
+      this.peak = peak;
       i += n;
       this.offset += n;
       if (this.offset === blockFrames) {
@@ -55,7 +60,8 @@ class VilkusetOutput extends AudioWorkletProcessor {
     if (this.sinceReport >= 1024 || starved) {
       this.sinceReport = 0;
       this.port.postMessage({generation: this.generation, contextFrame, streamFrame,
-                             consumed: this.consumed, starved});
+                             consumed: this.consumed, starved, peak: this.peak / 32768});
+      this.peak = 0;
     }
     return true;
   }
