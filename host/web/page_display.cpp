@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/web/web_sound_device.h"
+
 namespace host::web {
 namespace {
 
@@ -15,6 +17,8 @@ void PageDisplay::OnRefresh(const platform::Refresh& refresh) {
   if (number_ >= 0) skipped_ += refresh.number - number_ - 1;
   number_ = refresh.number;
   tags_ = refresh.tags;
+  WebSoundDevice* sound = OpenDevice();
+  heard_ = sound != nullptr ? static_cast<double>(sound->PlayingFrame()) : -1;
   text_mode_ = refresh.mode != platform::kMode13h;
   std::copy_n(refresh.pixels, kPixels, pixels_.begin());
   dac_ = *refresh.dac;

@@ -24,6 +24,9 @@ class PageDisplay final : public platform::FrameSink {
   const platform::RefreshTags& Tags() const { return tags_; }
   // Refreshes the machine skipped because it was held up (a real-time run that fell behind).
   int64_t Skipped() const { return skipped_; }
+  // The frame of the sound output heard as the newest refresh was scanned out (-1 without
+  // sound): the benchmark's measure of sight against sound.
+  double HeardAtScanOut() const { return heard_; }
 
  private:
   std::array<uint8_t, kPixels> pixels_{};
@@ -32,6 +35,7 @@ class PageDisplay final : public platform::FrameSink {
   bool fresh_ = false;
   int64_t number_ = -1;
   int64_t skipped_ = 0;
+  double heard_ = -1;
   platform::RefreshTags tags_;
   std::array<uint32_t, kPixels> rgba_{};
 };

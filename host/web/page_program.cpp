@@ -126,7 +126,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_take_frame() {
   return Run().display.TakeNewest();
 }
 
-// Of the newest refresh: 0 its number, 1 its song position, 2 its row, 3 the refreshes skipped.
+// Of the newest refresh: 0 its number, 1 its song position, 2 its row, 3 the refreshes skipped
+// so far, 4 the sound output's frame heard as it was scanned out.
 EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
   const PageDisplay& display = Run().display;
   switch (what) {
@@ -136,8 +137,10 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
       return display.Tags().position;
     case 2:
       return display.Tags().row;
-    default:
+    case 3:
       return static_cast<double>(display.Skipped());
+    default:
+      return display.HeardAtScanOut();
   }
 }
 

@@ -24,13 +24,8 @@ const playButton = $('play');
 const message = $('message');
 const statusLine = $('status');
 const screen = $('screen');
-const screenContext = screen.getContext('2d');
-// The machine's 320 x 200 pixels, exactly; the screen canvas shows them scaled.
-const source = document.createElement('canvas');
-source.width = 320;
-source.height = 200;
-const sourceContext = source.getContext('2d');
-const sourceImage = sourceContext.createImageData(320, 200);
+const screenContext = screen.getContext('2d', {alpha: false});
+const screenImage = screenContext.createImageData(320, 200);
 
 // What the page's tests and the viewer's controls reach.
 const vilkuset = {
@@ -45,6 +40,7 @@ const vilkuset = {
   displayFrames: 0,          // display frames while running
   loudest: 0,                // the loudest sample heard, 0..1
   starved: 0,                // times the sound output ran dry
+  offsets: [],               // ms by which the sound heard leads each refresh drawn
   // The song's position and row at the newest refresh drawn.
   song: () => program ? {position: program._vilkuset_frame_info(1),
                          row: program._vilkuset_frame_info(2)} : null,
@@ -178,42 +174,35 @@ setInterval(() => sound.pump(), 50);
 
 // --- The picture ---
 
-// The canvas fills the window at 4:3. Sharp scaling, as the native window does it: each pixel
-// made a whole block of canvas pixels (the next whole multiple at or above the shown size,
-// without smoothing), and that scaled to the shown size by the browser's smooth scaling.
+// The canvas is the machine's 320 x 200 pixels, shown at 4:3 (each pixel 1.2 times as tall as
+// wide) with crisp edges: at the largest whole multiple of 320 x 240 that fits the window, or
+// filling it when none does. The browser's compositor scales it, off the page's main thread.
 function layout() {
   const bar = document.fullscreenElement ? 0 : $('bar').offsetHeight;
-  const width = Math.max(1, Math.floor(Math.min(innerWidth, (innerHeight - bar) * 4 / 3)));
-  const height = Math.floor(width * 3 / 4);
-  const scale = devicePixelRatio || 1;
-  const blockX = Math.max(1, Math.ceil(width * scale / 320));
-  const blockY = Math.max(1, Math.ceil(height * scale / 200));
-  if (screen.width !== 320 * blockX || screen.height !== 200 * blockY) {
-    screen.width = 320 * blockX;
-    screen.height = 200 * blockY;
-    drawScreen();
-  }
+  const room = {width: innerWidth, height: innerHeight - bar};
+  const whole = Math.floor(Math.min(room.width / 320, room.height / 240));
+  const width = whole >= 1 ? 320 * whole :
+      Math.max(1, Math.floor(Math.min(room.width, room.height * 4 / 3)));
   screen.style.width = width + 'px';
-  screen.style.height = height + 'px';
+  screen.style.height = Math.round(width * 3 / 4) + 'px';
 }
 addEventListener('resize', layout);
 document.addEventListener('fullscreenchange', layout);
-
-function drawScreen() {
-  screenContext.imageSmoothingEnabled = false;
-  screenContext.drawImage(source, 0, 0, screen.width, screen.height);
-}
 
 // Takes the newest refresh, if there is a new one, onto the canvas.
 function present() {
   if (!program) return false;
   const pointer = program._vilkuset_take_frame();
   if (!pointer) return false;
-  sourceImage.data.set(program.HEAPU8.subarray(pointer, pointer + kBytesPerFrame));
-  sourceContext.putImageData(sourceImage, 0, 0);
-  drawScreen();
+  screenImage.data.set(program.HEAPU8.subarray(pointer, pointer + kBytesPerFrame));
+  screenContext.putImageData(screenImage, 0, 0);
   vilkuset.presented += 1;
   vilkuset.lastRefresh = program._vilkuset_frame_info(0);
+  // Sight against sound: how far the sound heard now is ahead of the one this refresh shows.
+  const heardThen = program._vilkuset_frame_info(4);
+  if (heardThen >= 0 && sound.started && vilkuset.offsets.length < 100000) {
+    vilkuset.offsets.push((sound.playingFrame() - heardThen) * 1000 / kRate);
+  }
   if (vilkuset.presented === 1) vilkuset.firstPictureAt = performance.now();
   return true;
 }
@@ -227,7 +216,7 @@ function onDisplayFrame() {
 }
 
 // The 320 x 200 RGBA pixels on the canvas now, for the page's tests.
-vilkuset.pixels = () => Array.from(sourceContext.getImageData(0, 0, 320, 200).data);
+vilkuset.pixels = () => Array.from(screenContext.getImageData(0, 0, 320, 200).data);
 
 function showStatus(text) {
   statusLine.textContent = text;
@@ -289,6 +278,7 @@ async function start() {
   vilkuset.displayFrames = 0;
   vilkuset.loudest = 0;
   vilkuset.starved = 0;
+  vilkuset.offsets = [];
   vilkuset.exitCode = null;
   let soundChoice = 2;  // silent
   if (exact) {
