@@ -13,7 +13,7 @@ uint32_t Widen(uint8_t six_bits) {
 
 }  // namespace
 
-void PageDisplay::OnRefresh(const platform::Refresh& refresh) {
+void PageDisplay::OnRefresh(const host::Refresh& refresh) {
   if (number_ >= 0) skipped_ += refresh.number - number_ - 1;
   number_ = refresh.number;
   tags_ = refresh.tags;

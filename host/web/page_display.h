@@ -5,23 +5,23 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/frame_sink.h"
+#include "host/display/refresh.h"
 #include "platform/vga.h"
 
 namespace host::web {
 
 inline constexpr int kPixels = platform::kScreenWidth * platform::kScreenHeight;
 
-class PageDisplay final : public platform::FrameSink {
+class PageDisplay final : public host::RefreshSink {
  public:
-  void OnRefresh(const platform::Refresh& refresh) override;
+  void OnRefresh(const host::Refresh& refresh) override;
 
   // The newest refresh as 320 x 200 RGBA pixels (6-bit DAC values widened so that 63 is 255;
   // black in text mode), or nullptr when no refresh came since the last call.
   const uint8_t* TakeNewest();
   // Of the newest refresh: its number (-1 before the first) and tags.
   int64_t Number() const { return number_; }
-  const platform::RefreshTags& Tags() const { return tags_; }
+  const host::RefreshTags& Tags() const { return tags_; }
   // Refreshes the machine skipped because it was held up (a real-time run that fell behind).
   int64_t Skipped() const { return skipped_; }
   // The frame of the sound output heard as the newest refresh was scanned out (-1 without
@@ -36,7 +36,7 @@ class PageDisplay final : public platform::FrameSink {
   int64_t number_ = -1;
   int64_t skipped_ = 0;
   double heard_ = -1;
-  platform::RefreshTags tags_;
+  host::RefreshTags tags_;
   std::array<uint32_t, kPixels> rgba_{};
 };
 

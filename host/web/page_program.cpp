@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "host/run_program.h"
 #include "host/web/browser_clock.h"
 #include "host/web/page_display.h"
+#include "host/web/page_runner.h"
 #include "host/web/web_sound_device.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
@@ -38,7 +38,7 @@ class StopAfterRefresh final : public platform::FrameSink {
 struct PageRun {
   PageDisplay display;
   BrowserClock* clock = nullptr;  // owned by the machine; none in virtual time
-  platform::Machine* machine = nullptr;
+  host::web::PageRunner* runner = nullptr;
   std::ostringstream console;
   bool running = false;
 };
@@ -80,21 +80,21 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   kit.song_path = song;
   music::ConfigureKit(kit);
 
-  platform::Machine machine(config);
-  run.machine = &machine;
-  machine.SetConsole(&run.console);
-  machine.AddSink(&run.display);
+  host::web::PageRunner runner(config);
+  run.runner = &runner;
+  runner.machine().SetConsole(&run.console);
+  runner.display().AddOutput(&run.display);
+  // After the display chain: the page has the refresh before the machine stops.
   std::optional<StopAfterRefresh> stop;
   if (last_refresh >= 0) {
-    stop.emplace(machine, last_refresh);
-    machine.AddSink(&*stop);
+    stop.emplace(runner.machine(), last_refresh);
+    runner.machine().AddSink(&*stop);
   }
-  host::TagRefreshes(machine);
-  const host::ProgramResult result = host::RunProgram(machine);
-  run.machine = nullptr;
+  const int code = runner.Run();
+  run.runner = nullptr;
   run.clock = nullptr;
   run.running = false;
-  return result.exit_code;
+  return code;
 }
 
 // What the program wrote on its console (the kit's error line, a run-time error).
@@ -106,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE const char* vilkuset_console() {
 
 // Ends the presentation at its next hardware access or wait.
 EMSCRIPTEN_KEEPALIVE void vilkuset_stop() {
-  if (Run().machine != nullptr) Run().machine->PowerOff();
+  if (Run().runner != nullptr) Run().runner->RequestStop();
 }
 
 // Pauses or resumes the machine's clock (the page pauses its sound with it): the hook for the

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
-#include "host/run_program.h"
+#include "core/driver.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
 
@@ -80,8 +81,20 @@ int main(int argc, char** argv) {
   std::ostringstream console;
   machine.SetConsole(&console);
   machine.AddSink(&hasher);
-  const host::ProgramResult result = host::RunProgram(machine);
+  // The same program on both machines: no runner of either host in between.
+  int code = 0;
+  {
+    platform::MachineScope scope(machine);
+    try {
+      code = DemoProgram();
+    } catch (const platform::ProgramExit& exit) {
+      code = exit.code;
+    }
+  }
   hasher.Print("end");
-  std::printf("exit %d console \"%s\"\n", result.exit_code, console.str().c_str());
+  std::string text = console.str();
+  for (char& c : text)
+    if (c == '\n') c = '|';
+  std::printf("exit %d console: %s\n", code, text.c_str());
   return 0;
 }
