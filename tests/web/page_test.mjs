@@ -124,6 +124,39 @@ describe('in real time', () => {
   });
 });
 
+describe('a hidden tab', () => {
+  test('pauses the whole presentation, and it goes on where it stopped', async () => {
+    // The tab as the browser hides it: document.hidden and the event that tells of it.
+    const page = await openPage('', () => {
+      window.tabHidden = false;
+      Object.defineProperty(Document.prototype, 'hidden', {get: () => window.tabHidden});
+    });
+    await playFor(page, 500);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      window.tabHidden = h;
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await pause(300);
+    const hidden = await state(page);
+    await pause(1000);
+    const stillHidden = await state(page);
+    assert.equal(stillHidden.lastRefresh, hidden.lastRefresh, 'no refresh while hidden');
+    assert.deepEqual(stillHidden.song, hidden.song);
+    assert.match(stillHidden.status, /^Paused at position \d+, row \d+$/);
+    assert.equal(await page.evaluate(() => sound.context.state), 'suspended');
+    await setHidden(false);
+    await pause(1000);
+    const shown = await state(page);
+    // It goes on from the refresh it stopped at, not from where the time would have taken it.
+    const refreshes = shown.lastRefresh - stillHidden.lastRefresh;
+    assert.ok(refreshes > 40 && refreshes < 100, `${refreshes} refreshes in the second after`);
+    assert.equal(shown.status, '');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('another song', () => {
   // Dropped on the page as a file, or named by ?song=URL: both as the native --song.
   const ways = [
