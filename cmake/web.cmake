@@ -30,6 +30,10 @@ set(VILKUSET_DATA_DIR "")
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# emscripten's JavaScript tools need Debian's node modules (acorn) when the machine's node is not
+# Debian's, also when a build is started without the preset.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
 add_subdirectory(platform)
 add_subdirectory(music)
 add_subdirectory(pictures)
