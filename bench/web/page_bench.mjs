@@ -62,6 +62,7 @@ for (let i = 0; i < 5; i++) {
   const page = await openPage();
   await page.click('#play');
   await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+  await page.waitForFunction(() => vilkuset.firstPictureAt > 0, {timeout: 10000});
   starts.push(await page.evaluate(() => vilkuset.firstPictureAt - vilkuset.startedAt));
   await page.close();
 }
@@ -78,7 +79,7 @@ const metric = async () => {
 };
 const read = () => page.evaluate(() => ({
   state: vilkuset.state, presented: vilkuset.presented, frames: vilkuset.displayFrames,
-  skipped: vilkuset.skipped(), starved: vilkuset.starved, refresh: vilkuset.lastRefresh,
+  skipped: vilkuset.skipped, starved: vilkuset.starved, refresh: vilkuset.lastRefresh,
 }));
 const m0 = await metric();
 const s0 = await read();
@@ -100,7 +101,7 @@ const drawn = s1.presented - s0.presented;
 console.log(`display frames: ${frames} (${(frames / elapsed).toFixed(1)} a second), ` +
             `${frames - drawn} with no new refresh to draw; refreshes skipped by the machine: ` +
             `${s1.skipped - s0.skipped}; sound ran dry ${s1.starved - s0.starved} times`);
-const offsets = await page.evaluate(() => vilkuset.offsets);
+const offsets = await page.evaluate(() => vilkuset.offsets());
 if (offsets.length > 0) {
   const sorted = [...offsets].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];

@@ -230,7 +230,7 @@ describe('in virtual time', () => {
         const context = canvas.getContext('2d');
         context.drawImage(image, 0, 0);
         const want = context.getImageData(0, 0, 320, 200).data;
-        const got = vilkuset.pixels();
+        const got = await vilkuset.pixels();
         let differ = 0, first = -1;
         for (let i = 0; i < want.length; i += 4) {
           if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {

@@ -1,5 +1,7 @@
-// The page around the program: the start screen, the canvas, full screen, the sound output, a
-// dropped or linked song, and the policy for a hidden tab.
+// The page around the presentation: the start screen, the canvas, full screen, the sound
+// output's start, a dropped or linked song, and the policy for a hidden tab. The presentation
+// itself runs in a worker (program-worker.js), which draws on the canvas and feeds the sound, so
+// that this thread stays free.
 //
 // Query options: ?song=URL plays that MOD file instead of the presentation's own;
 // ?sound=off plays silent; ?virtual&refresh=N runs in virtual time (as a recording does, as
@@ -7,11 +9,9 @@
 'use strict';
 
 const kRate = 44100;            // the kit mixes at this rate
-const kChunkFrames = 1024;      // frames per block handed to the worklet
-const kLeadFrames = 6144;       // frames kept queued ahead of the worklet (about 0.14 s)
-const kBytesPerFrame = 320 * 200 * 4;
 const kDefaultSong = '';        // the presentation's own, preloaded beside the program
 const kDroppedSong = '/dropped.mod';
+const kSilent = 2, kWithSound = 0;
 
 const query = new URLSearchParams(location.search);
 const exact = query.has('virtual');
@@ -24,8 +24,11 @@ const playButton = $('play');
 const message = $('message');
 const statusLine = $('status');
 const screen = $('screen');
-const screenContext = screen.getContext('2d', {alpha: false});
-const screenImage = screenContext.createImageData(320, 200);
+
+const worker = new Worker('program-worker.js');
+// Waiting for the worker's answer of a type.
+const waiting = new Map();
+const answer = (type) => new Promise((done) => waiting.set(type, done));
 
 // What the page's tests and the viewer's controls reach.
 const vilkuset = {
@@ -34,143 +37,99 @@ const vilkuset = {
   exitCode: null,
   message: '',
   presented: 0,              // pictures drawn on the canvas
-  lastRefresh: -1,           // the newest refresh drawn
-  startedAt: 0,              // performance.now() of the click
-  firstPictureAt: 0,         // performance.now() of the first refresh drawn
   displayFrames: 0,          // display frames while running
+  lastRefresh: -1,           // the newest refresh drawn
+  startedAt: 0,              // when the click came (performance.timeOrigin + now())
+  firstPictureAt: 0,         // when the first refresh was drawn
   loudest: 0,                // the loudest sample heard, 0..1
   starved: 0,                // times the sound output ran dry
-  offsets: [],               // ms by which the sound heard leads each refresh drawn
-  // The song's position and row at the newest refresh drawn.
-  song: () => program ? {position: program._vilkuset_frame_info(1),
-                         row: program._vilkuset_frame_info(2)} : null,
-  // Refreshes the machine skipped because it was held up.
-  skipped: () => program ? program._vilkuset_frame_info(3) : 0,
+  position: 0, row: 0,       // the song at the newest refresh drawn
+  skipped: 0,                // refreshes the machine skipped because it was held up
+  song: () => ({position: vilkuset.position, row: vilkuset.row}),
+  // The 320 x 200 RGBA pixels on the canvas now, and the sight-to-sound offsets measured.
+  pixels: async () => { worker.postMessage({type: 'pixels'}); return (await answer('pixels')).pixels; },
+  offsets: async () => { worker.postMessage({type: 'offsets'}); return (await answer('offsets')).offsets; },
   // The hook for the viewer's keys: pause or resume, and stop.
   pause: (on) => setPaused('viewer', on),
-  stop: () => program && program._vilkuset_stop(),
+  stop: () => worker.postMessage({type: 'stop'}),
 };
 window.vilkuset = vilkuset;
 
-let program = null;          // the loaded WebAssembly program
 let song = kDefaultSong;
-let songName = '';
 let running = false;
+let pendingStart = false;
 
 function showMessage(text) {
   vilkuset.message = text;
   message.textContent = text;
 }
+function showStatus(text) {
+  statusLine.textContent = text;
+}
 
-// --- Sound: Web Audio through an AudioWorklet, fed with the kit's frames as it mixes ---
+// --- Sound: Web Audio through an AudioWorklet, which the worker feeds ---
 
 const sound = {
   context: null,
   node: null,
   problem: '',       // why there is no sound, once known
-  generation: 0,
-  started: false,
-  posted: 0,         // stream frames queued on the worklet
-  report: null,      // the worklet's latest word on what it plays
-  heard: 0,          // the last frame told as heard, so that it never goes back
-  errored: false,
+  lost: false,
 
   // Called on the click: browsers start sound only after a gesture on the page.
   async unlock() {
-    if (this.context) return this.context.state === 'running';
+    if (this.context) return this.context.state === 'running' && !this.lost;
     try {
       this.context = new AudioContext({sampleRate: kRate, latencyHint: 'interactive'});
       const context = this.context;
-      context.onstatechange = () => this.watchState();
+      context.onstatechange = () => this.watch();
       await context.audioWorklet.addModule('sound-worklet.js');
       this.node = new AudioWorkletNode(context, 'vilkuset-output',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
-      this.node.onprocessorerror = () => { this.errored = true; this.watchState(); };
-      this.node.port.onmessage = (event) => this.onReport(event.data);
+      this.node.onprocessorerror = () => { this.lost = true; this.watch(); };
       this.node.connect(context.destination);
       await Promise.race([context.resume(), new Promise((r) => setTimeout(r, 2000))]);
       if (context.state !== 'running') throw new Error('the browser did not start it');
+      // The worker and the worklet get a port of their own.
+      const channel = new MessageChannel();
+      this.node.port.postMessage({port: channel.port1}, [channel.port1]);
+      worker.postMessage({type: 'sound', port: channel.port2, rate: context.sampleRate},
+                         [channel.port2]);
+      this.sendStamp();
+      setInterval(() => this.sendStamp(), 100);
       return true;
     } catch (error) {
       this.problem = String((error && error.message) || error);
+      this.context = this.context || null;
       return false;
     }
   },
 
-  // The kit asks whether the output can be opened (from the program's thread, which is ours).
-  ready(rate) {
-    return this.context !== null && this.context.state === 'running' && !this.problem &&
-        rate === this.context.sampleRate;
-  },
-  start() {
-    this.generation += 1;
-    this.started = true;
-    this.posted = 0;
-    this.report = null;
-    this.heard = -Infinity;
-    this.node.port.postMessage({generation: this.generation});
-    // Not now: the program is in the middle of a call.
-    setTimeout(() => this.pump(), 0);
-  },
-  close() {
-    this.started = false;
-    this.generation += 1;
-    if (this.node) this.node.port.postMessage({generation: this.generation});
-  },
-  lost() {
-    return this.errored || !this.context || this.context.state === 'closed' ||
-        this.context.state === 'interrupted';
-  },
-
-  // The frame of the stream heard now: the worklet's report moved on to the moment the
-  // context's output timestamp says is being heard.
-  playingFrame() {
-    const r = this.report;
-    if (!r) return -this.posted;
+  // Which frame of the context is heard at which moment: the worker has no AudioContext.
+  sendStamp() {
     const context = this.context;
-    let heardTime;
+    if (!context || context.state !== 'running') return;
     const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    let contextTime, at;
     if (stamp && stamp.contextTime > 0) {
-      const since = Math.min(Math.max(performance.now() - stamp.performanceTime, 0), 50);
-      heardTime = stamp.contextTime + since / 1000;
+      contextTime = stamp.contextTime;
+      at = performance.timeOrigin + stamp.performanceTime;
     } else {
-      heardTime = context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0);
+      contextTime = context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0);
+      at = performance.timeOrigin + performance.now();
     }
-    let frame = r.streamFrame + (heardTime * context.sampleRate - r.contextFrame);
-    frame = Math.min(frame, this.posted);
-    this.heard = Math.max(this.heard, Math.floor(frame));
-    return this.heard;
+    worker.postMessage({type: 'stamp', stamp: {contextTime, at}});
   },
 
-  onReport(report) {
-    if (report.generation !== this.generation) return;
-    this.report = report;
-    vilkuset.loudest = Math.max(vilkuset.loudest, report.peak);
-    if (report.starved) vilkuset.starved += 1;
-    this.pump();
-  },
-
-  // Keeps the worklet's queue filled; runs from the event loop while the program sleeps.
-  pump() {
-    if (!this.started || !program) return;
-    const consumed = this.report ? this.report.consumed : 0;
-    while (this.posted - consumed < kLeadFrames) {
-      const pointer = program._vilkuset_sound_frames(kChunkFrames);
-      if (!pointer) return;
-      const samples = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames).slice();
-      this.node.port.postMessage({generation: this.generation, samples}, [samples.buffer]);
-      this.posted += kChunkFrames;
-    }
-  },
-
-  watchState() {
-    if (running && this.started && this.lost()) {
+  watch() {
+    const state = this.context && this.context.state;
+    if (state === 'closed' || state === 'interrupted') this.lost = true;
+    if (this.lost && running && vilkuset.sound === 'on') {
+      worker.postMessage({type: 'sound-lost'});
       vilkuset.sound = 'lost';
       showStatus('Sound was lost: the presentation plays on silent, with the same timing.');
     }
   },
 };
-setInterval(() => sound.pump(), 50);
 
 // --- The picture ---
 
@@ -189,38 +148,8 @@ function layout() {
 addEventListener('resize', layout);
 document.addEventListener('fullscreenchange', layout);
 
-// Takes the newest refresh, if there is a new one, onto the canvas.
-function present() {
-  if (!program) return false;
-  const pointer = program._vilkuset_take_frame();
-  if (!pointer) return false;
-  screenImage.data.set(program.HEAPU8.subarray(pointer, pointer + kBytesPerFrame));
-  screenContext.putImageData(screenImage, 0, 0);
-  vilkuset.presented += 1;
-  vilkuset.lastRefresh = program._vilkuset_frame_info(0);
-  // Sight against sound: how far the sound heard now is ahead of the one this refresh shows.
-  const heardThen = program._vilkuset_frame_info(4);
-  if (heardThen >= 0 && sound.started && vilkuset.offsets.length < 100000) {
-    vilkuset.offsets.push((sound.playingFrame() - heardThen) * 1000 / kRate);
-  }
-  if (vilkuset.presented === 1) vilkuset.firstPictureAt = performance.now();
-  return true;
-}
-
-// Once per display frame while the presentation runs: the newest refresh each time.
-function onDisplayFrame() {
-  if (!running) return;
-  vilkuset.displayFrames += 1;
-  present();
-  requestAnimationFrame(onDisplayFrame);
-}
-
-// The 320 x 200 RGBA pixels on the canvas now, for the page's tests.
-vilkuset.pixels = () => Array.from(screenContext.getImageData(0, 0, 320, 200).data);
-
-function showStatus(text) {
-  statusLine.textContent = text;
-}
+const offscreen = screen.transferControlToOffscreen();
+worker.postMessage({type: 'canvas', canvas: offscreen}, [offscreen]);
 
 // --- Pausing: the viewer's, and while the tab is hidden ---
 
@@ -233,15 +162,11 @@ async function setPaused(reason, on) {
   const after = pauseReasons.size > 0;
   if (!running || exact || before === after) return;
   if (after) {
-    program._vilkuset_pause(1);
-    if (sound.context) await sound.context.suspend();
-    const position = program._vilkuset_frame_info(1);
-    const row = program._vilkuset_frame_info(2);
-    showStatus(`Paused at position ${position}, row ${row}`);
+    worker.postMessage({type: 'pause', on: true});
+    if (sound.context && vilkuset.sound === 'on') await sound.context.suspend();
   } else {
     if (sound.context && vilkuset.sound === 'on') await sound.context.resume();
-    program._vilkuset_pause(0);
-    showStatus(vilkuset.sound === 'on' ? '' : statusLine.textContent);
+    worker.postMessage({type: 'pause', on: false});
   }
 }
 document.addEventListener('visibilitychange', () => setPaused('hidden', document.hidden));
@@ -270,52 +195,40 @@ addEventListener('keydown', (event) => {
 // --- Running the presentation ---
 
 async function start() {
-  if (running || !program) return;
+  if (running || vilkuset.state === 'loading') return;
   running = true;
   showMessage('');
-  vilkuset.startedAt = performance.now();
-  vilkuset.presented = 0;
-  vilkuset.displayFrames = 0;
-  vilkuset.loudest = 0;
-  vilkuset.starved = 0;
-  vilkuset.offsets = [];
-  vilkuset.exitCode = null;
-  let soundChoice = 2;  // silent
+  vilkuset.startedAt = performance.timeOrigin + performance.now();
+  Object.assign(vilkuset, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
+                           loudest: 0, starved: 0, exitCode: null});
+  let choice = kSilent;
   if (exact) {
     vilkuset.sound = 'off: virtual time';
   } else if (query.get('sound') === 'off') {
     vilkuset.sound = 'off: asked for';
   } else if (await sound.unlock()) {
-    soundChoice = 0;
+    choice = kWithSound;
     vilkuset.sound = 'on';
   } else {
-    vilkuset.sound = 'off: ' + sound.problem;
+    vilkuset.sound = 'off: ' + (sound.problem || 'it was lost');
   }
   startScreen.hidden = true;
   stage.hidden = false;
   layout();
-  showStatus(soundChoice === 0 || exact ? '' :
+  showStatus(choice === kWithSound || exact ? '' :
       `Sound is off (${vilkuset.sound.slice(5)}): the presentation plays silent, with the same timing.`);
   vilkuset.state = 'running';
-  requestAnimationFrame(onDisplayFrame);
-  if (document.hidden) setPaused('hidden', true);
+  worker.postMessage({type: 'run', virtualTime: exact, lastRefresh: exactRefresh, song,
+                      sound: choice, paused: pauseReasons.size > 0});
+}
 
-  const code = await program.ccall('vilkuset_run', 'number',
-      ['number', 'number', 'string', 'number'],
-      [exact ? 1 : 0, exactRefresh, song, soundChoice], {async: true});
+function finish(code, console) {
   running = false;
-  sound.close();
   vilkuset.exitCode = code;
   if (exact && code === 0) {
-    present();
     vilkuset.state = 'shown';
     return;
   }
-  finish(code);
-}
-
-function finish(code) {
-  const console = program.UTF8ToString(program._vilkuset_console()).trim();
   if (document.fullscreenElement) document.exitFullscreen();
   stage.hidden = true;
   startScreen.hidden = false;
@@ -324,39 +237,71 @@ function finish(code) {
     showMessage(console || `The presentation ended with exit code ${code}.`);
     if (song === kDroppedSong) useSong(kDefaultSong, '');
   }
-  playButton.textContent = 'Play again';
+  if (song === kDefaultSong) playButton.textContent = 'Play again';
   vilkuset.state = 'ended';
+  if (pendingStart) {
+    pendingStart = false;
+    start();
+  }
 }
 
 function useSong(path, name) {
   song = path;
-  songName = name;
   playButton.textContent = name ? `Play with ${name}` : 'Play';
 }
 
 playButton.addEventListener('click', start);
 
+worker.onmessage = (event) => {
+  const m = event.data;
+  const done = waiting.get(m.type);
+  if (done) {
+    waiting.delete(m.type);
+    done(m);
+  }
+  switch (m.type) {
+    case 'ready':
+      useSong(kDefaultSong, '');
+      ready();
+      break;
+    case 'failed':
+      showMessage(`vilkuset: the program did not load: ${m.error}`);
+      break;
+    case 'stats':
+    case 'ended':
+      for (const key of ['presented', 'displayFrames', 'lastRefresh', 'firstPictureAt', 'loudest',
+                         'starved', 'position', 'row', 'skipped']) {
+        if (key in m) vilkuset[key] = m[key];
+      }
+      if (m.type === 'ended') finish(m.code, m.console);
+      break;
+    case 'paused':
+      showStatus(m.on ? `Paused at position ${m.position}, row ${m.row}` :
+          vilkuset.sound === 'on' ? '' : statusLine.textContent);
+      break;
+  }
+};
+
 // --- Another song: dropped on the page, or ?song=URL ---
 
-async function takeSong(bytes, name) {
-  program.FS.writeFile(kDroppedSong, new Uint8Array(bytes));
+function takeSong(bytes, name) {
+  worker.postMessage({type: 'song', path: kDroppedSong, bytes}, [bytes]);
   useSong(kDroppedSong, name);
   showMessage('');
   if (running) {
     // Stops the one playing; the click that began it allowed sound already.
     pendingStart = true;
-    program._vilkuset_stop();
+    worker.postMessage({type: 'stop'});
   } else if (vilkuset.state === 'ended' && sound.context) {
     start();
   }
 }
-let pendingStart = false;
 addEventListener('dragover', (event) => event.preventDefault());
 addEventListener('drop', async (event) => {
   event.preventDefault();
   const file = event.dataTransfer && event.dataTransfer.files[0];
-  if (!file || !program) return;
-  await takeSong(await file.arrayBuffer(), file.name);
+  if (!file || vilkuset.state === 'loading') return;
+  takeSong(await file.arrayBuffer(), file.name);
 });
 
 async function fetchSong(url) {
@@ -364,31 +309,14 @@ async function fetchSong(url) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
     const name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop());
-    await takeSong(await response.arrayBuffer(), name || 'the song');
+    takeSong(await response.arrayBuffer(), name || 'the song');
   } catch (error) {
     showMessage(`vilkuset: cannot fetch ${url}: ${(error && error.message) || error}`);
   }
 }
 
-// --- Loading the program ---
-
-VilkusetProgram({
-  print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
-  sound,
-}).then(async (loaded) => {
-  program = loaded;
-  useSong(kDefaultSong, '');
+async function ready() {
   if (query.has('song')) await fetchSong(query.get('song'));
   playButton.disabled = false;
   vilkuset.state = 'ready';
-  // A stopped run that a dropped song asked for starts the new one.
-  setInterval(() => {
-    if (pendingStart && !running) {
-      pendingStart = false;
-      start();
-    }
-  }, 50);
-}, (error) => {
-  showMessage(`vilkuset: the program did not load: ${error}`);
-});
+}

@@ -1,7 +1,8 @@
-// The page's sound output: plays the stereo 16-bit blocks the main thread queues, and reports
-// which frame of the stream it is playing at which frame of the context's clock, so that the
-// main thread can tell which one is heard now. Missing blocks play as silence without moving
-// the stream on.
+// The page's sound output: plays the stereo 16-bit blocks the presentation's worker queues, and
+// reports which frame of the stream it is playing at which frame of the context's clock, so that
+// the worker can tell which one is heard now. Missing blocks play as silence without moving the
+// stream on. The worker and the worklet talk through a port of their own, which the page hands
+// over first.
 class VilkusetOutput extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -11,18 +12,23 @@ class VilkusetOutput extends AudioWorkletProcessor {
     this.consumed = 0;   // stream frames played so far
     this.sinceReport = 0;
     this.peak = 0;       // the loudest sample since the last report
+    this.worker = null;  // the port to the presentation's worker
     this.port.onmessage = (event) => {
-      const m = event.data;
-      if (m.generation !== this.generation) {
-        // A new stream: the old one's blocks are dropped.
-        this.generation = m.generation;
-        this.queue = [];
-        this.offset = 0;
-        this.consumed = 0;
-        this.sinceReport = 0;
-      }
-      if (m.samples) this.queue.push(m.samples);
+      this.worker = event.data.port;
+      this.worker.onmessage = (e) => this.take(e.data);
     };
+  }
+
+  take(m) {
+    if (m.generation !== this.generation) {
+      // A new stream: the old one's blocks are dropped.
+      this.generation = m.generation;
+      this.queue = [];
+      this.offset = 0;
+      this.consumed = 0;
+      this.sinceReport = 0;
+    }
+    if (m.samples) this.queue.push(m.samples);
   }
 
   process(inputs, outputs) {
@@ -57,9 +63,9 @@ class VilkusetOutput extends AudioWorkletProcessor {
     right.fill(0, i);
     this.consumed += i;
     this.sinceReport += frames;
-    if (this.sinceReport >= 1024 || starved) {
+    if (this.worker && (this.sinceReport >= 1024 || starved)) {
       this.sinceReport = 0;
-      this.port.postMessage({generation: this.generation, contextFrame, streamFrame,
+      this.worker.postMessage({generation: this.generation, contextFrame, streamFrame,
                              consumed: this.consumed, starved, peak: this.peak / 32768});
       this.peak = 0;
     }
