@@ -1,7 +1,7 @@
 # libxmp for WebAssembly: Debian's source (scripts/fetch-libxmp fetches it into build/, never into
 # the repository), compiled here without its configure script, which cannot run its test programs
-# under emscripten. Its core player (the one "libxmp-lite" ships) with the ProTracker loader alone:
-# the kit takes MOD files only. Offered as PkgConfig::XMP, the name the native build finds.
+# under emscripten. Its core player (the one "libxmp-lite" ships) with the two loaders of the MOD
+# files the kit takes (host/web/xmp_formats.c). Offered as PkgConfig::XMP, the name the native build finds.
 set(VILKUSET_LIBXMP_SOURCE "" CACHE PATH "libxmp's source folder (default: fetched by scripts/fetch-libxmp)")
 if(NOT VILKUSET_LIBXMP_SOURCE)
   execute_process(
@@ -21,7 +21,7 @@ set(xmp ${VILKUSET_LIBXMP_SOURCE})
 set(xmp_player_files
     virtual period player read_event dataio misc mkstemp md5 lfo scan control filter effects mixer
     mix_all load_helpers load hio smix memio)
-set(xmp_loader_files common sample mod_load)
+set(xmp_loader_files common sample mod_load flt_load)
 set(xmp_sources ${PROJECT_SOURCE_DIR}/host/web/xmp_formats.c)
 foreach(name IN LISTS xmp_player_files)
   list(APPEND xmp_sources ${xmp}/src/${name}.c)
