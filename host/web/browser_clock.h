@@ -1,6 +1,6 @@
 #pragma once
-// The machine's clock in the browser: the page's monotonic time, and sleeps that hand the main
-// thread back to the browser's event loop (ASYNCIFY) so the page draws and plays meanwhile.
+// The machine's clock in the browser: the page's monotonic time, and sleeps that hand the thread
+// back to its event loop (ASYNCIFY), so that the page draws and plays meanwhile.
 // While paused the clock stands still; it goes on from the same moment on resuming.
 #include "platform/clock.h"
 

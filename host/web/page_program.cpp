@@ -1,6 +1,6 @@
-// The page's program: what the page's script calls to run the presentation and to show it.
-// Runs on the page's main thread; the machine's waits sleep through the browser's event loop
-// (ASYNCIFY), during which the script draws, feeds the sound and takes the viewer's commands.
+// The page's program: what the presentation's worker (program-worker.js) calls to run it and to
+// show it. The machine's waits sleep through the worker's event loop (ASYNCIFY), during which
+// the worker's script draws, feeds the sound and takes the page's commands.
 #include <emscripten.h>
 
 #include <memory>
@@ -144,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
   }
 }
 
-// The sound output's next frames, for the page's script to queue on the worklet; null when no
+// The sound output's next frames, for the worker's script to queue on the worklet; null when no
 // output is open.
 EMSCRIPTEN_KEEPALIVE const int16_t* vilkuset_sound_frames(int frames) {
   host::web::WebSoundDevice* device = host::web::OpenDevice();

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the presentation for the page, as the native runner does for the other outputs, but on
-// the page's main thread: the machine's waits sleep through the browser's event loop, and there
-// are no stop signals, only the page's own stop. Its refreshes flow through the display chain
+// the calling thread, the page's worker: the machine's waits sleep through its event loop, and
+// there are no stop signals, only the page's own stop. Its refreshes flow through the display chain
 // that every output shares, tagged with the song pair and the running step.
 #include "host/display/display_chain.h"
 #include "platform/machine.h"

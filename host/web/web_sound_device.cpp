@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// The page's script (page.js) keeps its sound in Module.sound; these reach it.
+// The worker's script (program-worker.js) keeps its sound in Module.sound; these reach it.
 EM_JS(int, vilkuset_sound_ready, (int rate),
       { return Module.sound && Module.sound.ready(rate) ? 1 : 0; });
 EM_JS(void, vilkuset_sound_start, (), { Module.sound.start(); });

@@ -1,9 +1,8 @@
 #pragma once
-// The page's sound output: Web Audio through an AudioWorklet (sound-worklet.js). The page's
+// The page's sound output: Web Audio through an AudioWorklet (sound-worklet.js). The worker's
 // script keeps the worklet's queue filled by asking for the kit's next frames (NextFrames) from
-// the browser's event loop, while the program sleeps, as SDL's thread asks natively; it tells
-// which frame of the stream is heard now from the worklet's reports and the context's output
-// timestamps.
+// its event loop, while the program sleeps, as SDL's thread asks natively; it tells which frame
+// of the stream is heard now from the worklet's reports and the context's output timestamps.
 #include <memory>
 #include <vector>
 
@@ -34,7 +33,7 @@ class WebSoundDevice final : public music::SoundDevice {
 // plays silent with the same timing.
 std::unique_ptr<music::SoundDevice> OpenWebSoundDevice(const music::DeviceRequest& request);
 
-// The device open now, if any: the one the page's script feeds.
+// The device open now, if any: the one the worker's script feeds.
 WebSoundDevice* OpenDevice();
 
 }  // namespace host::web
