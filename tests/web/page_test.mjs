@@ -124,6 +124,26 @@ describe('in real time', () => {
   });
 });
 
+describe('sound lost', () => {
+  test('while playing: it plays on silent with the same timing, and says so', async () => {
+    const page = await openPage();
+    await playFor(page, 500);
+    // As when the output goes away under the page: the context closes.
+    await page.evaluate(() => sound.context.close());
+    await page.waitForFunction(() => vilkuset.sound === 'lost', {timeout: 5000});
+    const lost = await state(page);
+    await pause(2000);
+    const later = await state(page);
+    assert.equal(later.state, 'running');
+    assert.match(later.status, /Sound was lost: the presentation plays on silent, with the same timing/);
+    const refreshes = later.lastRefresh - lost.lastRefresh;
+    assert.ok(refreshes > 100 && refreshes < 180, `${refreshes} refreshes in 2 s`);
+    assert.notDeepEqual(later.song, lost.song, 'the song goes on');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('a hidden tab', () => {
   test('pauses the whole presentation, and it goes on where it stopped', async () => {
     // The tab as the browser hides it: document.hidden and the event that tells of it.
