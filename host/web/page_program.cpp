@@ -41,6 +41,7 @@ struct PageRun {
   host::web::PageRunner* runner = nullptr;
   std::ostringstream console;
   bool running = false;
+  bool paused = false;  // as the page last asked, also before a run's clock exists
 };
 
 PageRun& Run() {
@@ -70,6 +71,7 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   if (!config.virtual_time) {
     config.clock = [&run] {
       auto clock = std::make_unique<BrowserClock>();
+      if (run.paused) clock->Pause();
       run.clock = clock.get();
       return clock;
     };
@@ -112,6 +114,7 @@ EMSCRIPTEN_KEEPALIVE void vilkuset_stop() {
 // Pauses or resumes the machine's clock (the page pauses its sound with it): the hook for the
 // viewer's pause key, and what the page does while its tab is hidden.
 EMSCRIPTEN_KEEPALIVE void vilkuset_pause(int paused) {
+  Run().paused = paused != 0;
   BrowserClock* clock = Run().clock;
   if (clock == nullptr) return;
   if (paused != 0) {

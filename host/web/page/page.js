@@ -209,6 +209,8 @@ async function start() {
   } else if (await sound.unlock()) {
     choice = kWithSound;
     vilkuset.sound = 'on';
+    // Hidden while the sound started: it waits with the rest.
+    if (pauseReasons.size > 0) await sound.context.suspend();
   } else {
     vilkuset.sound = 'off: ' + (sound.problem || 'it was lost');
   }

@@ -144,7 +144,7 @@ async function run(options) {
   Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
                         loudest: 0, starved: 0, offsets: []});
   sound.gone = false;
-  if (options.paused) program._vilkuset_pause(1);
+  program._vilkuset_pause(options.paused ? 1 : 0);
   requestAnimationFrame(onDisplayFrame);
   const code = await program.ccall('vilkuset_run', 'number',
       ['number', 'number', 'string', 'number'],
