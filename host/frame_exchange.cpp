@@ -11,6 +11,8 @@ void FrameExchange::OnRefresh(const platform::Refresh& refresh) {
     newest_.mode = refresh.mode;
     std::memcpy(newest_.pixels.data(), refresh.pixels, newest_.pixels.size());
     newest_.dac = *refresh.dac;
+    newest_.position = refresh.tags.position;
+    newest_.row = refresh.tags.row;
     newest_.sampled_at = std::chrono::steady_clock::now();
   }
   if (!waiting_.exchange(true) && on_new_frame_) on_new_frame_();

@@ -17,6 +17,8 @@ struct Frame {
   uint8_t mode = platform::kMode03h;
   std::array<uint8_t, platform::kScreenBytes> pixels{};
   platform::Palette dac{};
+  uint16_t position = 0;  // the song pair audible when it was sampled
+  uint16_t row = 0;
   // When the machine handed it over, on the host's steady clock: how late it reached the screen.
   std::chrono::steady_clock::time_point sampled_at{};
 };

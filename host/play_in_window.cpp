@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "host/flash_probe.h"
 #include "host/frame_exchange.h"
 #include "host/run_program.h"
 #include "host/stop_signals.h"
@@ -78,6 +79,8 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   FrameExchange exchange;
   platform::Machine machine(config);
   machine.AddSink(&exchange);
+  FlashProbe flashes;
+  if (flashes.Enabled()) machine.AddSink(&flashes);
   TagRefreshes(machine);
 
   if (signals.ok()) signals.Watch([push, signal_event](int) { push(signal_event); });
