@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <iostream>
 
+#include "host/open_sound_device.h"
 #include "host/options.h"
 #include "host/play_in_terminal.h"
 #include "host/play_in_window.h"
 #include "host/record.h"
-#include "host/sdl_sound_device.h"
 #include "music/kit_options.h"
 
 namespace {
@@ -24,7 +24,7 @@ platform::MachineConfig MachineConfigFor(const host::Options& o) {
 music::KitOptions KitOptionsFor(const host::Options& o) {
   music::KitOptions kit;
   kit.sound = music::ParseSoundChoice(o.sound).value_or(music::SoundChoice::kAuto);
-  kit.host_device = host::OpenSdlSoundDevice;
+  kit.host_device = host::OpenHostSoundDevice;
   kit.song_path = o.song;
   if (*music::kInstalledDataDir != '\0') kit.song_search_path.push_back(music::kInstalledDataDir);
   // An installation moved elsewhere (or made with --prefix at install time) keeps its song

@@ -1,5 +1,6 @@
 #include "music/kit.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "music/kit_error.h"
@@ -31,6 +32,13 @@ void Kit::OpenDevice() {
                            (options_.sound == SoundChoice::kAuto && !machine_->IsVirtual());
   if (host_wanted && options_.host_device)
     device_ = options_.host_device(DeviceRequest{kMixRate, &source_});
+  // What the program draws now is handed to the display at the coming retrace, on average half
+  // a refresh away: with the host's output the program is told the pair heard then, so that a
+  // row's first refresh and its sound meet, early or late by at most half a refresh. The silent
+  // device keeps the exact pair of the moment, which recordings are made of. Kept after the
+  // host's output is lost, so that the pace does not jump.
+  lead_frames_ =
+      device_ != nullptr ? platform::SampleAt(platform::Machine::RefreshStart(1) / 2, kMixRate) : 0;
   if (device_ == nullptr) {
     if (options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
@@ -95,6 +103,7 @@ void Kit::Play(Module* module) {
     // The silent device has taken every frame up to now: the song starts with the next one.
     if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
     source_.Play(sequencer_.get());
+    if (lead_frames_ > 0) WaitUntilSongHeard();
   }
   script_start_ = Machine().Now();
   playing_ = true;
@@ -105,14 +114,30 @@ SongPair Kit::PairAt(Ticks t) {
   if (options_.script) return options_.script->PairAt(t - script_start_);
   // What the output plays now, moved back to t at the mix rate.
   const int64_t now_frame = SampleAt(Machine().Now(), kMixRate);
-  const int64_t frame = Device().PlayingFrame() - (now_frame - SampleAt(t, kMixRate));
+  const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, kMixRate));
   return source_.PairAtStreamFrame(frame);
+}
+
+int64_t Kit::ShownFrame() {
+  return Device().PlayingFrame() + lead_frames_;
+}
+
+// An output may hold its first frames for a while (a sound server starting a stream): the
+// first row's cue waits for its sound rather than flash before it.
+void Kit::WaitUntilSongHeard() {
+  const int64_t first = source_.SongStartFrame();
+  const Ticks give_up = Machine().Now() + platform::FromSeconds(1.0);
+  while (Machine().Now() < give_up) {
+    const int64_t ahead = first - ShownFrame();
+    if (ahead <= 0) return;
+    Machine().WaitUntil(Machine().Now() + std::max<Ticks>(TimeOfSample(ahead, kMixRate), 1));
+  }
 }
 
 std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   if (!playing_) return std::nullopt;
   if (options_.script) return script_start_ + options_.script->NextChangeAfter(now - script_start_);
-  const int64_t playing = Device().PlayingFrame();
+  const int64_t playing = ShownFrame();
   const int64_t next = source_.NextTickAfterStreamFrame(playing);
   if (next < 0) return std::nullopt;
   return now + TimeOfSample(next - playing, kMixRate);

@@ -39,6 +39,11 @@ int64_t SongSource::NextTickAfterStreamFrame(int64_t frame) {
   return song_start_ + sequencer_->NextTickAfter(std::max<int64_t>(frame - song_start_, -1));
 }
 
+int64_t SongSource::SongStartFrame() {
+  std::lock_guard lock(mutex_);
+  return song_start_;
+}
+
 int64_t SongSource::FramesFilled() {
   std::lock_guard lock(mutex_);
   return frames_filled_;

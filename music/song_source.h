@@ -23,6 +23,8 @@ class SongSource final : public AudioSource {
   // The first frame of the output's stream after `frame` at which a tick of the song starts, or
   // -1 when no song plays.
   int64_t NextTickAfterStreamFrame(int64_t frame);
+  // The stream frame at which the song began (or begins with the next one handed over).
+  int64_t SongStartFrame();
   // Frames handed to the output so far.
   int64_t FramesFilled();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 namespace e2e {
 
@@ -46,6 +47,7 @@ struct MonitorCapture::State {
     int64_t frames_read, start_ns;
   };
   std::vector<Estimate> estimates;
+  int64_t sink_latency_ns = INT64_MAX;  // the last read's, the monitor's latency negated
 
   void Fail(const char* what) {
     failed = true;
@@ -112,6 +114,7 @@ struct MonitorCapture::State {
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
     const int64_t latency_ns = static_cast<int64_t>(latency) * 1000 * (negative ? -1 : 1);
+    s->sink_latency_ns = -latency_ns;
     s->estimates.push_back(
         {s->frames_read, now - latency_ns - s->frames_read * 1'000'000'000 / kRate});
   }
@@ -146,6 +149,20 @@ MonitorCapture::~MonitorCapture() {
   pa_context_disconnect(s.context);
   pa_context_unref(s.context);
   pa_threaded_mainloop_free(s.loop);
+}
+
+bool MonitorCapture::WaitUntilSinkLatencyBelow(std::chrono::milliseconds latency,
+                                               std::chrono::milliseconds deadline) {
+  State& s = *state_;
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    pa_threaded_mainloop_lock(s.loop);
+    const int64_t now = s.sink_latency_ns;
+    pa_threaded_mainloop_unlock(s.loop);
+    if (now < std::chrono::nanoseconds(latency).count()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 bool MonitorCapture::Ok() const {

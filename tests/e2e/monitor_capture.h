@@ -40,6 +40,11 @@ class MonitorCapture {
 
   bool Ok() const;
   std::string Error() const;
+  // Waits until the sink plays what it is given within `latency`: a null sink that nobody
+  // listened to has run up to two seconds ahead, and a stream started then waits behind it.
+  // False if that does not come within `deadline`.
+  bool WaitUntilSinkLatencyBelow(std::chrono::milliseconds latency,
+                                 std::chrono::milliseconds deadline);
   // Stops recording; when each onset was played.
   std::vector<TimePoint> Stop();
 

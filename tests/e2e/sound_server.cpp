@@ -52,7 +52,8 @@ SoundServer::SoundServer(const std::string& program, const std::filesystem::path
       std::vector<std::string>{
           program, "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1",
           "--log-target=stderr",
-          std::string("--load=module-null-sink sink_name=") + kSink + " rate=44100 channels=2",
+          std::string("--load=module-null-sink sink_name=") + kSink +
+              " rate=44100 channels=2 norewinds=1",
           "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()},
       std::vector<std::string>{"HOME=" + (folder_ / "home").string(),
                                "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(),

@@ -128,9 +128,11 @@ TEST(SoundAndPicture, EveryCueIsHeardWithinOneRefreshOfItsFlash) {
 
   e2e::MonitorCapture capture(server.Address(), e2e::SoundServer::kMonitor);
   ASSERT_TRUE(capture.Ok()) << capture.Error();
+  ASSERT_TRUE(
+      capture.WaitUntilSinkLatencyBelow(std::chrono::milliseconds(20), std::chrono::seconds(5)))
+      << "the null sink kept a latency of 20 ms or more for 5 s";
   std::vector<std::string> env = server.ClientEnvironment();
   env.push_back("DISPLAY=" + x.Name());
-  env.push_back("SDL_AUDIODRIVER=pulseaudio");
   env.push_back("VILKUSET_STATS=1");
   const auto errors = dir.Path() / "errors.txt";
   e2e::ChildProcess program(
