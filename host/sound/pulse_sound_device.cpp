@@ -38,12 +38,13 @@ class PulseSoundDevice final : public music::SoundDevice {
     pa_stream_set_write_callback(stream_, &PulseSoundDevice::OnWrite, this);
     pa_stream_set_latency_update_callback(stream_, &PulseSoundDevice::OnTiming, this);
     // The server keeps about this much in its own buffers and the sink's together, asks for it
-    // in halves and starts playing once half of it is there.
+    // a quarter at a time (in halves its sink is left almost no latency of its own, and the
+    // server wakes far more often) and starts playing once half of it is there.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(kPulseBufferFrames * kFrameBytes);
     attr.prebuf = attr.tlength / 2;
-    attr.minreq = attr.tlength / 2;
+    attr.minreq = attr.tlength / 4;
     attr.fragsize = static_cast<uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_START_CORKED | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);

@@ -9,9 +9,12 @@
 
 namespace host {
 
-// Frames the server is asked to hold for the program: 23 ms, short enough for the song's rows
-// to be shown when heard and long enough not to run dry on a busy machine.
-inline constexpr int kPulseBufferFrames = 1024;
+// Frames the server is asked to hold for the program: 93 ms, asked for a quarter at a time. The
+// row shown is the one the server says it plays, so the buffer's length moves nothing on screen;
+// the presentation reads no keys, so nothing waits on it either. A longer one wakes the program
+// and the server less often (the server took 5% of a core with 23 ms asked for in halves, 1%
+// now) and rides out a busy machine.
+inline constexpr int kPulseBufferFrames = 4096;
 
 // Opens a stream on the default sink of the server libpulse finds (PULSE_SERVER, the user's
 // session), or returns nullptr when there is none or it refuses the stream.
