@@ -1,8 +1,9 @@
 // Sight and sound in step through a real sound server: the program plays a short song in a
-// window on Xvfb, its sound through SDL's PulseAudio driver into a PulseAudio server of the
-// check's own, whose null sink is recorded. For every cue of the credits and a table of the
-// interlude's row flashes and the strobe's odd rows, the moment the cue's note was played is set
-// against the moment the refresh that flashes for it was shown. Runs in real time, about 20 s.
+// window on Xvfb, its sound into a PulseAudio server of the check's own, whose null sink is
+// recorded. For every cue of the credits and a table of the interlude's row flashes and the
+// strobe's odd rows, the moment the cue's note was played is set against the moment the refresh
+// that flashes for it was handed to the display, which must be within one refresh; when the
+// window showed it is reported beside. Real time, about 20 s.
 //
 // The song has the presentation's positions with the same cue rows, a short blip on each cue's
 // row and silence elsewhere; the positions between the cues are only as long as the scenes
@@ -157,10 +158,13 @@ TEST(SoundAndPicture, EveryCueIsHeardWithinOneRefreshOfItsFlash) {
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   struct Sum {
     double total = 0, worst = 0;
+    int count = 0;
     void Add(double offset) {
       total += offset;
+      ++count;
       if (std::abs(offset) > std::abs(worst)) worst = offset;
     }
+    double Mean() const { return count == 0 ? NAN : total / count; }
   } by_handed, by_shown;
   std::printf("cue                heard after: handed    shown\n");
   for (size_t i = 0; i < cues.size(); ++i) {
@@ -181,10 +185,9 @@ TEST(SoundAndPicture, EveryCueIsHeardWithinOneRefreshOfItsFlash) {
     EXPECT_LE(std::abs(offset), kRefreshMs)
         << what << " cue at " << pair.first << "/" << pair.second;
   }
-  const auto n = static_cast<double>(cues.size());
   std::printf(
       "handed: mean %+.2f ms, worst %+.2f ms; shown: mean %+.2f ms, worst %+.2f ms; %zu cues\n",
-      by_handed.total / n, by_handed.worst, by_shown.total / n, by_shown.worst, cues.size());
+      by_handed.Mean(), by_handed.worst, by_shown.Mean(), by_shown.worst, cues.size());
 }
 
 }  // namespace
