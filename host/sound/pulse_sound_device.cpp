@@ -37,6 +37,10 @@ class PulseSoundDevice final : public music::SoundDevice {
     pa_stream_set_state_callback(stream_, &PulseSoundDevice::OnStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseSoundDevice::OnWrite, this);
     pa_stream_set_latency_update_callback(stream_, &PulseSoundDevice::OnTiming, this);
+    // libpulse asks for the server's timing less and less often (every 1.5 s in the end); when
+    // the stream stops for want of data or starts again, ask at once.
+    pa_stream_set_underflow_callback(stream_, &PulseSoundDevice::AskForTiming, this);
+    pa_stream_set_started_callback(stream_, &PulseSoundDevice::AskForTiming, this);
     // The server keeps about this much in its own buffers and the sink's together, asks for it
     // a quarter at a time (in halves its sink is left almost no latency of its own, and the
     // server wakes far more often) and starts playing once half of it is there.
@@ -109,6 +113,11 @@ class PulseSoundDevice final : public music::SoundDevice {
     static_cast<PulseSoundDevice*>(self)->Pull(stream, bytes);
   }
 
+  static void AskForTiming(pa_stream* stream, void*) {
+    if (pa_operation* op = pa_stream_update_timing_info(stream, nullptr, nullptr))
+      pa_operation_unref(op);
+  }
+
   static void OnTiming(pa_stream* stream, void* self) {
     static_cast<PulseSoundDevice*>(self)->Anchor(stream);
   }
@@ -154,6 +163,8 @@ class PulseSoundDevice final : public music::SoundDevice {
       pa_stream_set_state_callback(stream_, nullptr, nullptr);
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
       pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
+      pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+      pa_stream_set_started_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
       stream_ = nullptr;
