@@ -1,12 +1,18 @@
 #include "music/kit.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include "music/kit_error.h"
 #include "music/song_file.h"
 
 namespace music {
+namespace {
+// Half a refresh: how far ahead of what is heard the program is told the song stands with the
+// host's output (see OpenDevice).
+const int64_t kHostLeadFrames = platform::SampleAt(platform::Machine::RefreshStart(1) / 2, kMixRate);
+}  // namespace
 
 using platform::SampleAt;
 using platform::Ticks;
@@ -37,6 +43,12 @@ void Kit::OpenDevice() {
                           (options_.sound == SoundChoice::kAuto && !machine_->IsVirtual()));
   if (host_wanted && options_.host_device)
     device_ = options_.host_device(DeviceRequest{kMixRate, &source_});
+  // What the program draws now is handed to the display at the coming retrace, on average half
+  // a refresh away: with the host's output the program is told the pair heard then, so that a
+  // row's first refresh and its sound meet, early or late by at most half a refresh. The silent
+  // device keeps the exact pair of the moment, which recordings are made of. Kept after the
+  // host's output is lost, so that the pace does not jump.
+  lead_frames_ = device_ != nullptr ? kHostLeadFrames : 0;
   if (device_ == nullptr) {
     if (host_wanted && options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
@@ -73,6 +85,7 @@ void Kit::OpenHostAfterReplay() {
   device_->Close();  // takes the frames due up to now
   refresh_clock_.device = nullptr;
   stream_base_ = source_.FramesFilled();
+  lead_frames_ = kHostLeadFrames;
   device_ = std::move(host);
   device_->Start();
 }
@@ -110,6 +123,7 @@ void Kit::Play(Module* module) {
     // The silent device has taken every frame up to now: the song starts with the next one.
     if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
     source_.Play(sequencer_.get());
+    if (lead_frames_ > 0) WaitUntilSongHeard();
   }
   script_start_ = Machine().Now();
   playing_ = true;
@@ -120,14 +134,30 @@ SongPair Kit::PairAt(Ticks t) {
   if (options_.script) return options_.script->PairAt(t - script_start_);
   // What the output plays now, moved back to t at the mix rate.
   const int64_t now_frame = SampleAt(Machine().Now(), kMixRate);
-  const int64_t frame = PlayingFrame() - (now_frame - SampleAt(t, kMixRate));
+  const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, kMixRate));
   return source_.PairAtStreamFrame(frame);
+}
+
+int64_t Kit::ShownFrame() {
+  return PlayingFrame() + lead_frames_;
+}
+
+// An output may hold its first frames for a while (a sound server starting a stream): the
+// first row's cue waits for its sound rather than flash before it.
+void Kit::WaitUntilSongHeard() {
+  const int64_t first = source_.SongStartFrame();
+  const Ticks give_up = Machine().Now() + platform::FromSeconds(1.0);
+  while (Machine().Now() < give_up) {
+    const int64_t ahead = first - ShownFrame();
+    if (ahead <= 0) return;
+    Machine().WaitUntil(Machine().Now() + std::max<Ticks>(TimeOfSample(ahead, kMixRate), 1));
+  }
 }
 
 std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   if (!playing_) return std::nullopt;
   if (options_.script) return script_start_ + options_.script->NextChangeAfter(now - script_start_);
-  const int64_t playing = PlayingFrame();
+  const int64_t playing = ShownFrame();
   const int64_t next = source_.NextTickAfterStreamFrame(playing);
   if (next < 0) return std::nullopt;
   return now + TimeOfSample(next - playing, kMixRate);

@@ -65,6 +65,11 @@ class Kit {
   platform::Machine& Machine();
   // When the tick after the one audible now will be audible.
   std::optional<platform::Ticks> NextTickTime(platform::Ticks now);
+  // The frame of the output's stream that the program is shown now: the one heard, and with
+  // the host's output the one heard half a refresh later (see OpenDevice).
+  int64_t ShownFrame();
+  // With the host's output, waits (a second at most) until the song's first frame is heard.
+  void WaitUntilSongHeard();
 
   KitOptions options_;
   platform::Machine* machine_ = nullptr;
@@ -77,6 +82,7 @@ class Kit {
   std::unique_ptr<Module> module_;
   std::unique_ptr<TickSequencer> sequencer_;
   bool playing_ = false;
+  int64_t lead_frames_ = 0;
   platform::Ticks script_start_ = 0;
   uint64_t last_poll_serial_ = 0;
   SongPair last_pair_;

@@ -61,6 +61,7 @@ void SongSource::Reset() {
   std::lock_guard lock(mutex_);
   sequencer_ = nullptr;
   frames_filled_ = 0;
+  song_start_ = 0;
   spans_.clear();
   held_ = false;
   gain_ = kHoldFadeFrames;
@@ -69,6 +70,7 @@ void SongSource::Reset() {
 void SongSource::Play(TickSequencer* sequencer) {
   std::lock_guard lock(mutex_);
   sequencer_ = sequencer;
+  song_start_ = frames_filled_;
   song_read_ = 0;
   spans_.clear();
   spans_.push_back({frames_filled_, false, frames_filled_, 0});
@@ -90,6 +92,11 @@ int64_t SongSource::NextTickAfterStreamFrame(int64_t frame) {
   if (sequencer_ == nullptr || spans_.back().held) return -1;
   const int64_t next = sequencer_->NextTickAfter(std::max<int64_t>(SongFrameAt(frame), -1));
   return next + spans_.back().offset;
+}
+
+int64_t SongSource::SongStartFrame() {
+  std::lock_guard lock(mutex_);
+  return song_start_;
 }
 
 int64_t SongSource::FramesFilled() {

@@ -7,7 +7,7 @@
 
 #include "host/app/options.h"
 #include "host/record/record.h"
-#include "host/sound/sdl_sound_device.h"
+#include "host/sound/open_sound_device.h"
 #include "host/terminal/play_in_terminal.h"
 #include "host/window/play_in_window.h"
 #include "music/kit_options.h"
@@ -24,7 +24,7 @@ platform::MachineConfig MachineConfigFor(const host::Options& o) {
 music::KitOptions KitOptionsFor(const host::Options& o) {
   music::KitOptions kit;
   kit.sound = o.sound;
-  kit.host_device = host::OpenSdlSoundDevice;
+  kit.host_device = host::OpenHostSoundDevice;
   kit.song_path = o.song;
   if (*music::kInstalledDataDir != '\0') kit.song_search_path.push_back(music::kInstalledDataDir);
   // An installation moved elsewhere (or made with --prefix at install time) keeps its song

@@ -10,6 +10,7 @@
 
 #include "host/app/program_runner.h"
 #include "host/app/status_line.h"
+#include "host/display/flash_probe.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
 #include "host/window/window.h"
@@ -78,6 +79,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
                  std::string& error) {
   // Before SDL or the program starts a thread; the runner takes Ctrl+C and SIGTERM (SDL's own
   // handlers would make them a window close, exit code 0).
+  FlashProbe flashes;  // before the runner, whose machine's thread reports to it
   ProgramRunner runner(config);
   if (options.gentle) runner.ShowGently();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -97,6 +99,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   FrameExchange exchange;
   runner.display().AddOutput(&exchange);
   if (options.start) runner.StartAt(*options.start);
+  if (flashes.Enabled()) runner.display().AddOutput(&flashes);
   runner.Start([done_event] {
     SDL_Event e{};
     e.type = done_event;

@@ -52,6 +52,10 @@ void WindowStats::Presented(const Frame& frame) {
     skipped_ += frame.number - last_number_ - 1;
   }
   last_number_ = frame.number;
+  constexpr platform::Rgb6 kWhite{63, 63, 63};
+  const bool white = frame.mode == platform::kMode13h && frame.dac[0] == kWhite;
+  if (white && !background_white_) flashes_.push_back({now, frame.tags.position, frame.tags.row});
+  background_white_ = white;
 }
 
 void WindowStats::Unchanged(const Frame& frame) {
@@ -67,6 +71,12 @@ WindowStats::~WindowStats() {
                static_cast<long long>(presented_), static_cast<long long>(late_),
                static_cast<long long>(skipped_), static_cast<long long>(unchanged_),
                first_on_screen_);
+  for (const Flash& flash : flashes_) {
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(flash.shown.time_since_epoch());
+    std::fprintf(stderr, "window flash: position %u row %u shown at %lld ns\n", flash.position,
+                 flash.row, static_cast<long long>(ns.count()));
+  }
 }
 
 }  // namespace host

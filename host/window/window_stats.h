@@ -1,9 +1,13 @@
 #pragma once
 // What the window did, told on standard error as it closes when VILKUSET_STATS=1: refreshes
 // presented, skipped (replaced before the window took them), late (on screen more than one host
-// refresh after the machine sampled them), and when the first one reached the screen.
+// refresh after the machine sampled them), and when the first one reached the screen. Then one
+// line for each flash: a refresh shown with the background (colour 0) white after one without,
+// the song pair it was sampled on and when it was shown on the steady clock, so that a check can
+// set it against the moment the sound server played that row.
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "host/display/frame_exchange.h"
 
@@ -28,6 +32,12 @@ class WindowStats {
   int64_t presented_ = 0, late_ = 0, skipped_ = 0, unchanged_ = 0;
   int64_t last_number_ = -1;
   double first_on_screen_ = -1;  // seconds since the process started
+  struct Flash {
+    std::chrono::steady_clock::time_point shown;
+    uint16_t position, row;
+  };
+  std::vector<Flash> flashes_;
+  bool background_white_ = false;
 };
 
 }  // namespace host

@@ -263,8 +263,10 @@ std::vector<std::pair<Ticks, SongPair>> HeardRows(music::SoundChoice choice, int
   options.song_path = dir.Write("song.mod", CourseFixtures()[0].song.Bytes());
   music::ConfigureKit(options);
   InitMusic();
-  PlayModule(LoadModule("vilkuset.mod", &ModPlayer, nullptr), 0);
+  Module* module = LoadModule("vilkuset.mod", &ModPlayer, nullptr);
+  // Before the start: with the host's output PlayModule waits until the song is heard.
   *first_frame = SampleAt(machine.Now(), music::kMixRate) + 1;
+  PlayModule(module, 0);
   auto changes = PollOnly(machine, platform::FromSeconds(6.0)).changes;
   CloseMusic();
   music::ConfigureKit({});
@@ -282,10 +284,14 @@ TEST(DeviceTiming, SilentDeviceKeepsTheHostOutputsTimingAndLatencyIsMadeUp) {
   ASSERT_GE(silent.size(), host.size());
   for (size_t i = 1; i < host.size(); ++i) {
     EXPECT_EQ(silent[i].second, host[i].second);
-    // The host output's rows are reported when it plays them: its buffer later.
+    // The host output's rows are reported half a refresh before it plays them, for the refresh
+    // that shows them: its buffer, less that, later.
+    const int64_t lead = SampleAt(platform::Machine::RefreshStart(1) / 2, music::kMixRate);
     const int64_t silent_frame = SampleAt(silent[i].first, music::kMixRate) - silent_start;
     const int64_t host_frame = SampleAt(host[i].first, music::kMixRate) - host_start;
-    EXPECT_NEAR(static_cast<double>(host_frame - silent_frame), kLatency, 1.0) << "change " << i;
+    EXPECT_NEAR(static_cast<double>(host_frame - silent_frame),
+                static_cast<double>(kLatency - lead), 1.0)
+        << "change " << i;
   }
 }
 
