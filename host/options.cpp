@@ -23,6 +23,9 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--song", o.song, "Play another MOD file instead of vilkuset.mod");
   app.add_option("--display", o.display, "Where to show the presentation")
       ->check(CLI::IsMember({"auto", "window", "terminal"}));
+  app.add_option("--terminal-graphics", o.terminal_graphics,
+                 "How the terminal draws: real pixels (kitty, sixel) or half blocks; auto asks it")
+      ->check(CLI::IsMember({"auto", "kitty", "sixel", "blocks"}));
   app.add_option("--record", o.record,
                  "Render offline to a directory of PNG frames, a .wav file, or a .mp4/.mkv/.webm");
   app.add_option("--record-from", o.record_from, "Record only from this song position")

@@ -14,6 +14,7 @@ struct Options {
   std::string sound = "auto";               // auto | host | none
   std::string song;                         // another module file
   std::string display = "auto";             // auto | window | terminal
+  std::string terminal_graphics = "auto";   // auto | kitty | sixel | blocks
   std::string record;                       // a directory, a .wav or a video file
   std::optional<int> record_from;
   std::optional<int> record_to;

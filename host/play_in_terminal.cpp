@@ -13,6 +13,9 @@
 
 #include "host/frame_exchange.h"
 #include "host/run_program.h"
+#include "host/terminal/graphics_setup.h"
+#include "host/terminal/held_stderr.h"
+#include "host/terminal/terminal_picture.h"
 #include "host/terminal_renderer.h"
 #include "host/terminal_session.h"
 #include "host/terminal_signals.h"
@@ -62,9 +65,37 @@ int ExitCodeForSignal(int signal) {
   return 128 + signal;
 }
 
+GraphicsRequest RequestFor(const std::string& name) {
+  if (name == "kitty") return GraphicsRequest::kKitty;
+  if (name == "sixel") return GraphicsRequest::kSixel;
+  if (name == "blocks") return GraphicsRequest::kBlocks;
+  return GraphicsRequest::kAuto;
+}
+
+// Takes the picture off the terminal, however the drawing ends.
+class PictureOff {
+ public:
+  PictureOff(int out, TerminalPicture& picture, const TerminalDrawing& drawing)
+      : out_(out), picture_(picture), drawing_(drawing) {}
+  ~PictureOff() {
+    std::string bytes;
+    picture_.Leave(bytes);
+    WriteAll(out_, bytes);
+    FinishTerminalDrawing(drawing_);
+  }
+  PictureOff(const PictureOff&) = delete;
+  PictureOff& operator=(const PictureOff&) = delete;
+
+ private:
+  int out_;
+  TerminalPicture& picture_;
+  const TerminalDrawing& drawing_;
+};
+
 }  // namespace
 
-int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::string& error) {
+int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
+                   std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
   if (!size) {
@@ -78,6 +109,9 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
     return 1;
   }
 
+  // Whatever anyone writes to standard error from here on (the sound library's complaints)
+  // would land on the picture and stay there: held until the terminal is back.
+  HeldStderr held_stderr;
   TerminalSignals signals;  // before any thread starts: they all inherit the mask
   Wakeup wake;
   if (!signals.ok() || !wake.ok()) {
@@ -97,7 +131,11 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
   ProgramResult result;
   {
     TerminalSession session(out);
-    TerminalRenderer renderer(*size);
+    const TerminalDrawing drawing =
+        SetUpTerminalDrawing(RequestFor(options.terminal_graphics), out);
+    CellPixels cell = drawing.cell;
+    const std::unique_ptr<TerminalPicture> picture = MakeTerminalPicture(drawing.kind, *size, cell);
+    PictureOff picture_off(out, *picture, drawing);
     ProgramThread program(machine, wake);
 
     Frame frame;
@@ -116,7 +154,8 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
       if (fds[0].revents & POLLIN) {
         for (const int s : signals.Take()) {
           if (s == SIGWINCH) {
-            if (const auto now_size = QueryTerminalSize(out)) renderer.Resize(*now_size);
+            if (const auto window = CellPixelsOfWindow(out)) cell = *window;
+            if (const auto now_size = QueryTerminalSize(out)) picture->Resize(*now_size, cell);
             pending = pending || have_frame;  // redraw the last picture at the new size
           } else if (signal_code < 0) {
             signal_code = ExitCodeForSignal(s);
@@ -132,7 +171,7 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
       pending = false;
       if (!have_frame) continue;
       bytes.clear();
-      renderer.Render(frame, bytes);
+      picture->Render(frame, bytes);
       if (bytes.empty()) continue;
       WriteAll(out, bytes);
       const auto cost = std::chrono::duration_cast<Clock::duration>(
@@ -140,8 +179,9 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
       next_picture = Clock::now() + std::max<Clock::duration>(kMinPictureInterval, cost);
     }
     result = program.Stop();
-  }  // the terminal is restored here, on every way out
-  std::cerr << console.str() << std::flush;
+  }  // the picture is taken off and the terminal restored here, on every way out
+  held_stderr.Release();
+  std::cerr << console.str() << std::flush;  // the program's own last words after the rest
   if (signal_code >= 0) return signal_code;
   return result.switched_off ? 0 : result.exit_code;
 }

@@ -7,6 +7,7 @@ add_library(host_terminal STATIC
   ${CMAKE_CURRENT_LIST_DIR}/terminal/graphics_choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal/graphics_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal/graphics_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal/graphics_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal/held_stderr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal/kitty_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal/sixel_encoder.cpp

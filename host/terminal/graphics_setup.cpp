@@ -1,0 +1,62 @@
+#include "host/terminal/graphics_setup.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace host {
+
+std::optional<CellPixels> CellPixelsOfWindow(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0 || ws.ws_xpixel == 0 ||
+      ws.ws_ypixel == 0)
+    return std::nullopt;
+  return CellPixels{ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
+}
+
+namespace {
+
+int OpenTerminal() {
+  return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
+TerminalDrawing SetUpTerminalDrawing(GraphicsRequest request, int out) {
+  TerminalDrawing drawing;
+  const bool multiplexer = InsideMultiplexer();
+  TerminalReplies replies;
+  if (ShouldAskTerminal(request, multiplexer)) {
+    const int tty = OpenTerminal();
+    if (tty >= 0) {
+      replies = AskTerminal(tty, TerminalQueries(), kTerminalAnswerTimeout);
+      const bool may_use_sixel =
+          request == GraphicsRequest::kSixel ||
+          (request == GraphicsRequest::kAuto && replies.sixel && !replies.kitty_graphics);
+      if (may_use_sixel && replies.colour_registers &&
+          *replies.colour_registers < kSixelRegistersWanted) {
+        const int before = *replies.colour_registers;
+        const TerminalReplies raised =
+            AskTerminal(tty, SixelRegistersRequest(kSixelRegistersWanted), kTerminalAnswerTimeout);
+        if (raised.colour_registers) {
+          replies.colour_registers = raised.colour_registers;
+          drawing.registers_before = before;
+        }
+      }
+      close(tty);
+    }
+  }
+  drawing.kind = ChooseGraphics(request, multiplexer, replies);
+  drawing.cell = ChooseCellPixels(CellPixelsOfWindow(out), replies);
+  return drawing;
+}
+
+void FinishTerminalDrawing(const TerminalDrawing& drawing) {
+  if (drawing.registers_before <= 0) return;
+  const int tty = OpenTerminal();
+  if (tty < 0) return;
+  AskTerminal(tty, SixelRegistersRequest(drawing.registers_before), kTerminalAnswerTimeout);
+  close(tty);
+}
+
+}  // namespace host
