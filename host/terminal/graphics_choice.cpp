@@ -14,21 +14,21 @@ bool InsideMultiplexer() {
          t.starts_with("screen") || t.starts_with("tmux");
 }
 
-bool ShouldAskTerminal(GraphicsRequest request, bool multiplexer) {
-  if (request == GraphicsRequest::kAuto) return !multiplexer;
-  return request != GraphicsRequest::kBlocks;
+bool ShouldAskTerminal(TerminalGraphicsChoice request, bool multiplexer) {
+  if (request == TerminalGraphicsChoice::kAuto) return !multiplexer;
+  return request != TerminalGraphicsChoice::kBlocks;
 }
 
-TerminalGraphics ChooseGraphics(GraphicsRequest request, bool multiplexer,
+TerminalGraphics ChooseGraphics(TerminalGraphicsChoice request, bool multiplexer,
                                 const TerminalReplies& replies) {
   switch (request) {
-    case GraphicsRequest::kKitty:
+    case TerminalGraphicsChoice::kKitty:
       return TerminalGraphics::kKitty;
-    case GraphicsRequest::kSixel:
+    case TerminalGraphicsChoice::kSixel:
       return TerminalGraphics::kSixel;
-    case GraphicsRequest::kBlocks:
+    case TerminalGraphicsChoice::kBlocks:
       return TerminalGraphics::kBlocks;
-    case GraphicsRequest::kAuto:
+    case TerminalGraphicsChoice::kAuto:
       break;
   }
   if (multiplexer) return TerminalGraphics::kBlocks;

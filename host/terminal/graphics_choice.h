@@ -2,12 +2,11 @@
 // Which way of drawing the terminal gets, from what was asked for and what the terminal said.
 #include <optional>
 
+#include "host/app/options.h"
 #include "host/terminal/terminal_picture.h"
 #include "host/terminal/terminal_query.h"
 
 namespace host {
-
-enum class GraphicsRequest { kAuto, kKitty, kSixel, kBlocks };
 
 // Sixel is taken for the picture only with a register for each of the 256 colours.
 inline constexpr int kSixelRegistersWanted = 256;
@@ -18,11 +17,11 @@ bool InsideMultiplexer();
 
 // Whether the terminal needs asking at all: for `auto` outside a multiplexer, and for graphics
 // asked for by name (for the cell size).
-bool ShouldAskTerminal(GraphicsRequest request, bool multiplexer);
+bool ShouldAskTerminal(TerminalGraphicsChoice request, bool multiplexer);
 
 // `replies` is what the terminal said (nothing when it was not asked). Kitty comes first where
 // a terminal speaks both: it sends a compressed picture.
-TerminalGraphics ChooseGraphics(GraphicsRequest request, bool multiplexer,
+TerminalGraphics ChooseGraphics(TerminalGraphicsChoice request, bool multiplexer,
                                 const TerminalReplies& replies);
 
 // One cell's pixels: as the terminal's size in pixels divides (TIOCGWINSZ), else as it said,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/display/frame_pixels.h"
+
 namespace host {
 
 GraphicsPlacement FitGraphics(TerminalSize terminal, CellPixels cell, bool cell_aligned) {
@@ -41,12 +43,9 @@ void ScaledPicture::Resize(int width, int height) {
 }
 
 void ScaledPicture::Scale(const Frame& frame) {
-  // The DAC's 6 bits widened as the window widens them: the top two repeat below, so 63 is 255.
-  auto widen = [](uint8_t v) -> uint32_t { return (v & 63u) << 2 | (v & 63u) >> 4; };
-  for (int i = 0; i < 256; ++i) {
-    const platform::Rgb6 c = frame.dac[i];
-    palette_[i] = widen(c.r) << 16 | widen(c.g) << 8 | widen(c.b);
-  }
+  uint32_t argb[256];
+  PaletteToArgb(frame.dac, argb);  // widened as every output widens it
+  for (int i = 0; i < 256; ++i) palette_[i] = argb[i] & 0xFFFFFF;
   if (frame.mode != platform::kMode13h) {  // the text screen shows nothing: black
     palette_[0] = 0;
     std::fill(indices_.begin(), indices_.end(), 0);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/frame_exchange.h"
-#include "host/terminal_renderer.h"
+#include "host/display/frame_exchange.h"
+#include "host/terminal/terminal_renderer.h"
 
 namespace host {
 

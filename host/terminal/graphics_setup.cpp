@@ -22,7 +22,7 @@ int OpenTerminal() {
 
 }  // namespace
 
-TerminalDrawing SetUpTerminalDrawing(GraphicsRequest request, int out) {
+TerminalDrawing SetUpTerminalDrawing(TerminalGraphicsChoice request, int out) {
   TerminalDrawing drawing;
   const bool multiplexer = InsideMultiplexer();
   TerminalReplies replies;
@@ -31,8 +31,8 @@ TerminalDrawing SetUpTerminalDrawing(GraphicsRequest request, int out) {
     if (tty >= 0) {
       replies = AskTerminal(tty, TerminalQueries(), kTerminalAnswerTimeout);
       const bool may_use_sixel =
-          request == GraphicsRequest::kSixel ||
-          (request == GraphicsRequest::kAuto && replies.sixel && !replies.kitty_graphics);
+          request == TerminalGraphicsChoice::kSixel ||
+          (request == TerminalGraphicsChoice::kAuto && replies.sixel && !replies.kitty_graphics);
       if (may_use_sixel && replies.colour_registers &&
           *replies.colour_registers < kSixelRegistersWanted) {
         const int before = *replies.colour_registers;

@@ -21,7 +21,7 @@ struct TerminalDrawing {
 inline constexpr std::chrono::milliseconds kTerminalAnswerTimeout{400};
 
 // `out` is the terminal the picture goes to; the terminal is asked through /dev/tty.
-TerminalDrawing SetUpTerminalDrawing(GraphicsRequest request, int out);
+TerminalDrawing SetUpTerminalDrawing(TerminalGraphicsChoice request, int out);
 
 // Gives the terminal back its sixel colour registers, if they were raised, and swallows its
 // reply (which would otherwise land in the shell's input).

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "host/terminal_session.h"
+#include "host/terminal/terminal_session.h"
 
 namespace host {
 

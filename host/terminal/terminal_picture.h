@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "host/frame_exchange.h"
+#include "host/display/frame_exchange.h"
 #include "host/terminal/graphics_picture.h"
-#include "host/terminal_renderer.h"
+#include "host/terminal/terminal_renderer.h"
 
 namespace host {
 

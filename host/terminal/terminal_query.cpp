@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/terminal_session.h"
+#include "host/terminal/terminal_session.h"
 
 namespace host {
 namespace {
