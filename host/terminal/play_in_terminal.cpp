@@ -18,6 +18,7 @@
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal/terminal_session.h"
 #include "host/terminal/terminal_size.h"
+#include "host/terminal/terminal_stats.h"
 
 namespace host {
 namespace {
@@ -83,6 +84,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   // What the program prints (a kit error) would vanish with the alternate screen: held until
   // the terminal is back.
   std::ostringstream console;
+  TerminalStats stats;
   runner.display().AddOutput(&exchange);
   runner.machine().SetConsole(&console);
   {
@@ -91,6 +93,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
     CellPixels cell = drawing.cell;
     const std::unique_ptr<TerminalPicture> picture = MakeTerminalPicture(drawing.kind, *size, cell);
     PictureOff picture_off(out, *picture, drawing);
+    stats.Started(drawing.kind, *size, cell);
     runner.Start([&wake] { wake.Notify(); });
 
     Frame frame;
@@ -123,6 +126,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
       picture->Render(frame, bytes);
       if (bytes.empty()) continue;
       WriteAll(out, bytes);
+      stats.Wrote(bytes.size());
       const auto cost = std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(static_cast<double>(bytes.size()) / kBytesPerSecond));
       next_picture = Clock::now() + std::max<Clock::duration>(kMinPictureInterval, cost);
@@ -130,6 +134,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
     runner.Stop();
   }  // the picture is taken off and the terminal restored here, on every way out
   held_stderr.Release();
+  stats.Report(std::cerr);
   std::cerr << console.str() << std::flush;  // the program's own last words after the rest
   return runner.ExitCode();
 }

@@ -4,7 +4,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -24,6 +26,13 @@ class VirtualDisplay {
   // Whether that window has been destroyed since (SDL replaces the window it shows first when
   // the renderer wants one of another kind).
   bool WindowGone();
+
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
+  };
+  // What that window shows now, as the screen has it; empty if it cannot be read.
+  Picture Capture();
 
  private:
   pid_t pid_ = -1;
