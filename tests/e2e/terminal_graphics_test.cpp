@@ -179,11 +179,12 @@ TEST_P(RealTerminal, AutoDrawsPixelsThatMatchTheRecording) {
   ASSERT_EQ(stills[0].width, 320) << "no interlude still in the recording";
   ASSERT_EQ(stills[1].width, 320);
 
-  // The terminal runs a shell that tells the terminal's size, runs the program and marks its
-  // end; the terminal stays.
+  // The terminal runs a shell that tells the terminal's size (whole, or not at all), runs the
+  // program and marks its end; the terminal stays.
   const std::string done = dir.Path() / "done", size = dir.Path() / "size.txt";
   const std::string command =
-      "unset TMUX STY; '" CELL_PIXELS_PROGRAM "' 2>'" + size +
+      "unset TMUX STY; '" CELL_PIXELS_PROGRAM "' 2>'" + size + ".part' && mv '" + size +
+      ".part' '" + size +
       "'; VILKUSET_STATS=1 '" VILKUSET_PROGRAM "' --display terminal --sound none --song '" + song +
       "' 2>'" + (dir.Path() / "program.txt").string() + "'; touch '" + done + "'; sleep 30";
   std::vector<std::string> args{terminal};
