@@ -33,15 +33,13 @@ TerminalDrawing SetUpTerminalDrawing(TerminalGraphicsChoice request, int out) {
       const bool may_use_sixel =
           request == TerminalGraphicsChoice::kSixel ||
           (request == TerminalGraphicsChoice::kAuto && replies.sixel && !replies.kitty_graphics);
-      if (may_use_sixel && replies.colour_registers &&
-          *replies.colour_registers < kSixelRegistersWanted) {
-        const int before = *replies.colour_registers;
+      if (may_use_sixel)
+        replies.colour_registers =
+            AskTerminal(tty, SixelRegistersQuery(), kTerminalAnswerTimeout).colour_registers;
+      if (replies.colour_registers && *replies.colour_registers < kSixelRegistersWanted) {
         const TerminalReplies raised =
             AskTerminal(tty, SixelRegistersRequest(kSixelRegistersWanted), kTerminalAnswerTimeout);
-        if (raised.colour_registers) {
-          replies.colour_registers = raised.colour_registers;
-          drawing.registers_before = before;
-        }
+        if (raised.colour_registers) replies.colour_registers = raised.colour_registers;
       }
       close(tty);
     }
@@ -49,14 +47,6 @@ TerminalDrawing SetUpTerminalDrawing(TerminalGraphicsChoice request, int out) {
   drawing.kind = ChooseGraphics(request, multiplexer, replies);
   drawing.cell = ChooseCellPixels(CellPixelsOfWindow(out), replies);
   return drawing;
-}
-
-void FinishTerminalDrawing(const TerminalDrawing& drawing) {
-  if (drawing.registers_before <= 0) return;
-  const int tty = OpenTerminal();
-  if (tty < 0) return;
-  AskTerminal(tty, SixelRegistersRequest(drawing.registers_before), kTerminalAnswerTimeout);
-  close(tty);
 }
 
 }  // namespace host

@@ -34,13 +34,11 @@ constexpr double kBytesPerSecond = 2'000'000;
 // Takes the picture off the terminal, however the drawing ends.
 class PictureOff {
  public:
-  PictureOff(int out, TerminalPicture& picture, const TerminalDrawing& drawing)
-      : out_(out), picture_(picture), drawing_(drawing) {}
+  PictureOff(int out, TerminalPicture& picture) : out_(out), picture_(picture) {}
   ~PictureOff() {
     std::string bytes;
     picture_.Leave(bytes);
     WriteAll(out_, bytes);
-    FinishTerminalDrawing(drawing_);
   }
   PictureOff(const PictureOff&) = delete;
   PictureOff& operator=(const PictureOff&) = delete;
@@ -48,7 +46,6 @@ class PictureOff {
  private:
   int out_;
   TerminalPicture& picture_;
-  const TerminalDrawing& drawing_;
 };
 
 }  // namespace
@@ -92,7 +89,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
     const TerminalDrawing drawing = SetUpTerminalDrawing(options.terminal_graphics, out);
     CellPixels cell = drawing.cell;
     const std::unique_ptr<TerminalPicture> picture = MakeTerminalPicture(drawing.kind, *size, cell);
-    PictureOff picture_off(out, *picture, drawing);
+    PictureOff picture_off(out, *picture);
     stats.Started(drawing.kind, *size, cell);
     runner.Start([&wake] { wake.Notify(); });
 

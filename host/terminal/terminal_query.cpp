@@ -50,7 +50,11 @@ void TakeControlSequence(char private_mark, std::string_view params, char final_
 std::string TerminalQueries() {
   // A 1 x 1 image queried, never stored: a kitty terminal answers OK, others ignore it.
   return "\x1b_Gi=" + std::to_string(kKittyQueryId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\" +
-         "\x1b[16t" + "\x1b[?1;1;0S" + std::string(kDeviceAttributes);
+         "\x1b[16t" + std::string(kDeviceAttributes);
+}
+
+std::string SixelRegistersQuery() {
+  return "\x1b[?1;1;0S" + std::string(kDeviceAttributes);
 }
 
 std::string SixelRegistersRequest(int count) {

@@ -1,7 +1,7 @@
 #pragma once
-// Asking the terminal what it can show: the kitty graphics query, the cell size in pixels, the
-// number of sixel colour registers, and last the primary device attributes (attribute 4: sixel),
-// which every terminal answers, so their reply ends the wait.
+// Asking the terminal what it can show: the kitty graphics query, the cell size in pixels, and
+// last the primary device attributes (attribute 4: sixel), which every terminal answers, so their
+// reply ends the wait; then, of a sixel terminal, its number of colour registers.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -21,10 +21,12 @@ struct TerminalReplies {
 
 // The kitty query's image id, which its reply names.
 inline constexpr int kKittyQueryId = 31;
-// The queries, in the order they are sent.
+// The first queries, in the order they are sent.
 std::string TerminalQueries();
-// What asks for `count` sixel colour registers (xterm's XTSMGRAPHICS), followed by the device
-// attributes query; the reply says how many there are now.
+// How many sixel colour registers there are (xterm's XTSMGRAPHICS), and what asks for `count`
+// of them, whose reply says how many there are now; each followed by the device attributes
+// query. Only for a terminal that has sixel: others may complain of the unknown sequence.
+std::string SixelRegistersQuery();
 std::string SixelRegistersRequest(int count);
 
 // The replies found in what the terminal sent; other bytes (keys typed meanwhile) are ignored.

@@ -75,17 +75,28 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
     _exit(127);
   }
   Outcome run;
-  bool answered = c.answer == Answer::kNone;
+  size_t questions = 0;  // the queries answered so far
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   bool acted = c.action == Action::kNone;
   bool typed = false;
   while (std::chrono::steady_clock::now() < give_up && ReadSome(master, run.output, 50)) {
-    // The queries end with the device attributes' one.
-    if (!answered && run.output.find("\x1b[c") != std::string::npos) {
-      const std::string reply = c.answer == Answer::kKitty
-                                    ? "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c"
-                                    : "\x1b[6;20;10t\x1b[?1;0;256S\x1b[?63;4;22c";
-      answered = write(master, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+    // Each round of queries ends with the device attributes' one; every round gets all the
+    // terminal would say. The sixel terminal has 16 colour registers until asked for more.
+    for (size_t at = 0;
+         c.answer != Answer::kNone && (at = run.output.find("\x1b[c", at)) != std::string::npos;
+         ++at) {
+      if (at < questions) continue;
+      std::string reply = "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c";
+      if (c.answer == Answer::kSixel) {
+        const size_t set = run.output.rfind("\x1b[?1;3;", at);
+        const std::string registers =
+            set == std::string::npos
+                ? "16"
+                : run.output.substr(set + 7, run.output.find('S', set) - set - 7);
+        reply = "\x1b[6;20;10t\x1b[?1;0;" + registers + "S\x1b[?63;4;22c";
+      }
+      if (write(master, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) break;
+      questions = at + 1;
     }
     // Once the first picture is up, the viewer types, and maybe stops the program.
     const bool drawing =
@@ -157,7 +168,10 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
     EXPECT_GT(during.rfind("\x1b_Ga=d,d=I,"), image) << "and the image is deleted before the end";
   }
   if (c.answer == Answer::kSixel) {
-    EXPECT_NE(during.find("\x1bP0;1;0q"), std::string::npos) << "a sixel terminal gets sixels";
+    const size_t raised = during.find("\x1b[?1;3;256S");
+    const size_t image = during.find("\x1bP0;1;0q");
+    EXPECT_LT(raised, image) << "the colour registers are raised to 256 before the first sixel";
+    EXPECT_NE(image, std::string::npos) << "a sixel terminal gets sixels";
   }
   if (!c.good_song) {
     EXPECT_NE(after.find("MIDAS Error: "), std::string::npos)
