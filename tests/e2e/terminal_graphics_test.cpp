@@ -191,7 +191,15 @@ TEST_P(RealTerminal, AutoDrawsPixelsThatMatchTheRecording) {
   args.insert(args.end(), c.args.begin(), c.args.end());
   args.insert(args.end(), {"sh", "-c", command});
   e2e::ChildProcess term(args, {"DISPLAY=" + x.Name()}, dir.Path(), dir.Path() / "terminal.txt");
-  ASSERT_TRUE(x.WaitForWindow("vilkuset-terminal", 20s)) << "no terminal window within 20 s";
+  if (!x.WaitForWindow("vilkuset-terminal", 20s)) {
+    // A terminal that cannot run here (kitty needs OpenGL 3.3, which a software GL may lack)
+    // is not the program's fault.
+    if (term.Wait(0ms)) {
+      const auto said = e2e::Lines(dir.Path() / "terminal.txt");
+      GTEST_SKIP() << c.program << " does not run here: " << (said.empty() ? "" : said.back());
+    }
+    FAIL() << "no terminal window within 20 s";
+  }
 
   const auto give_up = std::chrono::steady_clock::now() + 40s;
   while (!std::filesystem::exists(size) && std::chrono::steady_clock::now() < give_up)
