@@ -191,15 +191,18 @@ TEST_P(RealTerminal, AutoDrawsPixelsThatMatchTheRecording) {
   args.insert(args.end(), c.args.begin(), c.args.end());
   args.insert(args.end(), {"sh", "-c", command});
   e2e::ChildProcess term(args, {"DISPLAY=" + x.Name()}, dir.Path(), dir.Path() / "terminal.txt");
-  if (!x.WaitForWindow("vilkuset-terminal", 20s)) {
+  bool shown = false, ended = false;
+  for (int tries = 0; tries < 100 && !shown && !ended; ++tries) {
+    shown = x.WaitForWindow("vilkuset-terminal", 200ms);
+    ended = !shown && term.Wait(0ms).has_value();
+  }
+  if (ended) {
     // A terminal that cannot run here (kitty needs OpenGL 3.3, which a software GL may lack)
     // is not the program's fault.
-    if (term.Wait(0ms)) {
-      const auto said = e2e::Lines(dir.Path() / "terminal.txt");
-      GTEST_SKIP() << c.program << " does not run here: " << (said.empty() ? "" : said.back());
-    }
-    FAIL() << "no terminal window within 20 s";
+    const auto said = e2e::Lines(dir.Path() / "terminal.txt");
+    GTEST_SKIP() << c.program << " does not run here: " << (said.empty() ? "" : said.back());
   }
+  ASSERT_TRUE(shown) << "no terminal window within 20 s";
 
   const auto give_up = std::chrono::steady_clock::now() + 40s;
   while (!std::filesystem::exists(size) && std::chrono::steady_clock::now() < give_up)
