@@ -1,7 +1,5 @@
 #include "host/terminal/graphics_renderer.h"
 
-#include <cstring>
-
 namespace host {
 
 GraphicsRenderer::GraphicsRenderer(TerminalGraphics kind, TerminalSize terminal, CellPixels cell)

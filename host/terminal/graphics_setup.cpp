@@ -8,10 +8,10 @@ namespace host {
 
 std::optional<CellPixels> CellPixelsOfWindow(int fd) {
   winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0 || ws.ws_xpixel == 0 ||
-      ws.ws_ypixel == 0)
-    return std::nullopt;
-  return CellPixels{ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
+  const CellPixels cell{ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
+  if (cell.width == 0 || cell.height == 0) return std::nullopt;  // pixels not told
+  return cell;
 }
 
 namespace {
