@@ -4,18 +4,17 @@
 // plasma, the closing picture) must show those refreshes of a recording, scaled to the
 // picture's place, within each protocol's colour tolerance.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <thread>
 
 #include "host/terminal/graphics_picture.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/virtual_display.h"
+#include "tests/host/terminal/recorded_stills.h"
 #include "tests/host/terminal/short_song.h"
 #include "tests/support/mod_writer.h"
 
@@ -49,30 +48,6 @@ std::string Which(const char* program) {
     at = end + 1;
   }
   return "";
-}
-
-Picture ReadPng(const std::filesystem::path& path) {
-  Picture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return picture;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(rgb.size() / 3);
-  for (size_t i = 0; i < picture.rgb.size(); ++i)
-    picture.rgb[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
-  return picture;
-}
-
-int Distance(uint32_t a, uint32_t b) {
-  int d = 0;
-  for (int shift = 0; shift <= 16; shift += 8)
-    d = std::max(
-        d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-  return d;
 }
 
 struct Placement {
@@ -110,43 +85,18 @@ std::pair<std::string, Placement> Reported(const std::filesystem::path& errors) 
   return {};
 }
 
-// The longest run of equal refreshes in the recording's interlude: its text over the frozen
-// plasma. Empty if the recording has none.
-Picture InterludeStill(const std::filesystem::path& folder) {
-  Picture best, previous;
-  int run = 0, best_run = 0;
-  for (const std::string& line : e2e::Lines(folder / "timeline.csv")) {
-    if (line.find(",InterludeScene") == std::string::npos) continue;
-    char name[16];
-    std::snprintf(name, sizeof name, "%06d.png", std::atoi(line.c_str()));
-    Picture frame = ReadPng(folder / name);
-    run = frame.rgb == previous.rgb ? run + 1 : 1;
-    if (run > best_run) {
-      best_run = run;
-      best = frame;
-    }
-    previous = std::move(frame);
-  }
-  return best_run >= 20 ? best : Picture{};
-}
-
-// How many of the frame's 64,000 pixels the screenshot shows in another colour, each looked
-// for at the middle of the block it becomes; and the margins must be black.
-int Mismatches(const Picture& shot, const Picture& frame, const Placement& p, int tolerance) {
+// How many of the still's 64,000 pixels the screenshot shows in another colour, and of the
+// margins' pixels (every third) that are not black.
+int Mismatches(const Picture& shot, const testsupport::RgbPicture& still, const Placement& p,
+               int tolerance) {
   if (shot.rgb.empty() || p.left + p.width > shot.width || p.top + p.height > shot.height)
     return 64000;
-  int wrong = 0;
-  for (int sy = 0; sy < 200; ++sy)
-    for (int sx = 0; sx < 320; ++sx) {
-      const int x = p.left + (2 * sx + 1) * p.width / 640;
-      const int y = p.top + (2 * sy + 1) * p.height / 400;
-      const uint32_t shown = shot.rgb[static_cast<size_t>(y) * shot.width + x];
-      wrong += Distance(shown, frame.rgb[static_cast<size_t>(sy) * 320 + sx]) > tolerance;
-    }
+  auto at = [&shot](int x, int y) { return shot.rgb[static_cast<size_t>(y) * shot.width + x]; };
+  int wrong = terminaltest::PixelsOff(at, still, p.left, p.top, p.width, p.height, tolerance);
   for (int y = 0; y < shot.height; y += 3)
     for (int x = 0; x < shot.width; x += 3) {
       const bool inside = x >= p.left && x < p.left + p.width && y >= p.top && y < p.top + p.height;
-      if (!inside) wrong += Distance(shot.rgb[static_cast<size_t>(y) * shot.width + x], 0) > 0;
+      if (!inside) wrong += at(x, y) != 0;
     }
   return wrong;
 }
@@ -162,22 +112,8 @@ TEST_P(RealTerminal, AutoDrawsPixelsThatMatchTheRecording) {
   modwriter::TempDir dir;
   const std::string song = dir.Write("short.mod", terminaltest::ShortPresentationSong());
 
-  // The recording's stills: the interlude's text, and the last refresh, the closing picture,
-  // which stands for the last second.
-  {
-    e2e::ChildProcess record({VILKUSET_PROGRAM, "--song", song, "--record", "rec/"}, {}, dir.Path(),
-                             dir.Path() / "record.txt");
-    const auto ending = record.Wait(30s);
-    ASSERT_TRUE(ending && ending->code == 0) << "the recording failed";
-  }
-  std::vector<std::filesystem::path> frames;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "rec"))
-    if (entry.path().extension() == ".png") frames.push_back(entry.path());
-  ASSERT_FALSE(frames.empty());
-  const std::vector<Picture> stills = {InterludeStill(dir.Path() / "rec"),
-                                       ReadPng(*std::max_element(frames.begin(), frames.end()))};
-  ASSERT_EQ(stills[0].width, 320) << "no interlude still in the recording";
-  ASSERT_EQ(stills[1].width, 320);
+  const auto stills = terminaltest::RecordStills(VILKUSET_PROGRAM, song, dir.Path());
+  ASSERT_EQ(stills.size(), 2u) << "the recording has no stills";
 
   // The terminal runs a shell that tells the terminal's size (whole, or not at all), runs the
   // program and marks its end; the terminal stays.
