@@ -1,14 +1,17 @@
 // The program for real in a pseudo-terminal that answers as a kitty or a sixel terminal and
-// says its size in pixels. What the program writes, decoded by the model graphics terminal
-// picture by picture, must be well formed throughout and show the recording's two stills
-// exactly (sixel: within its whole percentages) where the picture belongs.
+// says its size in pixels, and may be resized two seconds in, during the credits. What the
+// program writes, decoded by the model graphics terminal picture by picture, must be well formed
+// throughout and show the recording's two stills exactly (sixel: within its whole percentages)
+// where the picture belongs at the terminal's last size.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -20,21 +23,32 @@
 
 namespace {
 
-constexpr unsigned short kCols = 80, kRows = 25, kCellWidth = 8, kCellHeight = 16;
+constexpr unsigned short kCellWidth = 8, kCellHeight = 16;
+
+struct Cells {
+  unsigned short cols, rows;
+};
 
 struct StreamCase {
   const char* name;
   std::string answer;  // to every round of queries
   bool sixel;
   int tolerance;
+  Cells start{80, 25};
+  Cells resized{0, 0};  // none
 };
+
+winsize WindowSize(Cells c) {
+  return {c.rows, c.cols, static_cast<unsigned short>(c.cols * kCellWidth),
+          static_cast<unsigned short>(c.rows * kCellHeight)};
+}
 void PrintTo(const StreamCase& c, std::ostream* out) {
   *out << c.name;
 }
 
 // Everything the program writes until it ends, answering each round of queries.
-std::string Play(const std::string& song, const std::string& answer) {
-  winsize size{kRows, kCols, kCols * kCellWidth, kRows * kCellHeight};
+std::string Play(const std::string& song, const StreamCase& c) {
+  winsize size = WindowSize(c.start);
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
@@ -47,8 +61,15 @@ std::string Play(const std::string& song, const std::string& answer) {
   }
   std::string output;
   size_t answered = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  const auto now = std::chrono::steady_clock::now();
+  const auto give_up = now + std::chrono::seconds(40);
+  auto resize_at = now + std::chrono::seconds(2);
   while (std::chrono::steady_clock::now() < give_up) {
+    if (c.resized.cols > 0 && std::chrono::steady_clock::now() > resize_at) {
+      const winsize resized = WindowSize(c.resized);
+      ioctl(master, TIOCSWINSZ, &resized);  // the program gets SIGWINCH
+      resize_at = give_up;
+    }
     pollfd fd{master, POLLIN, 0};
     if (poll(&fd, 1, 50) <= 0) continue;
     char buffer[65536];
@@ -56,7 +77,7 @@ std::string Play(const std::string& song, const std::string& answer) {
     if (n <= 0) break;
     output.append(buffer, static_cast<size_t>(n));
     for (size_t at; (at = output.find("\x1b[c", answered)) != std::string::npos;) {
-      if (write(master, answer.data(), answer.size()) < 0) break;
+      if (write(master, c.answer.data(), c.answer.size()) < 0) break;
       answered = at + 1;
     }
   }
@@ -74,7 +95,8 @@ TEST_P(GraphicsStream, DecodesToTheRecordingsStills) {
   const std::string song = dir.Write("short.mod", terminaltest::ShortPresentationSong());
   const auto stills = terminaltest::RecordStills(VILKUSET_BINARY, song, dir.Path());
   ASSERT_EQ(stills.size(), 2u) << "the recording has no stills";
-  const std::string output = Play(song, c.answer);
+  const std::string output = Play(song, c);
+  const Cells last = c.resized.cols > 0 ? c.resized : c.start;
 
   // The pictures, from the first clear to the restore.
   const size_t start = output.find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J");
@@ -82,10 +104,13 @@ TEST_P(GraphicsStream, DecodesToTheRecordingsStills) {
   ASSERT_NE(start, std::string::npos) << "no picture";
   ASSERT_NE(end, std::string::npos) << "no restore";
   const host::GraphicsPlacement p =
-      host::FitGraphics({kCols, kRows}, {kCellWidth, kCellHeight}, c.sixel);
+      host::FitGraphics({last.cols, last.rows}, {kCellWidth, kCellHeight}, c.sixel);
   const int left = p.col * kCellWidth + p.x_offset, top = p.row * kCellHeight + p.y_offset;
 
-  terminaltest::GraphicsScreen screen(kCols, kRows, kCellWidth, kCellHeight);
+  // A screen as large as the larger size, so that it holds what either size shows.
+  terminaltest::GraphicsScreen screen(std::max(c.start.cols, c.resized.cols),
+                                      std::max(c.start.rows, c.resized.rows), kCellWidth,
+                                      kCellHeight);
   auto pixel = [&screen](int x, int y) { return screen.At(x, y); };
   int best[2] = {64000, 64000}, pictures = 0;
   // Each picture ends with the string terminator of its image (kitty: of its last chunk).
@@ -109,10 +134,13 @@ TEST_P(GraphicsStream, DecodesToTheRecordingsStills) {
   EXPECT_EQ(best[1], 0) << "the closing picture is never shown as recorded";
 }
 
+const std::string kKitty = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
+const std::string kSixel = "\x1b[?1;0;256S\x1b[?63;4;22c";
 INSTANTIATE_TEST_SUITE_P(
     Terminals, GraphicsStream,
-    testing::Values(StreamCase{"Kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", false, 0},
-                    StreamCase{"Sixel", "\x1b[?1;0;256S\x1b[?63;4;22c", true, 2}),
+    testing::Values(StreamCase{"Kitty", kKitty, false, 0}, StreamCase{"Sixel", kSixel, true, 2},
+                    StreamCase{"KittyResized", kKitty, false, 0, {80, 25}, {120, 40}},
+                    StreamCase{"SixelResized", kSixel, true, 2, {120, 40}, {80, 25}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
