@@ -21,6 +21,11 @@ const Choices<music::SoundChoice> kSoundChoices = {{"auto", music::SoundChoice::
 const Choices<DisplayChoice> kDisplayChoices = {{"auto", DisplayChoice::kAuto},
                                                 {"window", DisplayChoice::kWindow},
                                                 {"terminal", DisplayChoice::kTerminal}};
+const Choices<TerminalGraphicsChoice> kTerminalGraphicsChoices = {
+    {"auto", TerminalGraphicsChoice::kAuto},
+    {"kitty", TerminalGraphicsChoice::kKitty},
+    {"sixel", TerminalGraphicsChoice::kSixel},
+    {"blocks", TerminalGraphicsChoice::kBlocks}};
 
 template <class Choice>
 std::vector<std::string> Names(const Choices<Choice>& choices) {
@@ -59,7 +64,7 @@ constexpr const char* kKeysHelp =
 
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
   Options o;
-  std::string sound = "auto", display = "auto";
+  std::string sound = "auto", display = "auto", terminal_graphics = "auto";
   CLI::App app{"vilkuset: a DOS-era demo, ported. The song is the clock; sit back and watch."};
   app.name("vilkuset");
   app.formatter(std::make_shared<HelpFormat>());
@@ -77,6 +82,9 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--song", o.song, "Play another MOD file instead of vilkuset.mod");
   app.add_option("--display", display, "Where to show the presentation")
       ->check(CLI::IsMember(Names(kDisplayChoices)));
+  app.add_option("--terminal-graphics", terminal_graphics,
+                 "How the terminal draws: real pixels (kitty, sixel) or half blocks; auto asks it")
+      ->check(CLI::IsMember(Names(kTerminalGraphicsChoices)));
   app.add_option("--record", o.record,
                  "Render offline to a directory of PNG frames, a .wav file, or a .mp4/.mkv/.webm");
   app.add_option("--record-from", o.record_from, "Record only from this song position")
@@ -104,6 +112,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   }
   o.sound = Chosen(kSoundChoices, sound);
   o.display = Chosen(kDisplayChoices, display);
+  o.terminal_graphics = Chosen(kTerminalGraphicsChoices, terminal_graphics);
   if (o.start && !o.record.empty()) {
     if (o.record_from) {
       std::cerr << "vilkuset: --start and --record-from both say where a recording begins; "

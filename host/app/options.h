@@ -9,6 +9,8 @@
 namespace host {
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal };
+// How the terminal draws: auto asks it; real pixels over kitty's protocol or sixel; half blocks.
+enum class TerminalGraphicsChoice { kAuto, kKitty, kSixel, kBlocks };
 
 struct Options {
   bool fullscreen = false;
@@ -18,6 +20,7 @@ struct Options {
   music::SoundChoice sound = music::SoundChoice::kAuto;
   std::string song;  // another module file
   DisplayChoice display = DisplayChoice::kAuto;
+  TerminalGraphicsChoice terminal_graphics = TerminalGraphicsChoice::kAuto;
   std::string record;  // a directory, a .wav or a video file
   std::optional<int> record_from;
   std::optional<int> record_to;

@@ -10,13 +10,17 @@
 #include <sstream>
 
 #include "host/app/program_runner.h"
-#include "host/app/signal_fd.h"
 #include "host/app/status_line.h"
+#include "host/app/signal_fd.h"
 #include "host/display/frame_exchange.h"
+#include "host/terminal/graphics_setup.h"
+#include "host/terminal/held_stderr.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_picture.h"
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal/terminal_session.h"
 #include "host/terminal/terminal_size.h"
+#include "host/terminal/terminal_stats.h"
 
 namespace host {
 namespace {
@@ -36,6 +40,23 @@ void AppendStatus(const std::string& text, TerminalSize size, std::string& out) 
   out += "\x1b[K";
 }
 
+// Takes the picture off the terminal, however the drawing ends.
+class PictureOff {
+ public:
+  PictureOff(int out, TerminalPicture& picture) : out_(out), picture_(picture) {}
+  ~PictureOff() {
+    std::string bytes;
+    picture_.Leave(bytes);
+    WriteAll(out_, bytes);
+  }
+  PictureOff(const PictureOff&) = delete;
+  PictureOff& operator=(const PictureOff&) = delete;
+
+ private:
+  int out_;
+  TerminalPicture& picture_;
+};
+
 }  // namespace
 
 int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
@@ -53,10 +74,12 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
     return 1;
   }
 
+  // Whatever anyone writes to standard error from here on (the sound library's complaints)
+  // would land on the picture and stay there: held until the terminal is back.
+  HeldStderr held_stderr;
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
   // SIGTERM, this loop the size changes.
   ProgramRunner runner(config);
-  if (options.gentle) runner.ShowGently();
   SignalFd resized({SIGWINCH});
   Wakeup wake;
   if (!resized.ok() || !wake.ok()) {
@@ -67,13 +90,18 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   // What the program prints (a kit error) would vanish with the alternate screen: held until
   // the terminal is back.
   std::ostringstream console;
+  TerminalStats stats;
   runner.display().AddOutput(&exchange);
   runner.machine().SetConsole(&console);
   if (options.start) runner.StartAt(*options.start);
   {
     TerminalSession session(out);
+    const TerminalDrawing drawing = SetUpTerminalDrawing(options.terminal_graphics, out);
+    CellPixels cell = drawing.cell;
+    const std::unique_ptr<TerminalPicture> picture = MakeTerminalPicture(drawing.kind, *size, cell);
+    PictureOff picture_off(out, *picture);
+    stats.Started(drawing.kind, *size, cell);
     TerminalSize terminal = *size;
-    TerminalRenderer renderer(terminal);
     TerminalKeys keys;
     bool keys_open = isatty(STDIN_FILENO) != 0;
     StatusLine status;
@@ -97,6 +125,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
       if (poll(fds, 3, timeout_ms) < 0 && errno != EINTR) break;
       bool resize = false;
       if ((fds[0].revents & POLLIN) && !resized.Take().empty()) {
+        if (const auto window = CellPixelsOfWindow(out)) cell = *window;
         if (const auto now_size = QueryTerminalSize(out)) terminal = *now_size;
         resize = true;
       }
@@ -114,8 +143,9 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
         pending = pending || have_frame;
       }
       if (resize) {
-        renderer.Resize(status.text().empty() ? terminal
-                                              : TerminalSize{terminal.cols, terminal.rows - 1});
+        picture->Resize(status.text().empty() ? terminal
+                                              : TerminalSize{terminal.cols, terminal.rows - 1},
+                        cell);
         pending = pending || have_frame;  // redraw the last picture at the new size
       }
       if (fds[1].revents & POLLIN) {
@@ -127,17 +157,20 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
       pending = false;
       if (!have_frame) continue;
       bytes.clear();
-      renderer.Render(frame, bytes);
+      picture->Render(frame, bytes);
       if (!status.text().empty()) AppendStatus(status.text(), terminal, bytes);
       if (bytes.empty()) continue;
       WriteAll(out, bytes);
+      stats.Wrote(bytes.size());
       const auto cost = std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(static_cast<double>(bytes.size()) / kBytesPerSecond));
       next_picture = Clock::now() + std::max<Clock::duration>(kMinPictureInterval, cost);
     }
     runner.Stop();
-  }  // the terminal is restored here, on every way out
-  std::cerr << console.str() << std::flush;
+  }  // the picture is taken off and the terminal restored here, on every way out
+  held_stderr.Release();
+  stats.Report(std::cerr);
+  std::cerr << console.str() << std::flush;  // the program's own last words after the rest
   return runner.ExitCode();
 }
 

@@ -133,15 +133,26 @@ std::string VirtualDisplay::Title() {
   return title;
 }
 
-std::vector<uint8_t> VirtualDisplay::Picture() {
+VirtualDisplay::Picture VirtualDisplay::Capture() {
   auto* display = static_cast<Display*>(display_);
+  Picture picture;
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, window_, &attributes) == 0) return {};
-  XImage* image = XGetImage(display, window_, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return {};
-  const auto* bytes = reinterpret_cast<const uint8_t*>(image->data);
-  std::vector<uint8_t> picture(bytes, bytes + image->bytes_per_line * image->height);
+  if (window_ == 0 || XGetWindowAttributes(display, window_, &attributes) == 0) return picture;
+  // From the root window: a GL window's own contents may not be readable, the screen's are.
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  XImage* image =
+      XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(attributes.width),
+                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return picture;
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height);
+  for (int row = 0; row < picture.height; ++row)
+    for (int col = 0; col < picture.width; ++col)
+      picture.rgb[static_cast<size_t>(row) * picture.width + col] =
+          static_cast<uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF;
   XDestroyImage(image);
   return picture;
 }

@@ -28,9 +28,15 @@ class VirtualDisplay {
   bool WindowGone();
   // Presses and lets go a key (an X keysym name: "space", "Right", "Escape") in that window.
   void PressKey(const char* keysym);
-  // That window's title now, and its picture (empty when it cannot be read).
+  // That window's title now.
   std::string Title();
-  std::vector<uint8_t> Picture();
+
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
+  };
+  // What that window shows now, as the screen has it; empty if it cannot be read.
+  Picture Capture();
 
  private:
   pid_t pid_ = -1;

@@ -64,19 +64,19 @@ TEST_F(WindowKeys, EscAndQEndAtOnceWithZero) {
 
 TEST_F(WindowKeys, SpaceHoldsThePictureUntilPressedAgain) {
   Open(3);
-  const auto moving = x_.Picture();
+  const auto moving = x_.Capture().rgb;
   std::this_thread::sleep_for(300ms);
-  ASSERT_NE(x_.Picture(), moving) << "the plasma should move while playing";
+  ASSERT_NE(x_.Capture().rgb, moving) << "the plasma should move while playing";
   x_.PressKey("space");
   EXPECT_EQ(WaitForTitle("vilkuset - paused - position 3 row ").rfind("vilkuset - paused", 0), 0u);
   std::this_thread::sleep_for(200ms);  // the refresh on its way when paused reaches the screen
-  const auto paused = x_.Picture();
+  const auto paused = x_.Capture().rgb;
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(x_.Picture(), paused) << "the picture changed while paused";
+  EXPECT_EQ(x_.Capture().rgb, paused) << "the picture changed while paused";
   x_.PressKey("space");
   EXPECT_EQ(WaitForTitle("vilkuset", true), "vilkuset");
   std::this_thread::sleep_for(300ms);
-  EXPECT_NE(x_.Picture(), paused) << "the plasma should move again";
+  EXPECT_NE(x_.Capture().rgb, paused) << "the plasma should move again";
   x_.PressKey("Escape");
   ExpectEndsWithZero();
 }

@@ -1,7 +1,9 @@
 // The program in a pseudo-terminal, left by each way out: the end of the song, a kit error,
 // Ctrl+C, SIGTERM, and a terminal too small to start in. Whatever the way, the terminal gets
-// its restore sequence, its echo and its line editing back, and keys typed meanwhile (the
-// viewer's, now: the program reads them) are never echoed over the picture.
+// its restore sequence, its echo and its line editing back, keys typed meanwhile (the viewer's,
+// now: the program reads them) are never echoed over the picture, and what the sound library
+// complains of while the picture is up comes out only after the restore. The test answers the
+// program's questions as a kitty or a sixel terminal would, or not at all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -25,6 +27,7 @@ using host::kTerminalEnter;
 using host::kTerminalRestore;
 
 enum class Action { kNone, kCtrlC, kTerm };
+enum class Answer { kNone, kKitty, kSixel };
 
 struct ExitCase {
   std::string name;
@@ -32,6 +35,7 @@ struct ExitCase {
   Action action;
   unsigned short cols, rows;
   int exit_code;
+  Answer answer = Answer::kNone;
 };
 void PrintTo(const ExitCase& c, std::ostream* out) {
   *out << c.name;
@@ -60,15 +64,41 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
-    execl(VILKUSET_BINARY, "vilkuset", "--display", "terminal", "--sound", "none", "--song",
+    // SDL's ALSA output on a device that does not exist: the sound library writes its
+    // complaints to standard error, and the presentation plays silent.
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "vilkuset-no-such-device", 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    setenv("TERM", "xterm-256color", 1);
+    execl(VILKUSET_BINARY, "vilkuset", "--display", "terminal", "--sound", "auto", "--song",
           song.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   Outcome run;
+  size_t questions = 0;  // the queries answered so far
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   bool acted = c.action == Action::kNone;
   bool typed = false;
   while (std::chrono::steady_clock::now() < give_up && ReadSome(master, run.output, 50)) {
+    // Each round of queries ends with the device attributes' one; every round gets all the
+    // terminal would say. The sixel terminal has 16 colour registers until asked for more.
+    for (size_t at = 0;
+         c.answer != Answer::kNone && (at = run.output.find("\x1b[c", at)) != std::string::npos;
+         ++at) {
+      if (at < questions) continue;
+      std::string reply = "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c";
+      if (c.answer == Answer::kSixel) {
+        const size_t set = run.output.rfind("\x1b[?1;3;", at);
+        const std::string registers =
+            set == std::string::npos
+                ? "16"
+                : run.output.substr(set + 7, run.output.find('S', set) - set - 7);
+        reply = "\x1b[6;20;10t\x1b[?1;0;" + registers + "S\x1b[?63;4;22c";
+      }
+      if (write(master, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) break;
+      questions = at + 1;
+    }
     // Once the first picture is up, the viewer types, and maybe stops the program.
     const bool drawing =
         run.output.find("\x1b[48;2;0;0;0m\x1b[2J") != std::string::npos && run.output.size() > 2000;
@@ -118,8 +148,25 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
   const size_t restored = run.output.rfind(kTerminalRestore);
   ASSERT_NE(restored, std::string::npos) << "the restore sequence is written";
   EXPECT_GT(restored, entered);
+  const std::string during = run.output.substr(0, restored);
   const std::string after = run.output.substr(restored + kTerminalRestore.size());
   EXPECT_EQ(after.find('\x1b'), std::string::npos) << "nothing is drawn after the restore";
+  EXPECT_EQ(during.find("ALSA lib"), std::string::npos) << "no message over the picture";
+  if (c.good_song) {
+    EXPECT_NE(after.find("ALSA lib"), std::string::npos)
+        << "the sound library's messages come out after the restore";
+  }
+  if (c.answer == Answer::kKitty) {
+    const size_t image = during.find("\x1b_Ga=T,");
+    EXPECT_NE(image, std::string::npos) << "a kitty terminal gets kitty images";
+    EXPECT_GT(during.rfind("\x1b_Ga=d,d=I,"), image) << "and the image is deleted before the end";
+  }
+  if (c.answer == Answer::kSixel) {
+    const size_t raised = during.find("\x1b[?1;3;256S");
+    const size_t image = during.find("\x1bP0;1;0q");
+    EXPECT_LT(raised, image) << "the colour registers are raised to 256 before the first sixel";
+    EXPECT_NE(image, std::string::npos) << "a sixel terminal gets sixels";
+  }
   if (!c.good_song) {
     EXPECT_NE(after.find("MIDAS Error: "), std::string::npos)
         << "the kit's error is shown on the normal screen, after the restore";
@@ -130,12 +177,15 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalExit,
-                         testing::Values(ExitCase{"TheEnd", true, Action::kNone, 80, 25, 0},
-                                         ExitCase{"KitError", false, Action::kNone, 80, 25, 1},
-                                         ExitCase{"CtrlC", true, Action::kCtrlC, 80, 25, 130},
-                                         ExitCase{"Sigterm", true, Action::kTerm, 200, 60, 143},
-                                         ExitCase{"TooSmall", true, Action::kNone, 30, 10, 1}),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, TerminalExit,
+    testing::Values(ExitCase{"TheEnd", true, Action::kNone, 80, 25, 0},
+                    ExitCase{"KitError", false, Action::kNone, 80, 25, 1},
+                    ExitCase{"CtrlC", true, Action::kCtrlC, 80, 25, 130},
+                    ExitCase{"Sigterm", true, Action::kTerm, 200, 60, 143},
+                    ExitCase{"TooSmall", true, Action::kNone, 30, 10, 1},
+                    ExitCase{"KittyCtrlC", true, Action::kCtrlC, 80, 25, 130, Answer::kKitty},
+                    ExitCase{"SixelSigterm", true, Action::kTerm, 80, 25, 143, Answer::kSixel}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -1,7 +1,10 @@
 #!/bin/sh
-# The program for real in tmux at 80 x 25 and 200 x 60 on a short song: the credits, a plasma
-# and the closing picture must show, and the shell must come back clean, after the end and
-# after Ctrl+C. Usage: tmux_check.sh VILKUSET WRITE_SHORT_SONG
+# The program for real in tmux at 80 x 25 and 200 x 60 on a short song, with no display and a
+# sound output that fails (SDL's ALSA output on a device that does not exist, whose library
+# complains on standard error): the credits, a plasma and the closing picture must show, the
+# pane must hold nothing but picture cells while they do, the shell must come back clean after
+# the end and after Ctrl+C, and the held complaints must come out once, below the command.
+# Inside tmux the program keeps to half blocks. Usage: tmux_check.sh VILKUSET WRITE_SHORT_SONG
 set -eu
 vilkuset=$1
 dir=$(mktemp -d)
@@ -38,7 +41,7 @@ play() {
     [ "$tries" -lt 100 ] || fail "no shell prompt in the pane"
     sleep 0.1
   done
-  t send-keys "'$vilkuset' --display terminal --sound none --song '$dir/short.mod'; echo exit=\$?" Enter
+  t send-keys "env -u DISPLAY SDL_AUDIODRIVER=alsa AUDIODEV=vilkuset-no-such-device '$vilkuset' --display terminal --sound auto --song '$dir/short.mod'; echo exit=\$?" Enter
   give_up=$(($(date +%s) + 60))
 }
 shown_text() {  # the normal screen's lines, or what else it shows
@@ -54,10 +57,34 @@ snapshots() {  # until the program exits or $1 says stop: snap-N files, in order
     if [ "$(t display -p '#{alternate_on}')" = 1 ]; then
       n=$((n + 1))
       t capture-pane -p -e -N > "$dir/snap-$n"
+      t capture-pane -p > "$dir/text-$n"
+      # The program may have left the alternate screen between the look and the captures.
+      if [ "$(t display -p '#{alternate_on}')" != 1 ]; then
+        rm -f "$dir/snap-$n" "$dir/text-$n"
+        n=$((n - 1))
+        continue
+      fi
       if [ -n "${1-}" ] && is_plasma "$dir/snap-$n"; then t send-keys C-c; set --; fi
     fi
     sleep 0.1
   done
+}
+only_picture() {  # $1: a snapshot's number; fails unless its text is spaces and half blocks
+  if sed 's/\xe2\x96\x80//g; s/ //g' "$dir/text-$1" | grep -q .; then
+    fail "text on the picture in snapshot $1: $(sed 's/\xe2\x96\x80//g' "$dir/text-$1" | grep -v '^ *$' | head -n 3)"
+  fi
+}
+held_messages_once() {  # the sound library's lines: between the command and its exit line only
+  t capture-pane -p -J -S - > "$dir/final"
+  awk '/echo exit=/ { inside = 1; next } /^exit=[0-9]/ { inside = 0 } inside' "$dir/final" > "$dir/held"
+  [ -s "$dir/held" ] || fail "no held messages below the command"
+  ! grep -v '^ALSA lib ' "$dir/held" | grep -q . || fail "not only the library's lines: $(head -n 3 "$dir/held")"
+  [ "$(grep -c '^ALSA lib ' "$dir/final")" = "$(wc -l < "$dir/held")" ] ||
+    fail "the library's lines also elsewhere on the screen"
+  lines=$(wc -l < "$dir/held")
+  if [ $((lines % 2)) = 0 ] && [ "$(head -n $((lines / 2)) "$dir/held")" = "$(tail -n $((lines / 2)) "$dir/held")" ]; then
+    fail "the held messages come out twice"
+  fi
 }
 clean_prompt() {  # $1: the expected exit line
   sleep 0.3
@@ -77,6 +104,7 @@ for size in 80x25 200x60; do
   credits='' plasma='' closing=''
   for i in $(seq 1 "$n"); do
     f="$dir/snap-$i"
+    only_picture "$i"
     if is_plasma "$f"; then
       plasma=$i
     elif is_white_on_black "$f"; then
@@ -87,11 +115,13 @@ for size in 80x25 200x60; do
   [ -n "$plasma" ] || fail "no plasma in $n snapshots"
   [ -n "$closing" ] || fail "no white-on-black picture after the plasmas in $n snapshots"
   clean_prompt "exit=0"
-  echo "ok $size: $n snapshots, credits at $credits, last plasma at $plasma, closing at $closing"
+  held_messages_once
+  echo "ok $size: $n snapshots, credits at $credits, last plasma at $plasma, closing at $closing; $lines held lines after the end"
 done
 
 size=80x25-ctrl-c cols=80 rows=25
 play
 snapshots stop-at-plasma
 clean_prompt "exit=130"
+held_messages_once
 echo "ok: Ctrl+C during a plasma leaves a clean prompt"
