@@ -14,7 +14,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--scale", o.scale, "Window size as a multiple of 320 x 240")
       ->check(CLI::Range(1, 12));
   app.add_option("--fps", o.frames_per_second,
-                 "Frames drawn a second (default: one per refresh, 70.086; 0: unpaced)")
+                 "Frames drawn a second (default: one per refresh, 70.086; 0: unpaced, in a "
+                 "recording as fast as a period PC's video bus allows)")
       ->check(CLI::Range(0.0, 100000.0));
   app.add_option("--heap", o.heap_bytes, "Bytes of DOS heap for the program")
       ->check(CLI::Range(size_t{0}, size_t{1} << 30));

@@ -4,6 +4,7 @@
 add_library(host_record STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ffmpeg_pipe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/folder_output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_writes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_frame_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/presentation_length.cpp

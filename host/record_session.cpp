@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "host/folder_output.h"
+#include "host/frame_writes.h"
 #include "host/presentation_length.h"
 #include "host/record_error.h"
 #include "host/record_progress.h"
@@ -80,6 +81,7 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
   try {
     const std::unique_ptr<RecordOutput> output = MakeOutput(job);
     config.virtual_time = true;
+    config.frame_writes = RunningFrameWrites;
     platform::Machine machine(config);
     Recorder recorder(*output, job.range, machine);
     machine.AddSink(&recorder);
@@ -94,7 +96,7 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
       code = run(machine);
     }
     if (progress) progress->Finish();
-    if (machine.PoweredOff() && recorder.Error().empty())
+    if (machine.PoweredOff() && recorder.Error().empty() && !recorder.PassedRange())
       return FinishStopped(recorder, job, code, errors);
     // The program failed and its own line said why: nothing is left that could pass for a
     // recording of the presentation.

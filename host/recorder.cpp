@@ -12,11 +12,19 @@ int64_t FirstSampleFrom(platform::Ticks t) {
 }
 
 void Recorder::OnRefresh(const platform::Refresh& refresh) {
-  if (!error_.empty()) return;
+  if (!error_.empty() || passed_range_) return;
+  const bool in_range = range_.Contains(refresh.tags.position);
+  if (!in_range && written_ > 0) {
+    // The last written refresh stays the current span, so that the rest of its sound, which
+    // the kit hands on as this refresh begins, still goes in.
+    passed_range_ = true;
+    machine_.PowerOff();
+    return;
+  }
   try {
     // Refreshes come one after another in virtual time: this span begins where the last ended.
     span_end_ = FirstSampleFrom(platform::Machine::RefreshStart(refresh.number + 1));
-    span_written_ = range_.Contains(refresh.tags.position);
+    span_written_ = in_range;
     if (span_written_) {
       output_.Frame(refresh);
       ++written_;

@@ -2,7 +2,8 @@
 // Takes every refresh and every sample frame of a run in virtual time and hands on those that
 // are to be written: the refreshes while the song stands in the chosen positions, and the sound
 // that plays during exactly those refreshes, so that picture and sound stay aligned to the
-// sample. A refresh spans from its start to the next one's.
+// sample. A refresh spans from its start to the next one's. Once the song has left the chosen
+// positions after standing in them, the recording is whole: the machine is powered off then.
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class Recorder final : public platform::FrameSink, public music::SampleSink {
 
   // Empty unless the output failed during the run.
   const std::string& Error() const { return error_; }
+  // Whether the song left the chosen positions, which ended the run.
+  bool PassedRange() const { return passed_range_; }
   int64_t RefreshesWritten() const { return written_; }
 
  private:
@@ -49,6 +52,7 @@ class Recorder final : public platform::FrameSink, public music::SampleSink {
   platform::Machine& machine_;
   std::string error_;
   int64_t written_ = 0;
+  bool passed_range_ = false;
 
   // The span of the latest refresh, in sample frames, and whether it is written.
   int64_t span_end_ = 0;

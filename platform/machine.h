@@ -34,6 +34,11 @@ struct MachineConfig {
   bool virtual_time = false;
   // Frames the program draws a second: unset draws one per refresh, 0 is unpaced.
   std::optional<double> frames_per_second;
+  // Unpaced in virtual time: how many bytes of video memory the frame that has just ended wrote.
+  // The frame then takes what they take at the bus rate, as on a period PC, whose drawing was
+  // bound by its video bus; unset, a frame costs only its hardware accesses. Real time needs no
+  // such figure: a frame takes what it takes the host.
+  std::function<size_t()> frame_writes = {};
   double bus_bytes_per_second = kDefaultBusBytesPerSecond;
   size_t heap_bytes = kDefaultHeapBytes;
 };
@@ -87,6 +92,7 @@ class Machine {
   void ScanOutDue();
   void ScanOut();
   void CheckPower() const;
+  Ticks BusTicks(size_t bytes) const;
 
   MachineConfig config_;
   std::unique_ptr<Clock> clock_;

@@ -2,6 +2,7 @@
 // A machine in virtual time for tests: installed as the current machine, with a scripted song
 // and a display that keeps every refresh it is shown.
 #include <array>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -36,6 +37,7 @@ class RefreshLog final : public platform::FrameSink {
 struct VirtualPcOptions {
   bool keep_pixels = false;  // a 64,000-byte copy per refresh
   std::optional<double> frames_per_second;
+  std::function<size_t()> frame_writes;  // see platform::MachineConfig
   size_t heap_bytes = platform::kDefaultHeapBytes;
 };
 

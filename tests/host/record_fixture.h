@@ -55,9 +55,10 @@ inline int RunTagged(platform::Machine& machine) {
 }
 
 inline Result Record(const host::RecordJob& job, const music::KitOptions& kit,
-                     const host::ProgramRun& run = RunTagged) {
+                     const host::ProgramRun& run = RunTagged,
+                     const platform::MachineConfig& config = {}) {
   std::ostringstream errors;
-  const int code = host::RunRecording(job, {}, kit, run, errors);
+  const int code = host::RunRecording(job, config, kit, run, errors);
   return {code, errors.str()};
 }
 
