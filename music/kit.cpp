@@ -35,8 +35,7 @@ void Kit::OpenDevice() {
     if (options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
     refresh_clock_.device = silent.get();
-    // Harmless when already added: taking frames up to a moment twice takes them once.
-    machine_->AddSink(&refresh_clock_);
+    machine_->AddSink(&refresh_clock_);  // once per machine, however often the kit opens
     device_ = std::move(silent);
   }
   device_->Start();

@@ -1,9 +1,7 @@
 #pragma once
 // How the host sets up the sound kit before the presentation starts.
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "music/sample_sink.h"
@@ -38,9 +36,6 @@ inline constexpr const char* kInstalledDataDir = VILKUSET_DATA_DIR;
 #else
 inline constexpr const char* kInstalledDataDir = "";
 #endif
-
-// The value of --sound: "auto", "host" or "none"; nothing for anything else.
-std::optional<SoundChoice> ParseSoundChoice(std::string_view text);
 
 // Takes effect at the next InitMusic.
 void ConfigureKit(const KitOptions& options);

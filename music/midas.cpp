@@ -22,13 +22,6 @@ auto Guarded(Call call) {
 
 }  // namespace
 
-std::optional<SoundChoice> ParseSoundChoice(std::string_view text) {
-  if (text == "auto") return SoundChoice::kAuto;
-  if (text == "host") return SoundChoice::kHost;
-  if (text == "none") return SoundChoice::kNone;
-  return std::nullopt;
-}
-
 void ConfigureKit(const KitOptions& options) {
   TheKit().Configure(options);
 }

@@ -7,20 +7,12 @@
 
 namespace platform {
 
-// What else was true at the moment of a refresh, supplied by whoever runs the program.
-struct RefreshTags {
-  uint16_t position = 0;  // song pair audible then
-  uint16_t row = 0;
-  const char* scene = "";  // the step of the program that was running
-};
-
 struct Refresh {
   int64_t number;         // 0 for the first refresh after power-on
   Ticks time;             // when it was sampled
   uint8_t mode;           // video mode: 13h graphics, 03h text
   const uint8_t* pixels;  // 64,000 palette indices, row 0 first
   const Palette* dac;     // 256 entries, 6 bits each
-  RefreshTags tags;
 };
 
 // A display: a window, a recorder, a test. Called on the machine's thread, every refresh in order

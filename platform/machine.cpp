@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -138,11 +139,18 @@ void Machine::ScanOutDue() {
 }
 
 void Machine::ScanOut() {
-  Refresh refresh{next_refresh_, next_scan_out_, vga_.Mode(), vga_.Memory(), &vga_.Dac(), {}};
-  if (tags_) refresh.tags = tags_(next_scan_out_);
+  const Refresh refresh{next_refresh_, next_scan_out_, vga_.Mode(), vga_.Memory(), &vga_.Dac()};
   for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
   ++next_refresh_;
   next_scan_out_ += kTicksPerRefresh;
+}
+
+void Machine::AddSink(FrameSink* sink) {
+  if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) sinks_.push_back(sink);
+}
+
+void Machine::RemoveSink(FrameSink* sink) {
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
 }
 
 void Machine::PowerOff() {
@@ -155,6 +163,10 @@ void Machine::CheckPower() const {
 }
 
 Machine& CurrentMachine() {
+  if (g_current == nullptr) {
+    std::fputs("vilkuset: the program touched the PC with no machine installed\n", stderr);
+    std::abort();
+  }
   return *g_current;
 }
 

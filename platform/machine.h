@@ -79,8 +79,9 @@ class Machine {
   static Ticks RefreshStart(int64_t n) { return n * kTicksPerRefresh; }
 
   // --- For the host ---
-  void AddSink(FrameSink* sink) { sinks_.push_back(sink); }
-  void SetTagSource(std::function<RefreshTags(Ticks)> source) { tags_ = std::move(source); }
+  // Sinks are called in the order they were added; one added twice is called once.
+  void AddSink(FrameSink* sink);
+  void RemoveSink(FrameSink* sink);
   void SetConsole(std::ostream* console) { console_ = console; }
   // Safe from any thread: the program stops at its next hardware access or wait.
   void PowerOff();
@@ -99,7 +100,6 @@ class Machine {
   Vga vga_;
   Heap heap_;
   std::vector<FrameSink*> sinks_;
-  std::function<RefreshTags(Ticks)> tags_;
   std::ostream* console_;
   std::atomic<bool> powered_off_{false};
 
@@ -112,7 +112,8 @@ class Machine {
   Ticks bus_free_at_ = 0;
 };
 
-// The machine the program runs on; one at a time, installed for the length of a scope.
+// The machine the program runs on; one at a time, installed for the length of a scope. Called
+// with none installed, it ends the process with a message: that is a fault of the caller.
 Machine& CurrentMachine();
 class MachineScope {
  public:

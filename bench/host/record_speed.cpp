@@ -9,15 +9,14 @@
 #include <iostream>
 #include <string>
 
-#include "host/record_session.h"
-#include "host/run_program.h"
+#include "host/record/record_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Timer final : platform::FrameSink {
-  void OnRefresh(const platform::Refresh& r) override { end = r.time; }
+struct Timer final : host::RefreshSink {
+  void OnRefresh(const host::Refresh& r) override { end = r.time; }
   platform::Ticks end = 0;
 };
 
@@ -44,14 +43,9 @@ int main(int argc, char** argv) {
     if (unpaced) config.frames_per_second = 0.0;
     Timer timer;
     const auto start = std::chrono::steady_clock::now();
-    code |= host::RunRecording(
-        job, config, kit,
-        [&](platform::Machine& machine) {
-          machine.AddSink(&timer);
-          host::TagRefreshes(machine);
-          return host::RunProgram(machine).exit_code;
-        },
-        std::cerr);
+    code |= host::RunRecording(job, config, kit, std::cerr, [&](host::ProgramRunner& runner) {
+      runner.display().AddOutput(&timer);
+    });
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double virtual_seconds = platform::ToSeconds(timer.end);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/frame_exchange.h"
-#include "host/frame_pixels.h"
-#include "host/sharp_scale.h"
+#include "host/display/frame_exchange.h"
+#include "host/display/frame_pixels.h"
+#include "host/window/sharp_scale.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ void BM_ScanOutToPixels(benchmark::State& state) {
   uint32_t colours[256];
   int64_t n = 0;
   for (auto _ : state) {
-    const platform::Refresh refresh{n++,         0, platform::kMode13h, source.pixels.data(),
-                                    &source.dac, {}};
+    const host::Refresh refresh{{n++, 0, platform::kMode13h, source.pixels.data(), &source.dac},
+                                {}};
     exchange.OnRefresh(refresh);
     exchange.TakeNewest(frame);
     host::PaletteToArgb(frame.dac, colours);

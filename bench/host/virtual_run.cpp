@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "host/run_program.h"
+#include "host/app/program_runner.h"
 #include "music/kit_options.h"
 
 int main(int argc, char** argv) {
@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
   music::ConfigureKit(kit);
   platform::MachineConfig config;
   config.virtual_time = true;
-  platform::Machine machine(config);
+  host::ProgramRunner runner(config);
   const auto start = std::chrono::steady_clock::now();
-  const int code = host::RunProgram(machine).exit_code;
+  runner.Run();
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double presentation = platform::ToSeconds(machine.Now());
+  const double presentation = platform::ToSeconds(runner.machine().Now());
   std::printf("none    %7.1f s of presentation in %6.2f s: %6.1fx real time\n", presentation, wall,
               presentation / wall);
-  return code;
+  return runner.ExitCode();
 }

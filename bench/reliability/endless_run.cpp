@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/run_program.h"
+#include "host/app/program_runner.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
 #include "tests/support/mod_writer.h"
@@ -34,10 +34,10 @@ Memory ReadMemory() {
 }
 
 // Reports memory every ten minutes of presentation time and powers off at the end.
-class Watch final : public platform::FrameSink {
+class Watch final : public host::RefreshSink {
  public:
   Watch(platform::Machine& machine, double minutes) : machine_(machine), minutes_(minutes) {}
-  void OnRefresh(const platform::Refresh& r) override {
+  void OnRefresh(const host::Refresh& r) override {
     const double minute = platform::ToSeconds(r.time) / 60.0;
     if (minute >= next_report_) {
       const Memory m = ReadMemory();
@@ -72,20 +72,20 @@ int main(int argc, char** argv) {
 
   platform::MachineConfig config;
   config.virtual_time = true;
-  platform::Machine machine(config);
+  host::ProgramRunner runner(config);
+  platform::Machine& machine = runner.machine();
   std::ostringstream console;
   machine.SetConsole(&console);
-  host::TagRefreshes(machine);
   Watch watch(machine, minutes);
-  machine.AddSink(&watch);
+  runner.display().AddOutput(&watch);
   const Memory start = ReadMemory();
   std::printf("start       RSS %7ld KiB  peak %7ld KiB\n", start.resident, start.peak);
-  const host::ProgramResult result = host::RunProgram(machine);
+  runner.Run();
   const Memory end = ReadMemory();
   std::printf("end         RSS %7ld KiB  peak %7ld KiB  after %.1f min, %lld refreshes%s\n",
               end.resident, end.peak, platform::ToSeconds(machine.Now()) / 60.0,
               static_cast<long long>(machine.RefreshesSampled()),
-              result.switched_off ? "" : " (the program ended by itself)");
+              runner.Stopped() ? "" : " (the program ended by itself)");
   std::fputs(console.str().c_str(), stderr);
-  return result.switched_off ? 0 : 1;
+  return runner.Stopped() ? 0 : 1;
 }

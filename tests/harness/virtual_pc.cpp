@@ -1,10 +1,11 @@
 #include "tests/harness/virtual_pc.h"
 
 #include "core/driver.h"
+#include "host/app/presentation_tags.h"
 
 namespace testing_pc {
 
-void RefreshLog::OnRefresh(const platform::Refresh& r) {
+void RefreshLog::OnRefresh(const host::Refresh& r) {
   Shot shot{r.number, r.time, r.mode, {}, *r.dac, r.tags};
   if (keep_pixels_) shot.pixels.assign(r.pixels, r.pixels + platform::kScreenBytes);
   shots_.push_back(std::move(shot));
@@ -28,13 +29,13 @@ platform::MachineConfig ConfigFor(const VirtualPcOptions& options) {
 }  // namespace
 
 VirtualPc::VirtualPc(const VirtualPcOptions& options)
-    : machine_(ConfigFor(options)), scope_(machine_), log_(options.keep_pixels) {
-  machine_.AddSink(&log_);
+    : machine_(ConfigFor(options)),
+      scope_(machine_),
+      display_(host::PresentationTagsAt),
+      log_(options.keep_pixels) {
+  display_.AddOutput(&log_);
+  machine_.AddSink(&display_);
   machine_.SetConsole(&console_);
-  machine_.SetTagSource([](platform::Ticks t) {
-    const music::SongPair pair = music::PairAt(t);
-    return platform::RefreshTags{pair.position, pair.row, RunningStepName()};
-  });
 }
 
 VirtualPc::~VirtualPc() {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/display/display_chain.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
 
@@ -19,13 +20,13 @@ struct Shot {
   uint8_t mode;
   std::vector<uint8_t> pixels;  // empty unless the recorder keeps pixels
   platform::Palette dac;
-  platform::RefreshTags tags;
+  host::RefreshTags tags;
 };
 
-class RefreshLog final : public platform::FrameSink {
+class RefreshLog final : public host::RefreshSink {
  public:
   explicit RefreshLog(bool keep_pixels) : keep_pixels_(keep_pixels) {}
-  void OnRefresh(const platform::Refresh& r) override;
+  void OnRefresh(const host::Refresh& r) override;
   const std::vector<Shot>& shots() const { return shots_; }
   void Clear() { shots_.clear(); }
 
@@ -51,6 +52,8 @@ class VirtualPc {
 
   platform::Machine& machine() { return machine_; }
   RefreshLog& log() { return log_; }
+  // Where more tagged sinks go.
+  host::DisplayChain& display() { return display_; }
   std::string console() const { return console_.str(); }
 
   // The kit plays `song` from the next PlayModule.
@@ -62,6 +65,7 @@ class VirtualPc {
  private:
   platform::Machine machine_;
   platform::MachineScope scope_;
+  host::DisplayChain display_;  // tags each refresh as the program runner does
   RefreshLog log_;
   std::ostringstream console_;
 };

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host/sdl_sound_device.h"
+#include "host/sound/sdl_sound_device.h"
 #include "music/kit_options.h"
 #include "music/midas.h"
 #include "platform/machine.h"

@@ -1,5 +1,5 @@
 // The SDL2 output, on SDL's dummy driver: no test needs a sound card.
-#include "host/sdl_sound_device.h"
+#include "host/sound/sdl_sound_device.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The machine's speed: frame pacing, the video bus, and switching it off.
+// The machine's speed: frame pacing, the video bus, and switching it off; its displays.
 #include "platform/machine.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +118,23 @@ TEST(PowerOff, StopsTheProgramAtItsNextHardwareAccess) {
   m.PowerOff();
   EXPECT_THROW(m.Access(), platform::SwitchedOff);
   EXPECT_THROW(m.WaitUntil(m.Now() + kTicksPerRefresh), platform::SwitchedOff);
+}
+
+TEST(Sinks, OneAddedTwiceIsCalledOnceAndOneRemovedNoMore) {
+  Machine m(Virtual());
+  Counter kept, removed;
+  m.AddSink(&kept);
+  m.AddSink(&removed);
+  m.AddSink(&kept);
+  m.WaitUntil(platform::Machine::RefreshStart(2));
+  m.RemoveSink(&removed);
+  m.WaitUntil(platform::Machine::RefreshStart(4));
+  EXPECT_EQ(kept.times.size(), 5u);
+  EXPECT_EQ(removed.times.size(), 3u);
+}
+
+TEST(CurrentMachineDeathTest, WithNoneInstalledEndsTheProcessWithAMessage) {
+  EXPECT_DEATH(platform::CurrentMachine(), "no machine installed");
 }
 
 TEST(RealClock, ASleepEndsAtOnceWhenInterrupted) {

@@ -1,0 +1,71 @@
+// vilkuset: plays the presentation in a window or a terminal, or records it offline.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "host/app/options.h"
+#include "host/record/record.h"
+#include "host/sound/sdl_sound_device.h"
+#include "host/terminal/play_in_terminal.h"
+#include "host/window/play_in_window.h"
+#include "music/kit_options.h"
+
+namespace {
+
+platform::MachineConfig MachineConfigFor(const host::Options& o) {
+  platform::MachineConfig config;
+  config.frames_per_second = o.frames_per_second;
+  if (o.heap_bytes != 0) config.heap_bytes = o.heap_bytes;
+  return config;
+}
+
+music::KitOptions KitOptionsFor(const host::Options& o) {
+  music::KitOptions kit;
+  kit.sound = o.sound;
+  kit.host_device = host::OpenSdlSoundDevice;
+  kit.song_path = o.song;
+  if (*music::kInstalledDataDir != '\0') kit.song_search_path.push_back(music::kInstalledDataDir);
+  // An installation moved elsewhere (or made with --prefix at install time) keeps its song
+  // beside the program, in ../share/vilkuset.
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) kit.song_search_path.push_back(program.parent_path() / ".." / "share" / "vilkuset");
+  return kit;
+}
+
+// A window when one opens, else the terminal when standard output is one.
+int Play(const host::Options& options) {
+  const platform::MachineConfig config = MachineConfigFor(options);
+  std::string window_error, terminal_error;
+  if (options.display != host::DisplayChoice::kTerminal) {
+    const int code = host::PlayInWindow(options, config, window_error);
+    if (code >= 0) return code;
+    if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
+      std::cerr << "vilkuset: cannot open a window (" << window_error
+                << "); use --record FILE to render the presentation to a file instead\n";
+      return 1;
+    }
+  }
+  const int code = host::PlayInTerminal(options, config, terminal_error);
+  if (code >= 0) return code;
+  std::cerr << "vilkuset: cannot play in this terminal (" << terminal_error
+            << "); use --record FILE to render the presentation to a file instead\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = host::ParseOptions(argc, argv);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const host::Options& options = std::get<host::Options>(parsed);
+
+  const music::KitOptions kit = KitOptionsFor(options);
+  if (!options.record.empty()) return host::Record(options, MachineConfigFor(options), kit);
+  music::ConfigureKit(kit);
+  const int code = Play(options);
+  SDL_Quit();  // what SDL keeps across its subsystems (hints, driver lists) goes too
+  return code;
+}

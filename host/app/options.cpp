@@ -1,0 +1,83 @@
+#include "host/app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace host {
+namespace {
+
+// The values an option takes, in the order the help lists them, each with what it means.
+template <class Choice>
+using Choices = std::vector<std::pair<std::string, Choice>>;
+
+const Choices<music::SoundChoice> kSoundChoices = {{"auto", music::SoundChoice::kAuto},
+                                                   {"host", music::SoundChoice::kHost},
+                                                   {"none", music::SoundChoice::kNone}};
+const Choices<DisplayChoice> kDisplayChoices = {{"auto", DisplayChoice::kAuto},
+                                                {"window", DisplayChoice::kWindow},
+                                                {"terminal", DisplayChoice::kTerminal}};
+
+template <class Choice>
+std::vector<std::string> Names(const Choices<Choice>& choices) {
+  std::vector<std::string> names;
+  for (const auto& [name, choice] : choices) names.push_back(name);
+  return names;
+}
+
+// `name` has passed the option's check against Names(choices).
+template <class Choice>
+Choice Chosen(const Choices<Choice>& choices, const std::string& name) {
+  for (const auto& [n, choice] : choices)
+    if (n == name) return choice;
+  return choices.front().second;
+}
+
+}  // namespace
+
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+  Options o;
+  std::string sound = "auto", display = "auto";
+  CLI::App app{"vilkuset: a DOS-era demo, ported. The song is the clock; sit back and watch."};
+  app.name("vilkuset");
+  app.set_version_flag("--version", std::string(VILKUSET_VERSION));
+  app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
+  app.add_option("--scale", o.scale, "Window size as a multiple of 320 x 240")
+      ->check(CLI::Range(1, 12));
+  app.add_option("--fps", o.frames_per_second,
+                 "Frames drawn a second (default: one per refresh, 70.086; 0: unpaced, in a "
+                 "recording as fast as a period PC's video bus allows)")
+      ->check(CLI::Range(0.0, 100000.0));
+  app.add_option("--heap", o.heap_bytes, "Bytes of DOS heap for the program")
+      ->check(CLI::Range(size_t{0}, size_t{1} << 30));
+  app.add_option("--sound", sound, "Sound output")->check(CLI::IsMember(Names(kSoundChoices)));
+  app.add_option("--song", o.song, "Play another MOD file instead of vilkuset.mod");
+  app.add_option("--display", display, "Where to show the presentation")
+      ->check(CLI::IsMember(Names(kDisplayChoices)));
+  app.add_option("--record", o.record,
+                 "Render offline to a directory of PNG frames, a .wav file, or a .mp4/.mkv/.webm");
+  app.add_option("--record-from", o.record_from, "Record only from this song position")
+      ->check(CLI::Range(0, 255));
+  app.add_option("--record-to", o.record_to, "Record only up to this song position")
+      ->check(CLI::Range(0, 255));
+  app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
+  app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "vilkuset " << VILKUSET_VERSION << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "vilkuset: " << e.what() << "\n" << app.help();
+    return 2;
+  }
+  o.sound = Chosen(kSoundChoices, sound);
+  o.display = Chosen(kDisplayChoices, display);
+  return o;
+}
+
+}  // namespace host

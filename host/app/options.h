@@ -1,0 +1,32 @@
+#pragma once
+// The command line. Started with no options the program plays the presentation in a window.
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "music/kit_options.h"
+
+namespace host {
+
+enum class DisplayChoice { kAuto, kWindow, kTerminal };
+
+struct Options {
+  bool fullscreen = false;
+  int scale = 3;                            // window of 320 x 240 times this
+  std::optional<double> frames_per_second;  // unset: one frame per refresh; 0: unpaced
+  size_t heap_bytes = 0;                    // 0: the machine's default
+  music::SoundChoice sound = music::SoundChoice::kAuto;
+  std::string song;  // another module file
+  DisplayChoice display = DisplayChoice::kAuto;
+  std::string record;  // a directory, a .wav or a video file
+  std::optional<int> record_from;
+  std::optional<int> record_to;
+  std::string record_size;  // WxH
+  bool overwrite = false;
+};
+
+// Options, or the exit code to end with at once (after --help, --version or a bad option,
+// which has been reported).
+std::variant<Options, int> ParseOptions(int argc, char** argv);
+
+}  // namespace host

@@ -1,0 +1,13 @@
+#include "host/app/presentation_tags.h"
+
+#include "core/driver.h"
+#include "music/kit_options.h"
+
+namespace host {
+
+RefreshTags PresentationTagsAt(platform::Ticks t) {
+  const music::SongPair pair = music::PairAt(t);
+  return {pair.position, pair.row, RunningStepName()};
+}
+
+}  // namespace host

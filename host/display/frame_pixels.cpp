@@ -1,0 +1,43 @@
+#include "host/display/frame_pixels.h"
+
+#include <cstring>
+
+#include "platform/vga.h"
+
+namespace host {
+namespace {
+
+uint32_t Widen(uint8_t six_bits) {
+  return static_cast<uint32_t>((six_bits << 2) | (six_bits >> 4));
+}
+
+}  // namespace
+
+void PaletteToArgb(const platform::Palette& dac, uint32_t (&colours)[256]) {
+  for (int i = 0; i < 256; ++i) {
+    const platform::Rgb6& c = dac[i];
+    colours[i] = 0xFF000000u | Widen(c.r) << 16 | Widen(c.g) << 8 | Widen(c.b);
+  }
+}
+
+void IndicesToArgb(const uint8_t* pixels, bool text_mode, const uint32_t (&colours)[256],
+                   void* texels, int pitch) {
+  IndicesToArgb(pixels, text_mode, colours, texels, pitch, SourceRows().set());
+}
+
+void IndicesToArgb(const uint8_t* pixels, bool text_mode, const uint32_t (&colours)[256],
+                   void* texels, int pitch, const SourceRows& rows) {
+  constexpr int kW = platform::kScreenWidth;
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    if (!rows[static_cast<size_t>(y)]) continue;
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
+    const uint8_t* src = pixels + y * kW;
+    if (text_mode) {
+      for (int x = 0; x < kW; ++x) row[x] = 0xFF000000u;
+    } else {
+      for (int x = 0; x < kW; ++x) row[x] = colours[src[x]];
+    }
+  }
+}
+
+}  // namespace host

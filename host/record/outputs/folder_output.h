@@ -1,0 +1,45 @@
+#pragma once
+// A recording into a folder: one PNG per refresh, audio.wav and timeline.csv.
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "host/record/outputs/png_frame_writer.h"
+#include "host/record/outputs/timeline_writer.h"
+#include "host/record/outputs/wav_writer.h"
+#include "host/record/record_output.h"
+
+namespace host {
+
+class FolderOutput final : public RecordOutput {
+ public:
+  // Makes the folder if it is not there; with `replace`, first removes the files of an earlier
+  // recording in it (and nothing else).
+  FolderOutput(std::filesystem::path folder, bool replace);
+  // Unfinished: removes what it wrote, and the folder if it made it.
+  ~FolderOutput() override;
+
+  void Frame(const Refresh& refresh) override;
+  void Sound(const int16_t* stereo, size_t frames) override;
+  void Finish() override;
+
+ private:
+  struct Folder {
+    std::filesystem::path path;
+    bool made = false;
+  };
+  static Folder Prepare(std::filesystem::path folder, bool replace);
+  void Discard() noexcept;
+
+  Folder folder_;
+  PngFrameWriter frames_;
+  std::optional<WavWriter> sound_;
+  std::optional<TimelineWriter> timeline_;
+  std::vector<int64_t> written_;
+  bool finished_ = false;
+};
+
+// True for the names a folder recording writes.
+bool IsRecordingFileName(const std::string& name);
+
+}  // namespace host

@@ -1,0 +1,23 @@
+#pragma once
+// A recording of the sound alone, into a .wav file that appears only once it is complete.
+#include <filesystem>
+
+#include "host/record/outputs/output_file.h"
+#include "host/record/outputs/wav_writer.h"
+#include "host/record/record_output.h"
+
+namespace host {
+
+class WavOutput final : public RecordOutput {
+ public:
+  explicit WavOutput(const std::filesystem::path& path);
+  void Frame(const Refresh&) override {}
+  void Sound(const int16_t* stereo, size_t frames) override { wav_.Append(stereo, frames); }
+  void Finish() override;
+
+ private:
+  StagedPath staged_;  // before wav_: the file is closed before it is removed
+  WavWriter wav_;
+};
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// One recording from start to end: the output chosen from the path, the presentation run in
+// virtual time with the kit's sound taken sample by sample, and the output made final only
+// when everything went well.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "host/app/program_runner.h"
+#include "host/record/recorder.h"
+#include "music/kit_options.h"
+#include "platform/machine.h"
+
+namespace host {
+
+struct RecordJob {
+  std::string path;
+  PositionRange range;
+  std::string size;  // video WxH; empty for the default
+  bool overwrite = false;
+  std::string ffmpeg = "ffmpeg";  // found on PATH unless it holds a slash
+  bool show_progress = false;
+};
+
+// Called once the recording's outputs are on the runner, just before the program starts (a
+// test or a benchmark adds a sink of its own).
+using BeforeRun = std::function<void(ProgramRunner&)>;
+
+// The program's exit code, or 1 after a recording error, reported as one line on `errors`.
+// `kit` is the sound kit's setup; the recording takes its sound and leaves it as it was. A
+// program that fails leaves no recording; one stopped from outside (a signal) leaves what was
+// written so far, finished, and says so in one line. The runner is made here, before anything
+// else starts a thread (ffmpeg), so that it alone takes Ctrl+C and SIGTERM.
+int RunRecording(const RecordJob& job, platform::MachineConfig config, music::KitOptions kit,
+                 std::ostream& errors, const BeforeRun& before_run = {});
+
+}  // namespace host

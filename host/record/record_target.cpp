@@ -1,0 +1,72 @@
+#include "host/record/record_target.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "host/record/record_error.h"
+
+namespace host {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LowerExtension(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+}  // namespace
+
+RecordTarget ParseRecordTarget(const std::string& path) {
+  if (path.empty()) throw RecordError("--record needs a path");
+  std::error_code error;
+  if (path.back() == '/' || fs::is_directory(path, error)) {
+    return {RecordKind::kFolder, fs::path(path), ""};
+  }
+  const std::string ext = LowerExtension(path);
+  if (ext == ".wav") return {RecordKind::kWav, fs::path(path), ""};
+  if (ext == ".mp4") return {RecordKind::kVideo, fs::path(path), "mp4"};
+  if (ext == ".mkv") return {RecordKind::kVideo, fs::path(path), "matroska"};
+  if (ext == ".webm") return {RecordKind::kVideo, fs::path(path), "webm"};
+  throw RecordError("cannot tell what to record into " + path +
+                    ": give a folder (ending in /), a .wav, .mp4, .mkv or .webm file");
+}
+
+void CheckNotOverwriting(const RecordTarget& target, bool overwrite) {
+  if (overwrite) return;
+  std::error_code error;
+  const fs::file_status status = fs::status(target.path, error);
+  if (!fs::exists(status)) return;
+  if (target.kind == RecordKind::kFolder) {
+    if (!fs::is_directory(status)) {
+      throw RecordError(target.path.string() + " exists and is not a folder");
+    }
+    if (fs::directory_iterator(target.path, error) == fs::directory_iterator()) return;
+    throw RecordError("the folder " + target.path.string() +
+                      " is not empty; give --overwrite to record into it");
+  }
+  throw RecordError(target.path.string() + " exists; give --overwrite to replace it");
+}
+
+FrameSize ParseFrameSize(const std::string& text) {
+  FrameSize size;
+  const char* end = text.data() + text.size();
+  auto [x, e1] = std::from_chars(text.data(), end, size.width);
+  bool ok = e1 == std::errc() && x != end && (*x == 'x' || *x == 'X');
+  if (ok) {
+    auto [rest, e2] = std::from_chars(x + 1, end, size.height);
+    ok = e2 == std::errc() && rest == end;
+  }
+  constexpr int kMax = 8192;
+  if (!ok || size.width < 2 || size.height < 2 || size.width > kMax || size.height > kMax ||
+      size.width % 2 != 0 || size.height % 2 != 0) {
+    throw RecordError("--record-size wants WIDTHxHEIGHT, both even, 2 to 8192 (for example " +
+                      std::string("1600x1200), not ") + text);
+  }
+  return size;
+}
+
+}  // namespace host

@@ -1,0 +1,80 @@
+#include "host/record/recorder.h"
+
+#include <algorithm>
+
+#include "host/record/record_error.h"
+
+namespace host {
+
+int64_t FirstSampleFrom(platform::Ticks t) {
+  const int64_t s = platform::SampleAt(t, music::kMixRate);
+  return platform::TimeOfSample(s, music::kMixRate) >= t ? s : s + 1;
+}
+
+void Recorder::OnRefresh(const Refresh& refresh) {
+  if (!error_.empty() || passed_range_) return;
+  const bool in_range = range_.Contains(refresh.tags.position);
+  if (!in_range && written_ > 0) {
+    // The last written refresh stays the current span, so that the rest of its sound, which
+    // the kit hands on as this refresh begins, still goes in.
+    passed_range_ = true;
+    machine_.PowerOff();
+    return;
+  }
+  try {
+    // Refreshes come one after another in virtual time: this span begins where the last ended.
+    span_end_ = FirstSampleFrom(platform::Machine::RefreshStart(refresh.number + 1));
+    span_written_ = in_range;
+    if (span_written_) {
+      output_.Frame(refresh);
+      ++written_;
+    }
+    Drain();
+  } catch (const RecordError& e) {
+    Fail(e.what());
+  }
+}
+
+void Recorder::OnSamples(int64_t first_frame, const int16_t* stereo, size_t frames) {
+  if (!error_.empty()) return;
+  // The kit hands on every frame once, in order: frames before this one are all here.
+  if (pending_.empty()) pending_first_ = first_frame;
+  pending_.insert(pending_.end(), stereo, stereo + 2 * frames);
+  try {
+    Drain();
+  } catch (const RecordError& e) {
+    Fail(e.what());
+  }
+}
+
+void Recorder::Drain() {
+  const int64_t available = static_cast<int64_t>(pending_.size() / 2);
+  const int64_t count = std::clamp<int64_t>(span_end_ - pending_first_, 0, available);
+  if (count == 0) return;
+  if (span_written_) output_.Sound(pending_.data(), static_cast<size_t>(count));
+  pending_.erase(pending_.begin(), pending_.begin() + 2 * count);
+  pending_first_ += count;
+}
+
+void Recorder::Finish() {
+  if (!error_.empty()) throw RecordError(error_);
+  if (written_ == 0)
+    throw RecordError("nothing to record: the song never stood at those positions");
+  // The program may end before the last refresh is over; the rest of it is silence.
+  if (span_written_) {
+    const int64_t missing = span_end_ - pending_first_ - static_cast<int64_t>(pending_.size() / 2);
+    if (missing > 0) {
+      const std::vector<int16_t> silence(static_cast<size_t>(2 * missing), 0);
+      pending_.insert(pending_.end(), silence.begin(), silence.end());
+    }
+    Drain();
+  }
+  output_.Finish();
+}
+
+void Recorder::Fail(const char* what) {
+  error_ = what;
+  machine_.PowerOff();
+}
+
+}  // namespace host

@@ -1,0 +1,14 @@
+#pragma once
+// Plays the presentation in real time in the terminal, in 24-bit colour half-block text.
+#include <string>
+
+#include "host/app/options.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// The program's exit code; -1 with `error` set when the terminal cannot be used.
+int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
+                   std::string& error);
+
+}  // namespace host

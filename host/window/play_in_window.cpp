@@ -1,0 +1,116 @@
+#include "host/window/play_in_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "host/app/program_runner.h"
+#include "host/display/frame_exchange.h"
+#include "host/window/window.h"
+
+namespace host {
+namespace {
+
+// Which of SDL's video drivers can show a window here. Left to itself SDL falls back to its
+// off-screen driver, which opens "windows" that nobody sees; a driver named in SDL_VIDEODRIVER
+// is taken as asked.
+const char* VideoDrivers() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return nullptr;
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) return "wayland,x11";
+  if (std::getenv("DISPLAY") != nullptr) return "x11";
+  return "";
+}
+
+// SDL's video subsystem, for the length of a scope.
+struct SdlVideo {
+  bool ok = false;
+  std::string error;
+  SdlVideo() {
+    const char* drivers = VideoDrivers();
+    if (drivers != nullptr && *drivers == '\0') {
+      error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return;
+    }
+    if (drivers != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!ok) error = SDL_GetError();
+  }
+  ~SdlVideo() {
+    if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
+  return key.keysym.sym == SDLK_F11 ||
+         (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
+}  // namespace
+
+int PlayInWindow(const Options& options, const platform::MachineConfig& config,
+                 std::string& error) {
+  // Before SDL or the program starts a thread; the runner takes Ctrl+C and SIGTERM (SDL's own
+  // handlers would make them a window close, exit code 0).
+  ProgramRunner runner(config);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SdlVideo video;
+  if (!video.ok) {
+    error = video.error;
+    return -1;
+  }
+  auto window = Window::Open(320 * options.scale, 240 * options.scale, options.fullscreen, error);
+  if (!window) return -1;
+
+  // The program's end (by itself or stopped by a signal) wakes the event loop.
+  const Uint32 done_event = SDL_RegisterEvents(1);
+  // The window takes the newest refresh on its own clock: the machine's thread never wakes it
+  // (with X, each wake-up would be a message through the display server).
+  FrameExchange exchange;
+  runner.display().AddOutput(&exchange);
+  runner.Start([done_event] {
+    SDL_Event e{};
+    e.type = done_event;
+    SDL_PushEvent(&e);
+  });
+
+  // One picture per refresh of the host's display, each time the newest refresh of the
+  // machine: 70 Hz content on a 60 Hz screen drops the refreshes no one could see. With vsync
+  // the present itself waits for the display, and the timer stays in step behind it.
+  using std::chrono::steady_clock;
+  const auto display_refresh = std::chrono::microseconds(1'000'000 / window->DisplayHz());
+  auto next_present = steady_clock::now();
+  Frame frame;
+  bool running = true;
+  while (running) {
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(next_present - steady_clock::now());
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(wait.count(), 0))) != 0) {
+      do {
+        if (e.type == SDL_QUIT) {
+          runner.RequestStop();  // the program stops at its next hardware access
+          running = false;
+        } else if (e.type == done_event) {
+          running = false;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          window->Exposed();
+        } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
+          window->ToggleFullscreen();
+        }
+      } while (SDL_PollEvent(&e));
+    }
+    const auto now = steady_clock::now();
+    if (!running || now < next_present) continue;
+    if (exchange.TakeNewest(frame)) window->Show(frame);
+    // After a stall (a busy host, a window being dragged) from now on, not in a burst.
+    next_present += display_refresh;
+    if (next_present <= now) next_present = now + display_refresh;
+  }
+  runner.Stop();
+  return runner.ExitCode();
+}
+
+}  // namespace host

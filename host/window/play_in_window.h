@@ -1,0 +1,14 @@
+#pragma once
+// Plays the presentation in real time in a window: the machine on a thread of its own, the
+// window and its events on this one.
+#include <string>
+
+#include "host/app/options.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// The program's exit code; -1 with `error` set when no window could be opened.
+int PlayInWindow(const Options& options, const platform::MachineConfig& config, std::string& error);
+
+}  // namespace host

@@ -1,0 +1,53 @@
+#pragma once
+// The window's picture drawn on the CPU, for hosts whose only renderer is a software one: the
+// 320 x 200 frame at 4:3, letterboxed in black, and sharp, the same as the renderer's two steps
+// (a whole-number nearest-neighbour prescale, then bilinear to the box) done in one.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "host/display/changed_rows.h"
+
+namespace host {
+
+struct Box {
+  int x, y, w, h;
+};
+
+// The largest 4:3 rectangle centred in an output of out_w x out_h.
+Box Letterbox(int out_w, int out_h);
+
+class SharpScaler {
+ public:
+  // Draws `frame` (320 x 200 ARGB, row after row) into `out`, out_w x out_h pixels with rows
+  // `pitch` bytes apart, black outside the letterbox.
+  void Draw(const uint32_t* frame, void* out, int out_w, int out_h, int pitch);
+
+  // Like Draw, but where `out` still holds the previous Draw or Update at this size, redraws only
+  // the rows of the box that read a `changed` source row and returns the areas redrawn; otherwise
+  // draws it all and returns the whole output.
+  const std::vector<Box>& Update(const uint32_t* frame, const SourceRows& changed, void* out,
+                                 int out_w, int out_h, int pitch);
+
+ private:
+  // Where each output column or row of the box reads: two source pixels and the second's weight
+  // out of 256.
+  struct Tap {
+    int first, second, weight;
+  };
+  void Plan(int out_w, int out_h);
+  // Source row y widened to the box.
+  const uint32_t* Wide(const uint32_t* frame, int y);
+  void DrawBoxRow(const uint32_t* frame, int y, uint32_t* row);  // y counts from the box's top
+
+  int out_w_ = 0, out_h_ = 0;
+  Box box_{};
+  std::vector<Tap> columns_, rows_;
+  bool whole_columns_ = false;  // no column mixes two pixels
+  int copies_ = 0;              // when every pixel makes this many whole columns
+  std::vector<uint32_t> wide_;  // two source rows widened to the box, an even and an odd one
+  std::array<int, 2> wide_rows_{-1, -1};  // which rows they are, -1 for none
+  std::vector<Box> areas_;
+};
+
+}  // namespace host
