@@ -21,7 +21,8 @@ struct Options {
   std::string record;  // a directory, a .wav or a video file
   std::optional<int> record_from;
   std::optional<int> record_to;
-  std::string record_size;  // WxH
+  std::optional<double> record_seconds;  // the most a recording holds
+  std::string record_size;               // WxH
   bool overwrite = false;
 };
 

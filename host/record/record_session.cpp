@@ -8,6 +8,7 @@
 #include "host/record/outputs/video_output.h"
 #include "host/record/outputs/wav_output.h"
 #include "host/record/presentation_length.h"
+#include "host/record/record_end.h"
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
@@ -24,20 +25,31 @@ void CheckRange(const PositionRange& range) {
   }
 }
 
-std::unique_ptr<RecordOutput> MakeOutput(const RecordJob& job) {
+// What is to be recorded, checked before anything is written.
+struct Destination {
+  RecordTarget target;
+  FrameSize size;
+};
+
+Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
+  if (job.seconds && !(*job.seconds > 0)) throw RecordError("--record-seconds must be above 0");
   const RecordTarget target = ParseRecordTarget(job.path);
   const bool video = target.kind == RecordKind::kVideo;
   if (!job.size.empty() && !video) throw RecordError("--record-size is for video files only");
   const FrameSize size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
   CheckNotOverwriting(target, job.overwrite);
-  switch (target.kind) {
+  return {target, size};
+}
+
+std::unique_ptr<RecordOutput> MakeOutput(const RecordJob& job, const Destination& destination) {
+  switch (destination.target.kind) {
     case RecordKind::kFolder:
-      return std::make_unique<FolderOutput>(target.path, job.overwrite);
+      return std::make_unique<FolderOutput>(destination.target.path, job.overwrite);
     case RecordKind::kWav:
-      return std::make_unique<WavOutput>(target.path);
+      return std::make_unique<WavOutput>(destination.target.path);
     case RecordKind::kVideo:
-      return std::make_unique<VideoOutput>(target, size, job.ffmpeg);
+      return std::make_unique<VideoOutput>(destination.target, destination.size, job.ffmpeg);
   }
   return nullptr;
 }
@@ -80,12 +92,24 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
   config.virtual_time = true;
   ProgramRunner runner(config);
   try {
-    const std::unique_ptr<RecordOutput> output = MakeOutput(job);
-    Recorder recorder(*output, job.range, runner.machine());
+    const Destination destination = CheckDestination(job);
+    std::optional<platform::Ticks> limit;
+    if (job.seconds) limit = platform::FromSeconds(*job.seconds);
+    const std::optional<SongPass> pass = WalkFirstPass(kit);
+    const std::optional<ExpectedRecording> expected =
+        pass ? ExpectRecording(*pass, job.range, limit) : std::nullopt;
+    if (expected) {
+      CheckRoom(destination.target,
+                EstimatedBytes(destination.target, destination.size, expected->written),
+                job.free_space);
+    }
+    const std::unique_ptr<RecordOutput> output = MakeOutput(job, destination);
+    Recorder recorder(*output, job.range, limit, runner.machine());
     runner.display().AddOutput(&recorder);
     std::optional<RecordProgress> progress;
     if (job.show_progress) {
-      progress.emplace(errors, SongTimeToEnd(kit), [&] { return recorder.RefreshesWritten(); });
+      progress.emplace(errors, expected ? std::optional(expected->run) : std::nullopt,
+                       [&] { return recorder.RefreshesWritten(); });
       runner.display().AddOutput(&*progress);
     }
     if (before_run) before_run(runner);
@@ -95,13 +119,20 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
     }
     const int code = runner.ExitCode();
     if (progress) progress->Finish();
-    if (runner.Stopped() && recorder.Error().empty() && !recorder.PassedRange())
+    const RecordEnd end = recorder.Ended();
+    if (runner.Stopped() && recorder.Error().empty() && end == RecordEnd::kNone)
       return FinishStopped(recorder, job, code, errors);
     // The program failed and its own line said why: nothing is left that could pass for a
     // recording of the presentation.
     if (code != 0) return code;
+    if (end == RecordEnd::kStartedOver && recorder.RefreshesWritten() == 0)
+      throw RecordError(NothingRecordedLine(recorder.EndedAt(), job.range));
     recorder.Finish();
-    return code;
+    const std::string line =
+        EndedLine(end, recorder.EndedAt(), recorder.RefreshesWritten() * platform::kTicksPerRefresh,
+                  job.range);
+    if (!line.empty()) errors << "vilkuset: " << line << '\n';
+    return 0;
   } catch (const RecordError& e) {
     errors << "vilkuset: " << e.what() << '\n';
     return 1;

@@ -11,13 +11,22 @@ int64_t FirstSampleFrom(platform::Ticks t) {
   return platform::TimeOfSample(s, music::kMixRate) >= t ? s : s + 1;
 }
 
+RecordEnd Recorder::EndAt(const Refresh& refresh, bool in_range) const {
+  if (refresh.tags.loops > 0) return RecordEnd::kStartedOver;
+  if (written_ == 0) return RecordEnd::kNone;
+  if (!in_range) return RecordEnd::kLeftRange;
+  if (limit_ && refresh.time - first_written_at_ >= *limit_) return RecordEnd::kLimit;
+  return RecordEnd::kNone;
+}
+
 void Recorder::OnRefresh(const Refresh& refresh) {
-  if (!error_.empty() || passed_range_) return;
+  if (!error_.empty() || ended_ != RecordEnd::kNone) return;
   const bool in_range = range_.Contains(refresh.tags.position);
-  if (!in_range && written_ > 0) {
+  ended_ = EndAt(refresh, in_range);
+  if (ended_ != RecordEnd::kNone) {
     // The last written refresh stays the current span, so that the rest of its sound, which
     // the kit hands on as this refresh begins, still goes in.
-    passed_range_ = true;
+    ended_at_ = refresh.time;
     machine_.PowerOff();
     return;
   }
@@ -26,6 +35,7 @@ void Recorder::OnRefresh(const Refresh& refresh) {
     span_end_ = FirstSampleFrom(platform::Machine::RefreshStart(refresh.number + 1));
     span_written_ = in_range;
     if (span_written_) {
+      if (written_ == 0) first_written_at_ = refresh.time;
       output_.Frame(refresh);
       ++written_;
     }
