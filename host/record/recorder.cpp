@@ -12,9 +12,9 @@ int64_t FirstSampleFrom(platform::Ticks t) {
 }
 
 RecordEnd Recorder::EndAt(const Refresh& refresh, bool in_range) const {
+  if (written_ > 0 && !in_range) return RecordEnd::kLeftRange;
   if (refresh.tags.loops > 0) return RecordEnd::kStartedOver;
   if (written_ == 0) return RecordEnd::kNone;
-  if (!in_range) return RecordEnd::kLeftRange;
   if (limit_ && refresh.time - first_written_at_ >= *limit_) return RecordEnd::kLimit;
   return RecordEnd::kNone;
 }
@@ -35,7 +35,10 @@ void Recorder::OnRefresh(const Refresh& refresh) {
     span_end_ = FirstSampleFrom(platform::Machine::RefreshStart(refresh.number + 1));
     span_written_ = in_range;
     if (span_written_) {
-      if (written_ == 0) first_written_at_ = refresh.time;
+      if (written_ == 0) {
+        first_written_at_ = refresh.time;
+        first_written_frame_ = FirstSampleFrom(platform::Machine::RefreshStart(refresh.number));
+      }
       output_.Frame(refresh);
       ++written_;
     }
@@ -70,8 +73,10 @@ void Recorder::Finish() {
   if (!error_.empty()) throw RecordError(error_);
   if (written_ == 0)
     throw RecordError("nothing to record: the song never stood at those positions");
-  // The program may end before the last refresh is over; the rest of it is silence.
+  // The program may end before the last refresh is over; the rest of it is silence (all of it
+  // when the kit played none, as with a scripted song).
   if (span_written_) {
+    if (pending_.empty()) pending_first_ = std::max(pending_first_, first_written_frame_);
     const int64_t missing = span_end_ - pending_first_ - static_cast<int64_t>(pending_.size() / 2);
     if (missing > 0) {
       const std::vector<int16_t> silence(static_cast<size_t>(2 * missing), 0);

@@ -64,6 +64,7 @@ class Recorder final : public RefreshSink, public music::SampleSink {
   std::string error_;
   int64_t written_ = 0;
   platform::Ticks first_written_at_ = 0;
+  int64_t first_written_frame_ = 0;  // the sound's first frame
   RecordEnd ended_ = RecordEnd::kNone;
   platform::Ticks ended_at_ = 0;
 
