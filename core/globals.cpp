@@ -27,8 +27,6 @@ uint8_t* BackBuffer;
 
 void ClearGlobals() {
   SongModule = nullptr;
-  PlayerInfo = nullptr;
-  PlayerPtrCopy = nullptr;
   LoopI = LoopJ = LoopK = LoopM = LoopR = LoopL = PrevPhase = 0;
   std::memset(SavedPalette, 0, sizeof SavedPalette);
   BackBuffer = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "music/midas.h"
+#include "platform/vga.h"
 
 // Base colour of each flag cell: rows 0..9, columns 1..20 (column 0 unused).
 extern const uint8_t FlagPattern[10][21];
@@ -17,7 +18,7 @@ extern int16_t LoopI, LoopJ, LoopK, LoopM, LoopR, LoopL, PrevPhase;
 extern uint8_t SavedPalette[256][3];
 
 // The off-screen frame, 320 x 200 bytes laid out like the screen; from Setup to the flag scene.
-inline constexpr int kBackBufferBytes = 64000;
+inline constexpr int kBackBufferBytes = platform::kScreenBytes;
 extern uint8_t* BackBuffer;
 
 // Clears every global, as the run-time start-up does before the program runs.

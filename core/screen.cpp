@@ -3,7 +3,12 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "pictures/pictures.h"
 #include "platform/vga.h"
+
+// The pictures are whole frames; the pictures folder knows nothing of the PC, so it is checked
+// here.
+static_assert(kPictureBytes == kScreenBytes);
 
 namespace {
 uint8_t Byte(int v) {
@@ -62,4 +67,16 @@ void ClearScreen() {
 
 void ShowPicture(const uint8_t* frame) {
   std::memcpy(ScreenMemory(), frame, kScreenBytes);
+}
+
+void MeltDown(int16_t& row, int16_t top_row) {
+  constexpr int16_t kBottomRow = 199;
+  uint8_t* const screen = ScreenMemory();
+  for (row = kBottomRow;; row = static_cast<int16_t>(row - 1)) {
+    for (LoopK = kBottomRow;; LoopK = static_cast<int16_t>(LoopK - 1)) {
+      pc::BusMove(screen + kScreenWidth * LoopK, screen + kScreenWidth * row, kScreenWidth);
+      if (LoopK == row) break;
+    }
+    if (row == top_row) break;
+  }
 }

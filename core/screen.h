@@ -3,15 +3,17 @@
 #include <cstdint>
 
 #include "platform/pc.h"
+#include "platform/vga.h"
 
-// The displayed frame: byte 320 y + x is pixel (x, y), row 0 at the top.
+// The displayed frame: byte kScreenWidth y + x is pixel (x, y), row 0 at the top.
 inline uint8_t* ScreenMemory() {
   return pc::VideoMemory();
 }
-inline constexpr int kScreenBytes = 64000;
+inline constexpr int kScreenWidth = platform::kScreenWidth;  // also the bytes of a row
+inline constexpr int kScreenBytes = platform::kScreenBytes;
 
-inline constexpr uint8_t kGraphicsMode = 0x13;  // 320 x 200, 256 colours
-inline constexpr uint8_t kTextMode = 0x03;      // 80 x 25 text
+inline constexpr uint8_t kGraphicsMode = platform::kMode13h;
+inline constexpr uint8_t kTextMode = platform::kMode03h;
 
 // Through the video BIOS; mode 13h clears the frame and loads the default palette.
 void SetVideoMode(uint8_t mode);
@@ -27,3 +29,7 @@ void FlashLowColors();
 void ClearScreen();
 // Copies a 64,000-byte frame to the screen in one pass.
 void ShowPicture(const uint8_t* frame);
+// The melt: for `row` falling from 199 to `top_row`, row `row` is copied over every row from 199
+// up to itself (counted in LoopK), so each row in turn is stretched down to the bottom of the
+// screen. The copies go over the video bus, so the melt takes the time its bytes take.
+void MeltDown(int16_t& row, int16_t top_row);

@@ -1,9 +1,10 @@
 #include "music/kit.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <limits>
 
 #include "music/kit_error.h"
-#include "music/module_file.h"
+#include "music/song_file.h"
 
 namespace music {
 
@@ -27,12 +28,17 @@ void Kit::Init() {
 }
 
 void Kit::OpenDevice() {
-  const bool host_wanted = options_.sound == SoundChoice::kHost ||
-                           (options_.sound == SoundChoice::kAuto && !machine_->IsVirtual());
+  stream_base_ = 0;
+  heard_floor_ = std::numeric_limits<int64_t>::min();
+  // A replay takes the song at the virtual clock's pace; the host's output comes after it.
+  replay_device_ = machine_->Replaying();
+  const bool host_wanted =
+      !replay_device_ && (options_.sound == SoundChoice::kHost ||
+                          (options_.sound == SoundChoice::kAuto && !machine_->IsVirtual()));
   if (host_wanted && options_.host_device)
     device_ = options_.host_device(DeviceRequest{kMixRate, &source_});
   if (device_ == nullptr) {
-    if (options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
+    if (host_wanted && options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
     refresh_clock_.device = silent.get();
     machine_->AddSink(&refresh_clock_);  // once per machine, however often the kit opens
@@ -42,14 +48,39 @@ void Kit::OpenDevice() {
 }
 
 SoundDevice& Kit::Device() {
+  if (replay_device_ && !Machine().Replaying()) OpenHostAfterReplay();
   if (device_->Lost()) ReplaceLostDevice();
   return *device_;
+}
+
+int64_t Kit::PlayingFrame() {
+  // A new output is silent until its buffer has filled: what is heard holds until then.
+  return std::max(Device().PlayingFrame() + stream_base_, heard_floor_);
+}
+
+// The output's stream goes on from the frames the silent device has taken; until the first of
+// them is heard, what is heard stays where the replay left it.
+void Kit::OpenHostAfterReplay() {
+  replay_device_ = false;
+  if (options_.sound == SoundChoice::kNone) return;
+  std::unique_ptr<SoundDevice> host;
+  if (options_.host_device) host = options_.host_device(DeviceRequest{kMixRate, &source_});
+  if (host == nullptr) {
+    if (options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
+    return;
+  }
+  heard_floor_ = device_->PlayingFrame();
+  device_->Close();  // takes the frames due up to now
+  refresh_clock_.device = nullptr;
+  stream_base_ = source_.FramesFilled();
+  device_ = std::move(host);
+  device_->Start();
 }
 
 // The presentation goes on silent from the frame heard last, at the same pace: the song is
 // still the clock, and a lost output is no reason to stop the show.
 void Kit::ReplaceLostDevice() {
-  const int64_t playing = device_->PlayingFrame();
+  const int64_t playing = std::max(device_->PlayingFrame() + stream_base_, heard_floor_);
   try {
     device_->Close();  // after this the source is the program thread's alone
   } catch (const KitError&) {
@@ -57,31 +88,16 @@ void Kit::ReplaceLostDevice() {
   }
   auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
   silent->Continue(playing, source_.FramesFilled());
+  stream_base_ = 0;
   refresh_clock_.device = silent.get();
   machine_->AddSink(&refresh_clock_);
   device_ = std::move(silent);
 }
 
-std::string Kit::ResolveSongPath(const char* file_name) const {
-  if (!options_.song_path.empty()) return options_.song_path;
-  std::error_code error;
-  if (std::filesystem::exists(file_name, error)) return file_name;
-  for (const std::string& folder : options_.song_search_path) {
-    const auto candidate = std::filesystem::path(folder) / file_name;
-    if (std::filesystem::exists(candidate, error)) return candidate.string();
-  }
-  return file_name;
-}
-
 Module* Kit::Load(const char* file_name) {
   Machine().Access();
   auto module = std::make_unique<Module>();
-  if (!options_.script) {
-    std::vector<uint8_t> file = ReadModuleFile(ResolveSongPath(file_name));
-    CheckModule(file);
-    PrepareForPlayer(file);
-    module->song = std::make_unique<XmpSong>(file);
-  }
+  if (!options_.script) module->song = LoadSong(ResolveSongPath(options_, file_name));
   module_ = std::move(module);
   return module_.get();
 }
@@ -104,14 +120,14 @@ SongPair Kit::PairAt(Ticks t) {
   if (options_.script) return options_.script->PairAt(t - script_start_);
   // What the output plays now, moved back to t at the mix rate.
   const int64_t now_frame = SampleAt(Machine().Now(), kMixRate);
-  const int64_t frame = Device().PlayingFrame() - (now_frame - SampleAt(t, kMixRate));
+  const int64_t frame = PlayingFrame() - (now_frame - SampleAt(t, kMixRate));
   return source_.PairAtStreamFrame(frame);
 }
 
 std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   if (!playing_) return std::nullopt;
   if (options_.script) return script_start_ + options_.script->NextChangeAfter(now - script_start_);
-  const int64_t playing = Device().PlayingFrame();
+  const int64_t playing = PlayingFrame();
   const int64_t next = source_.NextTickAfterStreamFrame(playing);
   if (next < 0) return std::nullopt;
   return now + TimeOfSample(next - playing, kMixRate);

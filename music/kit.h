@@ -39,6 +39,8 @@ class Kit {
   void Abandon() noexcept;
 
   SongPair PairAt(platform::Ticks t);
+  // Holds the song (a paused viewer) or lets it go on; safe from any thread.
+  void Hold(bool held) { source_.Hold(held); }
 
  private:
   // Keeps the silent device taking frames at every refresh, also while nothing polls. It lives
@@ -55,9 +57,12 @@ class Kit {
   // The output, with the silent device put in its place first if the host's output was lost.
   SoundDevice& Device();
   void ReplaceLostDevice();
+  // After a replay in virtual time: the host's output in place of the silent device.
+  void OpenHostAfterReplay();
+  // The frame of the output's stream heard now.
+  int64_t PlayingFrame();
   // The machine the kit was started on, or the current one outside InitMusic..CloseMusic.
   platform::Machine& Machine();
-  std::string ResolveSongPath(const char* file_name) const;
   // When the tick after the one audible now will be audible.
   std::optional<platform::Ticks> NextTickTime(platform::Ticks now);
 
@@ -65,6 +70,9 @@ class Kit {
   platform::Machine* machine_ = nullptr;
   SongSource source_;                    // before device_: the device plays from it
   std::unique_ptr<SoundDevice> device_;  // null with a scripted song
+  bool replay_device_ = false;           // the silent device stands in while replaying
+  int64_t stream_base_ = 0;              // stream frame of the device's own frame 0
+  int64_t heard_floor_ = 0;              // what was heard when the device changed
   RefreshClock refresh_clock_;
   std::unique_ptr<Module> module_;
   std::unique_ptr<TickSequencer> sequencer_;

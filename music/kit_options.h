@@ -1,5 +1,6 @@
 #pragma once
-// How the host sets up the sound kit before the presentation starts.
+// The kit's host side: how the host sets the sound kit up before the presentation starts, stops
+// it from outside, and asks where the song stood at a moment. The presentation's calls are midas.h.
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ void ConfigureKit(const KitOptions& options);
 // After the program was stopped from outside (window closed, a signal): the song stopped and
 // the sound output closed, quietly, while the machine is still there.
 void AbandonKit() noexcept;
+
+// Holds the song, fading it out in a few milliseconds while the output plays silence, or lets
+// it go on where it stopped (a paused viewer). Safe from any thread.
+void HoldSong(bool held);
 
 // The song pair audible at machine time t (0, 0 before the song starts); for display tags.
 SongPair PairAt(platform::Ticks t);

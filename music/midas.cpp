@@ -1,4 +1,5 @@
-// The music interface: each call goes to the kit, and any error it reports ends the program.
+// The music interface as the presentation calls it: each call goes to the kit, and any error it
+// reports ends the program. What the host asks of the kit is in kit_options.cpp.
 #include "music/midas.h"
 
 #include "music/kit.h"
@@ -22,18 +23,6 @@ auto Guarded(Call call) {
 
 }  // namespace
 
-void ConfigureKit(const KitOptions& options) {
-  TheKit().Configure(options);
-}
-
-void AbandonKit() noexcept {
-  TheKit().Abandon();
-}
-
-SongPair PairAt(platform::Ticks t) {
-  return TheKit().PairAt(t);
-}
-
 }  // namespace music
 
 using music::Guarded;
@@ -43,6 +32,10 @@ using music::TheKit;
 void SetMusicDefaults() {}
 
 void InitMusic() {
+  // The interface's own state starts afresh with the kit: no poll yet.
+  ModPlayer.info = {};
+  PlayerPtrCopy = nullptr;
+  PlayerInfo = nullptr;
   Guarded([] { TheKit().Init(); });
 }
 

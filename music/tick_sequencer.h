@@ -23,7 +23,6 @@ class TickSequencer {
   SongPair PairAt(int64_t frame);
   // The first frame after `frame` at which a tick starts. Plays ahead as far as needed.
   int64_t NextTickAfter(int64_t frame);
-  int64_t FramesRead() const { return read_; }
 
  private:
   struct LoggedTick {

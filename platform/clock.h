@@ -62,15 +62,30 @@ class VirtualClock final : public Clock {
 
 class RealClock final : public Clock {
  public:
-  RealClock() : start_(std::chrono::steady_clock::now()) {}
+  // Now() starts at `from`: a machine that ran in virtual time up to there goes on in real time.
+  explicit RealClock(Ticks from = 0) { StartAt(from); }
   Ticks Now() const override;
   void Spend(Ticks) override {}
+  // Also waits out a pause: time that stands still brings no deadline closer.
   void SleepUntil(Ticks t) override;
   void Interrupt() override;
   bool IsVirtual() const override { return false; }
 
+  // From now on Now() counts on from `from`. Call it before the clock is shared.
+  void StartAt(Ticks from);
+  // Time stands still from Pause() until Resume(); both are safe from any thread.
+  void Pause();
+  void Resume();
+
  private:
-  std::chrono::steady_clock::time_point start_;
+  // Host time in nanoseconds of the steady clock.
+  static int64_t HostNs();
+
+  // The host time at which Now() was 0, moved on by every pause; odd `version_` while the two
+  // are being changed, so that Now() never sees one without the other.
+  std::atomic<uint64_t> version_{0};
+  std::atomic<int64_t> origin_ns_{0};
+  std::atomic<int64_t> paused_at_ns_{-1};  // -1: running
   std::mutex mutex_;
   std::condition_variable wake_;
   std::atomic<bool> interrupted_{false};

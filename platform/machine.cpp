@@ -14,14 +14,14 @@ Machine* g_current = nullptr;
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
-      clock_(config.virtual_time ? std::unique_ptr<Clock>(new VirtualClock)
-                                 : std::unique_ptr<Clock>(new RealClock)),
+      clock_(config.virtual_time || config.replaying ? static_cast<Clock*>(&virtual_clock_)
+                                                     : &real_clock_),
       heap_(config.heap_bytes),
       console_(&std::cerr) {}
 
 void Machine::Access() {
   CheckPower();
-  clock_->Spend(kAccessCost);
+  Time().Spend(kAccessCost);
   ++access_serial_;
   ScanOutDue();
 }
@@ -117,11 +117,11 @@ void Machine::RunTimeError(int code, CodePlace place) {
 
 void Machine::WaitUntil(Ticks t) {
   while (next_scan_out_ <= t) {
-    clock_->SleepUntil(next_scan_out_);
+    Time().SleepUntil(next_scan_out_);
     CheckPower();
     ScanOutDue();
   }
-  clock_->SleepUntil(t);
+  Time().SleepUntil(t);
   CheckPower();
   ScanOutDue();
 }
@@ -154,11 +154,40 @@ void Machine::RemoveSink(FrameSink* sink) {
 }
 
 void Machine::PowerOff() {
-  powered_off_ = true;
-  clock_->Interrupt();
+  {
+    std::lock_guard lock(pause_mutex_);
+    powered_off_ = true;
+  }
+  unpaused_.notify_all();
+  virtual_clock_.Interrupt();
+  real_clock_.Interrupt();
 }
 
-void Machine::CheckPower() const {
+void Machine::Pause() {
+  paused_ = true;
+  real_clock_.Pause();
+}
+
+void Machine::Resume() {
+  real_clock_.Resume();
+  {
+    std::lock_guard lock(pause_mutex_);
+    paused_ = false;
+  }
+  unpaused_.notify_all();
+}
+
+void Machine::GoRealTime() {
+  if (!IsVirtual()) return;
+  real_clock_.StartAt(virtual_clock_.Now());
+  clock_ = &real_clock_;
+}
+
+void Machine::CheckPower() {
+  if (paused_.load(std::memory_order_relaxed)) {
+    std::unique_lock lock(pause_mutex_);
+    unpaused_.wait(lock, [this] { return !paused_ || powered_off_; });
+  }
   if (powered_off_.load(std::memory_order_relaxed)) throw SwitchedOff{};
 }
 

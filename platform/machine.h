@@ -5,10 +5,11 @@
 // block moves by the video bus rate, and every other hardware access costs a small fixed time in
 // virtual time. Waits never spin on the host: they sleep to the edge they wait for.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct MachineConfig {
   std::function<size_t()> frame_writes = {};
   double bus_bytes_per_second = kDefaultBusBytesPerSecond;
   size_t heap_bytes = kDefaultHeapBytes;
+  // Starts in virtual time, as fast as the host goes, and goes on in real time from the moment
+  // the host calls GoRealTime(): a seek replays the run up to its target this way.
+  bool replaying = false;
 };
 
 class Machine {
@@ -65,8 +69,10 @@ class Machine {
   [[noreturn]] void RunTimeError(int code, CodePlace place);
 
   // --- For the sound kit and the tests ---
-  Ticks Now() const { return clock_->Now(); }
-  bool IsVirtual() const { return clock_->IsVirtual(); }
+  Ticks Now() const { return Time().Now(); }
+  bool IsVirtual() const { return Time().IsVirtual(); }
+  // Still in the virtual part of a replaying run: what it makes is not for the viewer.
+  bool Replaying() const { return config_.replaying && IsVirtual(); }
   // Counts a hardware access: costs its time and lets due refreshes be sampled.
   void Access();
   // Serial number of the latest access; two accesses in a row differ by one.
@@ -83,25 +89,40 @@ class Machine {
   void AddSink(FrameSink* sink);
   void RemoveSink(FrameSink* sink);
   void SetConsole(std::ostream* console) { console_ = console; }
+  std::ostream& Console() const { return *console_; }
   // Safe from any thread: the program stops at its next hardware access or wait.
   void PowerOff();
   bool PoweredOff() const { return powered_off_.load(); }
+  // Safe from any thread: while paused the program waits at its next hardware access or wait,
+  // and the clock stands still.
+  void Pause();
+  void Resume();
+  bool Paused() const { return paused_.load(); }
+  // A machine that was replaying in virtual time goes on in real time, its clock counting on
+  // from where it stands. On the program's thread (a display sink may call it).
+  void GoRealTime();
 
  private:
   uint8_t ReadInputStatus();
   static Ticks NextRetraceEdge(Ticks t);
   void ScanOutDue();
   void ScanOut();
-  void CheckPower() const;
+  void CheckPower();
+  Clock& Time() const { return *clock_.load(std::memory_order_relaxed); }
   Ticks BusTicks(size_t bytes) const;
 
   MachineConfig config_;
-  std::unique_ptr<Clock> clock_;
+  VirtualClock virtual_clock_;
+  RealClock real_clock_;
+  std::atomic<Clock*> clock_;  // one of the two
   Vga vga_;
   Heap heap_;
   std::vector<FrameSink*> sinks_;
   std::ostream* console_;
   std::atomic<bool> powered_off_{false};
+  std::atomic<bool> paused_{false};
+  std::mutex pause_mutex_;
+  std::condition_variable unpaused_;
 
   uint64_t access_serial_ = 1;            // starts above any "previous" serial
   uint64_t last_status_read_serial_ = 0;  // 0: none yet

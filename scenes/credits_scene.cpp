@@ -35,8 +35,6 @@ constexpr CreditsCue kCues[] = {
     {1, 48, 4, 0},
 };
 
-constexpr uint16_t kEndPosition = 2;
-
 }  // namespace
 
 void CreditsScene() {
@@ -58,6 +56,6 @@ void CreditsScene() {
         if (cue.colour != kNoColourChange) SetColor(cue.colour, cue.level, cue.level, cue.level);
       }
     }
-    if (PlayerInfo->Position == kEndPosition) return;
+    if (PlayerInfo->Position == kCreditsEndPosition) return;
   }
 }

@@ -13,17 +13,8 @@
 
 namespace {
 
-constexpr int kBandOffset = 130 * 320;  // the walk band starts at row 130
-constexpr int kBandBytes = 20000;       // picture rows 0..61 and the left half of row 62
-constexpr int kEndPosition = 12;
-
-// One DAC entry through the ports, as the palette loader of the flag writes it.
-void WriteDac(int index, int red, int green, int blue) {
-  pc::Out(platform::kDacWriteIndexPort, static_cast<uint8_t>(index));
-  pc::Out(platform::kDacDataPort, static_cast<uint8_t>(red));
-  pc::Out(platform::kDacDataPort, static_cast<uint8_t>(green));
-  pc::Out(platform::kDacDataPort, static_cast<uint8_t>(blue));
-}
+constexpr int kBandOffset = 130 * kScreenWidth;  // the walk band starts at row 130
+constexpr int kBandBytes = 20000;                // picture rows 0..61 and the left half of row 62
 
 // Fills the 5 x 5 block of every flag cell in frame `phase`: rows from the top, and within a row
 // columns from the left, so a later block covers its neighbours' overlapping edge. Colour 0 erases;
@@ -45,7 +36,7 @@ void FillFlag(int16_t phase, bool erase) {
       for (LoopL = 0;; LoopL = static_cast<int16_t>(LoopL + 1)) {
         const int16_t y = static_cast<int16_t>(4 * LoopR + LoopL + column_y[LoopI]);
         const int16_t x = static_cast<int16_t>(4 * LoopI + column_x[LoopI]);
-        std::memset(BackBuffer + y * 320 + x, colour, 5);
+        std::memset(BackBuffer + y * kScreenWidth + x, colour, 5);
         if (LoopL == 4) break;
       }
       if (LoopI == 20) break;
@@ -59,15 +50,15 @@ void FillFlag(int16_t phase, bool erase) {
 void FlagScene() {
   // A yellow ramp in 29..56, then a blue ramp in 1..28; the DAC keeps each value mod 64.
   for (LoopI = 1;; LoopI = static_cast<int16_t>(LoopI + 1)) {
-    WriteDac(28 + LoopI, LoopI + 40, LoopI + 40, 0);
+    SetColor(28 + LoopI, LoopI + 40, LoopI + 40, 0);
     if (LoopI == 28) break;
   }
   for (LoopI = 1;; LoopI = static_cast<int16_t>(LoopI + 1)) {
-    WriteDac(LoopI, LoopI / 4, 2 * LoopI, LoopI + 40);
+    SetColor(LoopI, LoopI / 4, 2 * LoopI, LoopI + 40);
     if (LoopI == 28) break;
   }
   // The text and the figures are drawn in 255, black in the default palette: make them show.
-  WriteDac(255, 63, 63, 63);
+  SetColor(255, 63, 63, 63);
 
   LoopM = 1;  // this frame
   PrevPhase = 1;
@@ -83,7 +74,7 @@ void FlagScene() {
     LoopM = static_cast<int16_t>(LoopM + 1);
     pc::FrameDone();
     PollMusic();
-    if (PlayerInfo->Position == kEndPosition) break;
+    if (PlayerInfo->Position == kFlagEndPosition) break;
   }
 
   // No later scene draws off screen: the back buffer goes back to the heap.

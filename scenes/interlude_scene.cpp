@@ -11,12 +11,10 @@
 
 namespace {
 
-constexpr int kRowBytes = 320;
 // The slide carries the word's rows 0..124 only; what lands below row 199 is never shown.
 constexpr int kSlideBytes = 40000;
 constexpr int16_t kLastSlideOffset = 79;
-// The melt stretches rows 199 down to 70 over the rows beneath them.
-constexpr int16_t kMeltBottomRow = 199;
+// The melt stretches rows 199 up to 70 over the rows beneath them.
 constexpr int16_t kMeltTopRow = 70;
 
 void WaitForPosition(uint16_t position) {
@@ -32,18 +30,18 @@ void InterludeScene() {
   // the plasma seems to stop under the text.
   ShowPicture(NoiseTextPicture);
   FlashBackground();
-  WaitForPosition(5);
+  WaitForPosition(kInterludeWordPosition);
 
   // The mode set brings back the default palette, in which the word is white and grey.
   SetVideoMode(kGraphicsMode);
   ShowPicture(OutlineWordPicture);
-  WaitForPosition(6);
+  WaitForPosition(kInterludeSlidePosition);
 
   // Slide: each copy lands one row lower and leaves its own first row behind, so the word's
   // top row is drawn out into a band above it. Paced by the bus, not by the retrace.
   uint8_t* const screen = ScreenMemory();
   for (LoopM = 1;; LoopM = static_cast<int16_t>(LoopM + 1)) {
-    pc::BusMove(screen + kRowBytes * LoopM, OutlineWordPicture, kSlideBytes);
+    pc::BusMove(screen + kScreenWidth * LoopM, OutlineWordPicture, kSlideBytes);
     if (LoopM == kLastSlideOffset) break;
   }
 
@@ -54,15 +52,7 @@ void InterludeScene() {
     LoopI = static_cast<int16_t>(PlayerInfo->Row);
     if (LoopI != LoopK) FlashBackground();
     LoopK = LoopI;
-  } while (PlayerInfo->Position != 9);
+  } while (PlayerInfo->Position != kInterludeEndPosition);
 
-  // Melt: from the bottom up, row b is copied over every row from 199 up to itself, so each
-  // row in turn is stretched down to the bottom of the screen.
-  for (LoopI = kMeltBottomRow;; LoopI = static_cast<int16_t>(LoopI - 1)) {
-    for (LoopK = kMeltBottomRow;; LoopK = static_cast<int16_t>(LoopK - 1)) {
-      pc::BusMove(screen + kRowBytes * LoopK, screen + kRowBytes * LoopI, kRowBytes);
-      if (LoopK == LoopI) break;
-    }
-    if (LoopI == kMeltTopRow) break;
-  }
+  MeltDown(LoopI, kMeltTopRow);
 }

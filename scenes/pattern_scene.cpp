@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int kRowBytes = 320;
-constexpr uint16_t kPatternEndPosition = 17;
-constexpr uint16_t kLastPosition = 26;
-constexpr uint16_t kLastRowBeforeEnd = 60;
-
 // Colour 128 and up is white, the rest black: a pixel shows bit 7 of its byte.
 void SplitPalette() {
   for (LoopI = 1;; LoopI = static_cast<int16_t>(LoopI + 1)) {
@@ -33,27 +28,13 @@ void DrawProducts(uint8_t* __restrict screen) {
   for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
     const int16_t y = LoopJ;
     const int16_t f = LoopI;
-    uint8_t* const row = screen + kRowBytes * y;
+    uint8_t* const row = screen + kScreenWidth * y;
     for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
       const int16_t yx = static_cast<int16_t>(y * LoopK);
       row[LoopK] = static_cast<uint8_t>(yx * f);
       if (LoopK == 319) break;
     }
     if (LoopJ == 199) break;
-  }
-}
-
-// Row r is copied onto every row from 199 up to r, for r rising from the bottom to the top: the
-// picture is pulled down from a line that climbs one row a step, until row 0 (colour 0) fills
-// all. The copies go over the video bus, so the melt takes the time its 6.4 MB take.
-void MeltDown() {
-  uint8_t* const screen = ScreenMemory();
-  for (LoopJ = 199;; LoopJ = static_cast<int16_t>(LoopJ - 1)) {
-    for (LoopK = 199;; LoopK = static_cast<int16_t>(LoopK - 1)) {
-      pc::BusMove(screen + kRowBytes * LoopK, screen + kRowBytes * LoopJ, kRowBytes);
-      if (LoopK == LoopJ) break;
-    }
-    if (LoopJ == 0) break;
   }
 }
 
@@ -71,7 +52,9 @@ void PatternScene() {
     if (PlayerInfo->Position == kPatternEndPosition) break;
   }
 
-  MeltDown();
+  // The picture is pulled down from a line that climbs one row a step, until row 0 (colour 0)
+  // fills all: 6.4 MB over the bus.
+  MeltDown(LoopJ, 0);
 
   // The screen is all colour 0, so each flash whitens all of it; polling without pause keeps it
   // white through an odd row, and a flash once begun runs its two retraces.

@@ -17,7 +17,7 @@ void DrawBands(uint8_t* __restrict screen) {
   for (int j = 0; j <= 158; ++j) column[j] = ColWave(static_cast<int16_t>(j));
   for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
     const int16_t row_term = RowWave(LoopK);  // row 0 reads the fixed value below the store
-    uint8_t* const row = screen + 640 * LoopK;
+    uint8_t* const row = screen + 2 * kScreenWidth * LoopK;
     for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
       const int16_t sum = static_cast<int16_t>(column[LoopJ] + row_term + LoopM);
       row[2 * LoopJ] = static_cast<uint8_t>(sum);
@@ -45,6 +45,6 @@ void PlasmaScene1() {
     DrawBands(screen);
     pc::FrameDone();
     PollMusic();
-    if (PlayerInfo->Position == 4) break;
+    if (PlayerInfo->Position == kPlasma1EndPosition) break;
   }
 }

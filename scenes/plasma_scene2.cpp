@@ -20,7 +20,7 @@ void DrawWarped(uint8_t* __restrict screen) {
   }
   for (LoopK = 1;; LoopK = static_cast<int16_t>(LoopK + 1)) {
     const int16_t k = LoopK;
-    uint8_t* const row = screen + 640 * k;
+    uint8_t* const row = screen + 2 * kScreenWidth * k;
     for (LoopJ = 1;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
       // Where j <= k the index reaches back into RowWave, by the tables' back-to-back layout.
       LoopM = ColWave(static_cast<int16_t>(LoopJ - k));
@@ -50,6 +50,6 @@ void PlasmaScene2() {
     PrevPhase = static_cast<int16_t>(PrevPhase + 10);
     pc::FrameDone();
     PollMusic();
-    if (PlayerInfo->Position == 14) break;
+    if (PlayerInfo->Position == kPlasma2EndPosition) break;
   }
 }

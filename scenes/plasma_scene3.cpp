@@ -14,7 +14,7 @@ namespace {
 void DrawShimmer(uint8_t* __restrict screen) {
   for (LoopK = 0;; LoopK = static_cast<int16_t>(LoopK + 1)) {
     const int16_t row_term = RowWave(LoopK);  // row 0 reads the fixed value below the store
-    uint8_t* const row = screen + 640 * LoopK;
+    uint8_t* const row = screen + 2 * kScreenWidth * LoopK;
     for (LoopJ = 0;; LoopJ = static_cast<int16_t>(LoopJ + 1)) {
       const int16_t square = static_cast<int16_t>(LoopM * LoopM);
       const int16_t sum = static_cast<int16_t>(ColWave(LoopJ) + row_term + square);
@@ -42,6 +42,6 @@ void PlasmaScene3() {
     DrawShimmer(screen);
     pc::FrameDone();
     PollMusic();
-    if (PlayerInfo->Position == 16) break;
+    if (PlayerInfo->Position == kPlasma3EndPosition) break;
   }
 }

@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "scenes/scenes.h"
 
 namespace host {
 namespace {
@@ -34,6 +37,24 @@ Choice Chosen(const Choices<Choice>& choices, const std::string& name) {
   return choices.front().second;
 }
 
+// At least two spaces between an option and its description, which help2man needs to tell them
+// apart for the manual page (CLI11 leaves one when the option is one short of its column).
+class HelpFormat : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    return CLI::Formatter::make_option_opts(option) + " ";
+  }
+};
+
+// The viewer's keys, listed after the options (the manual page makes a section of them).
+constexpr const char* kKeysHelp =
+    "Keys:\n"
+    "  Space                       Pause or go on\n"
+    "  Left, Right                 To the start of the previous or next song position\n"
+    "  Home                        From the beginning\n"
+    "  Esc, q                      End\n"
+    "  F11, Alt+Enter              Full screen on or off\n";
+
 }  // namespace
 
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
@@ -41,6 +62,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   std::string sound = "auto", display = "auto";
   CLI::App app{"vilkuset: a DOS-era demo, ported. The song is the clock; sit back and watch."};
   app.name("vilkuset");
+  app.formatter(std::make_shared<HelpFormat>());
+  app.footer(kKeysHelp);
   app.set_version_flag("--version", std::string(VILKUSET_VERSION));
   app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
   app.add_option("--scale", o.scale, "Window size as a multiple of 320 x 240")
@@ -69,6 +92,11 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       ->check(CLI::Range(0.001, 1e7));
   app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
+  app.add_flag("--gentle", o.gentle,
+               "Keep flashes within the flash rules (at most three a second) in every output");
+  app.add_option("--start", o.start,
+                 "Begin at this song position, as seeking there would (a recording: from there)")
+      ->check(CLI::Range(0, static_cast<int>(kLastPosition)));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -83,6 +111,14 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   }
   o.sound = Chosen(kSoundChoices, sound);
   o.display = Chosen(kDisplayChoices, display);
+  if (o.start && !o.record.empty()) {
+    if (o.record_from) {
+      std::cerr << "vilkuset: --start and --record-from both say where a recording begins; "
+                   "give one\n";
+      return 2;
+    }
+    o.record_from = o.start;
+  }
   return o;
 }
 

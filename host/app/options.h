@@ -24,6 +24,8 @@ struct Options {
   std::optional<double> record_seconds;  // the most a recording holds
   std::string record_size;               // WxH
   bool overwrite = false;
+  bool gentle = false;       // flashes kept within the flash rules
+  std::optional<int> start;  // the song position to begin at
 };
 
 // Options, or the exit code to end with at once (after --help, --version or a bad option,

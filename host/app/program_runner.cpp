@@ -2,12 +2,15 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/driver.h"
 #include "host/app/frame_writes.h"
 #include "host/app/presentation_tags.h"
+#include "host/gentle/gentle_display_stage.h"
 #include "music/kit_options.h"
+#include "scenes/scenes.h"
 
 namespace host {
 
@@ -23,9 +26,11 @@ platform::MachineConfig ForThePresentation(platform::MachineConfig config) {
 
 ProgramRunner::ProgramRunner(const platform::MachineConfig& config)
     : stop_signals_({SIGINT, SIGTERM}),
+      config_(ForThePresentation(config)),
       display_(PresentationTagsAt),
-      machine_(ForThePresentation(config)) {
-  machine_.AddSink(&display_);
+      machine_(std::make_unique<platform::Machine>(config_)) {
+  machine_->AddSink(&gate_);
+  display_.AddOutput(&shown_);
 }
 
 ProgramRunner::~ProgramRunner() {
@@ -33,22 +38,45 @@ ProgramRunner::~ProgramRunner() {
   StopWatching();
 }
 
+void ProgramRunner::ShowGently() {
+  if (gentle_) return;
+  gentle_ = std::make_unique<gentle::GentleDisplayStage>();
+  display_.AddStage(gentle_.get());
+}
+
+void ProgramRunner::StartAt(int position) {
+  std::lock_guard lock(commands_);
+  ReplaceMachine(std::clamp<int>(position, 0, kLastPosition));
+}
+
 void ProgramRunner::Start(std::function<void()> on_end) {
   WatchSignals();
   program_ = std::thread([this, on_end = std::move(on_end)] {
-    RunProgram();
+    RunUntilTheEnd();
     if (on_end) on_end();
   });
 }
 
 void ProgramRunner::Run() {
   WatchSignals();
-  RunProgram();
+  RunUntilTheEnd();
   StopWatching();  // no signal touches the machine after this
 }
 
+void ProgramRunner::RunUntilTheEnd() {
+  for (;;) {
+    RunProgram();
+    std::lock_guard lock(commands_);
+    if (!restart_ || stop_requested_) break;
+    restart_ = false;
+    ReplaceMachine(target_);
+  }
+  done_ = true;
+}
+
 void ProgramRunner::RunProgram() {
-  platform::MachineScope scope(machine_);
+  platform::MachineScope scope(*machine_);
+  switched_off_ = false;
   try {
     exit_code_ = DemoProgram();
   } catch (const platform::ProgramExit& exit) {
@@ -58,7 +86,100 @@ void ProgramRunner::RunProgram() {
     exit_code_ = 0;
     switched_off_ = true;
   }
-  done_ = true;
+}
+
+void ProgramRunner::ReplaceMachine(int target) {
+  platform::MachineConfig config = config_;
+  // A viewer's run goes on in real time once there; a recording or a test stays in virtual time.
+  config.replaying = !config.virtual_time;
+  auto machine = std::make_unique<platform::Machine>(config);
+  machine->SetConsole(&machine_->Console());
+  machine->AddSink(&gate_);
+  machine_ = std::move(machine);
+  target_ = target;
+  seeking_ = true;
+  gate_.Close(target);
+}
+
+void ProgramRunner::ReplayGate::Close(int target) {
+  open_ = false;
+  target_ = target;
+  highest_seen_ = 0;
+}
+
+void ProgramRunner::ReplayGate::OnRefresh(const platform::Refresh& refresh) {
+  if (!open_) {
+    // The target, or past it (a jump over it), or a song that started over without reaching it.
+    const int position = PresentationTagsAt(refresh.time).position;
+    highest_seen_ = std::max(highest_seen_, position);
+    if (position < target_ && position >= highest_seen_) return;
+    open_ = true;
+    runner_.ReplayArrived();
+  }
+  runner_.display_.OnRefresh(refresh);
+}
+
+void ProgramRunner::ReplayArrived() {
+  std::lock_guard lock(commands_);
+  if (restart_) return;  // another seek is on its way; this machine is about to go
+  seeking_ = false;
+  ++arrivals_;
+  if (machine_->Replaying()) machine_->GoRealTime();
+  if (paused_) ApplyPause();
+}
+
+void ProgramRunner::TogglePause() {
+  std::lock_guard lock(commands_);
+  paused_ = !paused_;
+  if (!seeking_) ApplyPause();  // else when the replay arrives
+}
+
+void ProgramRunner::ApplyPause() {
+  if (paused_) {
+    machine_->Pause();
+    music::HoldSong(true);
+  } else {
+    music::HoldSong(false);
+    machine_->Resume();
+  }
+}
+
+void ProgramRunner::Seek(int position) {
+  std::lock_guard lock(commands_);
+  SeekLocked(position);
+}
+
+void ProgramRunner::SeekBy(int delta) {
+  std::lock_guard lock(commands_);
+  SeekLocked((seeking_ ? target_ : shown_.position.load()) + delta);
+}
+
+void ProgramRunner::SeekLocked(int position) {
+  if (stop_requested_ || done_) return;
+  target_ = std::clamp<int>(position, 0, kLastPosition);
+  seeking_ = true;
+  restart_ = true;
+  machine_->PowerOff();  // the program's thread replays on a new machine
+}
+
+ViewerStatus ProgramRunner::Status() const {
+  std::lock_guard lock(commands_);
+  return {paused_, seeking_, target_, shown_.position.load(), shown_.row.load(), arrivals_};
+}
+
+void ProgramRunner::Command(ViewerCommand command) {
+  switch (command) {
+    case ViewerCommand::kTogglePause:
+      return TogglePause();
+    case ViewerCommand::kPrevious:
+      return SeekBy(-1);
+    case ViewerCommand::kNext:
+      return SeekBy(+1);
+    case ViewerCommand::kFromStart:
+      return Seek(0);
+    case ViewerCommand::kQuit:
+      return RequestStop();
+  }
 }
 
 void ProgramRunner::RequestStop(int signal) {
@@ -66,7 +187,9 @@ void ProgramRunner::RequestStop(int signal) {
     int none = 0;
     signal_.compare_exchange_strong(none, signal);
   }
-  machine_.PowerOff();
+  std::lock_guard lock(commands_);
+  stop_requested_ = true;
+  machine_->PowerOff();
 }
 
 void ProgramRunner::Stop() {

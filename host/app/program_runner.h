@@ -3,15 +3,41 @@
 // display chain its refreshes flow through (tagged with the song pair and the running step),
 // the program on a thread of its own or on the caller's, and the stop signals, SIGINT and
 // SIGTERM, turned into a power-off and at the end into the exit code the shell expects.
+//
+// It also takes the viewer's commands. Pause stops the machine's clock and holds the song. A
+// seek replays the presentation from the start on a new machine, in virtual time and unseen,
+// up to the first refresh at which the song stands at the target, and goes on from there in
+// real time: what is shown and heard then is exactly what a run from the start shows there.
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "host/app/signal_fd.h"
 #include "host/display/display_chain.h"
 #include "platform/machine.h"
 
+namespace gentle {
+class GentleDisplayStage;
+}
+
 namespace host {
+
+// Where the viewer stands, for a window's title or a terminal's status line.
+struct ViewerStatus {
+  bool paused = false;
+  bool seeking = false;  // a replay is on its way to `target`
+  int target = 0;
+  uint16_t position = 0;  // the song pair of the newest refresh shown
+  uint16_t row = 0;
+  uint32_t arrivals = 0;  // seeks that have landed so far
+  bool operator==(const ViewerStatus&) const = default;
+};
+
+// What the viewer's keys ask for, whatever the output reads them from.
+enum class ViewerCommand { kTogglePause, kPrevious, kNext, kFromStart, kQuit };
 
 class ProgramRunner {
  public:
@@ -24,10 +50,17 @@ class ProgramRunner {
   ProgramRunner(const ProgramRunner&) = delete;
   ProgramRunner& operator=(const ProgramRunner&) = delete;
 
-  platform::Machine& machine() { return machine_; }
+  // The machine the program runs on now; a seek replaces it. Set it up before the program
+  // starts (the console is carried over to the machines of later seeks).
+  platform::Machine& machine() { return *machine_; }
   // Where outputs and display stages are added, before the program starts.
   DisplayChain& display() { return display_; }
+  // Every output shows the refreshes through the gentle stage, which keeps flashes within the
+  // rules (--gentle). Call before adding other stages, before the program starts.
+  void ShowGently();
 
+  // Before Start() or Run(): begin at song position `position`, as a seek there would.
+  void StartAt(int position);
   // Runs the program on a thread of its own. `on_end` runs on that thread once the program has
   // ended, by itself or stopped (keep it short: wake the output's loop).
   void Start(std::function<void()> on_end = {});
@@ -41,6 +74,15 @@ class ProgramRunner {
   // RequestStop(), then waits for the program's thread; the sound is closed when it returns.
   void Stop();
 
+  // --- The viewer's commands, from the output's thread, while the program runs ---
+  void Command(ViewerCommand command);
+  void TogglePause();
+  // To the start of song position `position` (clamped to the presentation's positions).
+  void Seek(int position);
+  // To the start of the position `delta` on from the one shown now (or being sought).
+  void SeekBy(int delta);
+  ViewerStatus Status() const;
+
   // After the end: the exit code of the process. The program's own; 0 when stopped from
   // outside (a window closed); 128 + n when stopped by signal n, as the shell reports it.
   int ExitCode() const;
@@ -48,7 +90,32 @@ class ProgramRunner {
   bool Stopped() const { return switched_off_; }
 
  private:
+  // Between the machine and the display chain: holds back what a replay makes, until the song
+  // stands at the target; then puts the machine into real time and lets refreshes through.
+  class ReplayGate final : public platform::FrameSink {
+   public:
+    explicit ReplayGate(ProgramRunner& runner) : runner_(runner) {}
+    void OnRefresh(const platform::Refresh& refresh) override;
+    void Close(int target);
+    bool open() const { return open_; }
+
+   private:
+    ProgramRunner& runner_;
+    bool open_ = true;
+    int target_ = 0;
+    int highest_seen_ = 0;
+  };
+
   void RunProgram();
+  // The program's thread: runs the program again on a new machine after every seek.
+  void RunUntilTheEnd();
+  // A new machine, replaying up to `target`; with commands_ held.
+  void ReplaceMachine(int target);
+  // The gate opened, on the machine's thread: real time from here, and a pause asked for
+  // during the replay.
+  void ReplayArrived();
+  void SeekLocked(int position);
+  void ApplyPause();
   void WatchSignals();
   void StopWatching();
 
@@ -57,8 +124,31 @@ class ProgramRunner {
   std::thread watcher_;
   std::atomic<int> signal_{0};
 
+  // The song pair of the newest refresh shown.
+  struct ShownPair final : RefreshSink {
+    void OnRefresh(const Refresh& refresh) override {
+      position = refresh.tags.position;
+      row = refresh.tags.row;
+    }
+    std::atomic<uint16_t> position{0}, row{0};
+  };
+
+  platform::MachineConfig config_;
   DisplayChain display_;
-  platform::Machine machine_;
+  std::unique_ptr<gentle::GentleDisplayStage> gentle_;
+  ShownPair shown_;
+  ReplayGate gate_{*this};
+
+  // The viewer's state and the machine it acts on; the machine is replaced only with this held.
+  mutable std::mutex commands_;
+  std::unique_ptr<platform::Machine> machine_;
+  bool stop_requested_ = false;
+  bool restart_ = false;  // a seek has powered the machine off to replay
+  int target_ = 0;
+  bool paused_ = false;
+  bool seeking_ = false;
+  uint32_t arrivals_ = 0;
+
   std::thread program_;
   std::atomic<bool> done_{false};
   int exit_code_ = 0;

@@ -2,21 +2,15 @@
 
 #include <cstring>
 
+#include "host/display/palette_widening.h"
 #include "platform/vga.h"
 
 namespace host {
-namespace {
-
-uint32_t Widen(uint8_t six_bits) {
-  return static_cast<uint32_t>((six_bits << 2) | (six_bits >> 4));
-}
-
-}  // namespace
-
 void PaletteToArgb(const platform::Palette& dac, uint32_t (&colours)[256]) {
   for (int i = 0; i < 256; ++i) {
     const platform::Rgb6& c = dac[i];
-    colours[i] = 0xFF000000u | Widen(c.r) << 16 | Widen(c.g) << 8 | Widen(c.b);
+    colours[i] = 0xFF000000u | uint32_t{WidenSixBits(c.r)} << 16 |
+                 uint32_t{WidenSixBits(c.g)} << 8 | WidenSixBits(c.b);
   }
 }
 

@@ -1,12 +1,11 @@
 #include "host/record/presentation_length.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "core/globals.h"
 #include "music/kit_error.h"
-#include "music/module_file.h"
-#include "music/xmp_song.h"
+#include "music/song_file.h"
+#include "scenes/scenes.h"
 
 namespace host {
 namespace {
@@ -18,7 +17,7 @@ constexpr platform::Ticks kGiveUpAfter = 3600 * platform::kTicksPerSecond;
 constexpr int kWalkRate = 4000;
 
 bool AtEnd(music::SongPair pair) {
-  return pair.position == kLastPosition && pair.row >= kLastRow;
+  return pair.position == kLastPosition && pair.row > kLastRowBeforeEnd;
 }
 
 // Takes the song's ticks or steps in order, up to the start of its second pass.
@@ -49,32 +48,17 @@ SongPass ScriptPass(const music::ScriptedSong& song) {
   return builder.Pass();
 }
 
-// Where the kit looks for its song, in the same order.
-std::string SongPath(const music::KitOptions& kit) {
-  if (!kit.song_path.empty()) return kit.song_path;
-  std::error_code error;
-  if (std::filesystem::exists(ModuleFileName, error)) return ModuleFileName;
-  for (const std::string& folder : kit.song_search_path) {
-    const auto candidate = std::filesystem::path(folder) / ModuleFileName;
-    if (std::filesystem::exists(candidate, error)) return candidate.string();
-  }
-  return ModuleFileName;
-}
-
 }  // namespace
 
 std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit) {
   if (kit.script) return ScriptPass(*kit.script);
   try {
-    std::vector<uint8_t> file = music::ReadModuleFile(SongPath(kit));
-    music::CheckModule(file);
-    music::PrepareForPlayer(file);
-    music::XmpSong song(file);
-    song.Start(kWalkRate);
+    const auto song = music::LoadSong(music::ResolveSongPath(kit, ModuleFileName));
+    song->Start(kWalkRate);
     PassBuilder builder;
     const int64_t give_up = platform::SampleAt(kGiveUpAfter, kWalkRate);
     for (int64_t frames = 0; frames < give_up;) {
-      const music::Tick tick = song.PlayTick();
+      const music::Tick tick = song->PlayTick();
       if (!builder.Take(platform::TimeOfSample(frames, kWalkRate), tick.pair)) break;
       frames += static_cast<int64_t>(tick.frames);
     }

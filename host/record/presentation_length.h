@@ -1,9 +1,9 @@
 #pragma once
 // How long a recording will run, known before it starts. The presentation's last scene ends when
-// the song first stands at row 61 or later of position 26; a song that starts over before then
-// would let it run for ever, so a recording ends there; a range of positions or a time limit may
-// end it sooner. Found by playing the song's ticks through without the machine, which takes a
-// small fraction of the time the recording takes.
+// the song first stands past kLastRowBeforeEnd of kLastPosition (scenes/scenes.h); a song that
+// starts over before then would let it run for ever, so a recording ends there; a range of
+// positions or a time limit may end it sooner. Found by playing the song's ticks through without
+// the machine, which takes a small fraction of the time the recording takes.
 #include <optional>
 #include <vector>
 
@@ -13,9 +13,6 @@
 
 namespace host {
 
-inline constexpr int kLastPosition = 26;
-inline constexpr int kLastRow = 61;
-
 // The song's first pass, in time from its start.
 struct SongPass {
   struct Entry {
@@ -23,8 +20,9 @@ struct SongPass {
     int position;
   };
   std::vector<Entry> entries;  // the first tick and each change of position after it
-  std::optional<platform::Ticks> presentation_end;  // at row 61 of position 26, if it gets there
-  std::optional<platform::Ticks> started_over;      // when the second pass begins, if it does
+  std::optional<platform::Ticks>
+      presentation_end;  // past the last row before the end, if it gets there
+  std::optional<platform::Ticks> started_over;  // when the second pass begins, if it does
 };
 
 // The first pass of the song the kit is set up to play, followed for at most an hour; nothing

@@ -15,6 +15,7 @@ int Record(const Options& options, platform::MachineConfig config, const music::
   job.seconds = options.record_seconds;
   job.size = options.record_size;
   job.overwrite = options.overwrite;
+  job.gentle = options.gentle;
   job.show_progress = isatty(STDERR_FILENO) != 0;
   return RunRecording(job, config, kit, std::cerr);
 }

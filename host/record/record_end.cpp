@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/record/presentation_length.h"
+#include "scenes/scenes.h"
 
 namespace host {
 
@@ -30,7 +30,7 @@ std::string EndedLine(RecordEnd end, platform::Ticks at, platform::Ticks written
       const std::string before = range.to ? "passing position " + std::to_string(*range.to)
                                           : "the presentation's end (position " +
                                                 std::to_string(kLastPosition) + ", row " +
-                                                std::to_string(kLastRow) + ")";
+                                                std::to_string(kLastRowBeforeEnd + 1) + ")";
       const std::string kept = range.from ? "recorded " + ClockTime(written) + " from position " +
                                                 std::to_string(*range.from) + " on"
                                           : "recorded one pass";

@@ -1,17 +1,12 @@
 #include "host/record/record_room.h"
 
-#include <cmath>
 #include <cstdio>
 
+#include "host/record/outputs/output_table.h"
 #include "host/record/record_error.h"
 
 namespace host {
 namespace {
-
-constexpr double kSoundBytesPerSecond = 44'100 * 4;
-constexpr double kPngBytes = 7'300;
-constexpr double kVideoBytesPerSecond = 720'000;  // x264 at 640 x 400
-constexpr double kVideoPixels = 640 * 400;
 
 // The nearest folder that exists on the way up from where the target will be.
 std::filesystem::path ExistingFolder(const RecordTarget& target) {
@@ -39,20 +34,8 @@ std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path) {
 }
 
 uintmax_t EstimatedBytes(const RecordTarget& target, FrameSize size, platform::Ticks written) {
-  const double seconds = platform::ToSeconds(written);
-  double per_second = kSoundBytesPerSecond;
-  switch (target.kind) {
-    case RecordKind::kFolder:
-      per_second += kPngBytes * platform::kTicksPerSecond / platform::kTicksPerRefresh;
-      break;
-    case RecordKind::kWav:
-      break;
-    case RecordKind::kVideo:
-      per_second = kVideoBytesPerSecond * std::pow(size.width * size.height / kVideoPixels, 0.7);
-      if (target.container == "webm") per_second *= 2;
-      break;
-  }
-  return static_cast<uintmax_t>(per_second * seconds);
+  return static_cast<uintmax_t>(target.format->bytes_per_second(size) *
+                                platform::ToSeconds(written));
 }
 
 void CheckRoom(const RecordTarget& target, uintmax_t bytes, const FreeSpace& free_space) {

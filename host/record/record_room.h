@@ -15,9 +15,9 @@ namespace host {
 using FreeSpace = std::function<std::optional<uintmax_t>(const std::filesystem::path& path)>;
 std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path);
 
-// About what `written` of the presentation takes in the target's form, as measured on its own
-// song: a folder 690 kB a second (PNGs of 7.3 kB and the sound), a WAV 176.4 kB, an MP4 or MKV
-// at 640 x 400 720 kB (x264 grows with the 0.7th power of the pixels), a WebM twice that.
+// About what `written` of the presentation takes in the target's form (its row in the outputs
+// table): a folder 690 kB a second, a WAV 176.4 kB, an MP4 or MKV at 640 x 400 720 kB, a WebM
+// twice that.
 uintmax_t EstimatedBytes(const RecordTarget& target, FrameSize size, platform::Ticks written);
 
 // Throws RecordError when the target's folder has less room than `bytes`.

@@ -4,9 +4,7 @@
 #include <optional>
 #include <ostream>
 
-#include "host/record/outputs/folder_output.h"
-#include "host/record/outputs/video_output.h"
-#include "host/record/outputs/wav_output.h"
+#include "host/record/outputs/output_table.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_end.h"
 #include "host/record/record_error.h"
@@ -28,30 +26,21 @@ void CheckRange(const PositionRange& range) {
 // What is to be recorded, checked before anything is written.
 struct Destination {
   RecordTarget target;
-  FrameSize size;
+  OutputSettings settings;
 };
 
 Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
   if (job.seconds && !(*job.seconds > 0)) throw RecordError("--record-seconds must be above 0");
   const RecordTarget target = ParseRecordTarget(job.path);
-  const bool video = target.kind == RecordKind::kVideo;
-  if (!job.size.empty() && !video) throw RecordError("--record-size is for video files only");
-  const FrameSize size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
+  if (!job.size.empty() && target.kind != RecordKind::kVideo)
+    throw RecordError("--record-size is for video files only");
+  OutputSettings settings;
+  settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
+  settings.replace = job.overwrite;
+  settings.ffmpeg = job.ffmpeg;
   CheckNotOverwriting(target, job.overwrite);
-  return {target, size};
-}
-
-std::unique_ptr<RecordOutput> MakeOutput(const RecordJob& job, const Destination& destination) {
-  switch (destination.target.kind) {
-    case RecordKind::kFolder:
-      return std::make_unique<FolderOutput>(destination.target.path, job.overwrite);
-    case RecordKind::kWav:
-      return std::make_unique<WavOutput>(destination.target.path);
-    case RecordKind::kVideo:
-      return std::make_unique<VideoOutput>(destination.target, destination.size, job.ffmpeg);
-  }
-  return nullptr;
+  return {target, settings};
 }
 
 // Takes the kit's sound for the length of a scope, then sets the kit up as it was.
@@ -91,6 +80,7 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
                  std::ostream& errors, const BeforeRun& before_run) {
   config.virtual_time = true;
   ProgramRunner runner(config);
+  if (job.gentle) runner.ShowGently();
   try {
     const Destination destination = CheckDestination(job);
     std::optional<platform::Ticks> limit;
@@ -100,10 +90,11 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
         pass ? ExpectRecording(*pass, job.range, limit) : std::nullopt;
     if (expected) {
       CheckRoom(destination.target,
-                EstimatedBytes(destination.target, destination.size, expected->written),
+                EstimatedBytes(destination.target, destination.settings.size, expected->written),
                 job.free_space);
     }
-    const std::unique_ptr<RecordOutput> output = MakeOutput(job, destination);
+    const std::unique_ptr<RecordOutput> output =
+        destination.target.format->make(destination.target, destination.settings);
     Recorder recorder(*output, job.range, limit, runner.machine());
     runner.display().AddOutput(&recorder);
     std::optional<RecordProgress> progress;

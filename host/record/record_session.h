@@ -20,6 +20,7 @@ struct RecordJob {
   PositionRange range;
   std::string size;  // video WxH; empty for the default
   bool overwrite = false;
+  bool gentle = false;            // record what the gentle stage shows
   std::string ffmpeg = "ffmpeg";  // found on PATH unless it holds a slash
   bool show_progress = false;
   std::optional<double> seconds;       // the most to record

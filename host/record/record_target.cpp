@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "host/record/outputs/output_table.h"
 #include "host/record/record_error.h"
 
 namespace host {
@@ -23,16 +24,18 @@ std::string LowerExtension(const fs::path& path) {
 RecordTarget ParseRecordTarget(const std::string& path) {
   if (path.empty()) throw RecordError("--record needs a path");
   std::error_code error;
-  if (path.back() == '/' || fs::is_directory(path, error)) {
-    return {RecordKind::kFolder, fs::path(path), ""};
+  const std::string ending =
+      path.back() == '/' || fs::is_directory(path, error) ? "/" : LowerExtension(path);
+  std::string files;  // the file endings, for the error: ".wav, .mp4 or .webm"
+  const auto formats = OutputFormats();
+  for (const OutputFormat& format : formats) {
+    if (ending == format.ending) return {format.kind, fs::path(path), format.container, &format};
+    if (format.kind == RecordKind::kFolder) continue;
+    files += files.empty() ? "" : &format == &formats.back() ? " or " : ", ";
+    files += format.ending;
   }
-  const std::string ext = LowerExtension(path);
-  if (ext == ".wav") return {RecordKind::kWav, fs::path(path), ""};
-  if (ext == ".mp4") return {RecordKind::kVideo, fs::path(path), "mp4"};
-  if (ext == ".mkv") return {RecordKind::kVideo, fs::path(path), "matroska"};
-  if (ext == ".webm") return {RecordKind::kVideo, fs::path(path), "webm"};
   throw RecordError("cannot tell what to record into " + path +
-                    ": give a folder (ending in /), a .wav, .mp4, .mkv or .webm file");
+                    ": give a folder (ending in /), a " + files + " file");
 }
 
 void CheckNotOverwriting(const RecordTarget& target, bool overwrite) {

@@ -7,14 +7,17 @@
 namespace host {
 
 enum class RecordKind { kFolder, kWav, kVideo };
+struct OutputFormat;  // outputs/output_table.h
 
 struct RecordTarget {
   RecordKind kind;
   std::filesystem::path path;
   std::string container;  // for video: ffmpeg's muxer, "mp4", "matroska" or "webm"
+  const OutputFormat* format;
 };
 
-// Throws RecordError for a path that names none of them.
+// The row of the table of outputs the path names: a folder when it ends in "/" or is one, else
+// by its extension in any case. Throws RecordError for a path that names none of them.
 RecordTarget ParseRecordTarget(const std::string& path);
 
 // Throws RecordError when the target exists (a file, or a folder that is not empty) and

@@ -11,7 +11,9 @@
 
 #include "host/app/program_runner.h"
 #include "host/app/signal_fd.h"
+#include "host/app/status_line.h"
 #include "host/display/frame_exchange.h"
+#include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal/terminal_session.h"
 #include "host/terminal/terminal_size.h"
@@ -27,9 +29,17 @@ constexpr auto kMinPictureInterval = std::chrono::microseconds(1'000'000 / 35);
 // terminal costs more than this at 35 a second, so such pictures come less often.
 constexpr double kBytesPerSecond = 2'000'000;
 
+// The status line on the terminal's bottom row, which the picture leaves free while it shows.
+void AppendStatus(const std::string& text, TerminalSize size, std::string& out) {
+  out += "\x1b[" + std::to_string(size.rows) + ";1H\x1b[0m";
+  out += text.substr(0, static_cast<size_t>(size.cols));
+  out += "\x1b[K";
+}
+
 }  // namespace
 
-int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::string& error) {
+int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
+                   std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
   if (!size) {
@@ -46,6 +56,7 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
   // SIGTERM, this loop the size changes.
   ProgramRunner runner(config);
+  if (options.gentle) runner.ShowGently();
   SignalFd resized({SIGWINCH});
   Wakeup wake;
   if (!resized.ok() || !wake.ok()) {
@@ -58,9 +69,14 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
   std::ostringstream console;
   runner.display().AddOutput(&exchange);
   runner.machine().SetConsole(&console);
+  if (options.start) runner.StartAt(*options.start);
   {
     TerminalSession session(out);
-    TerminalRenderer renderer(*size);
+    TerminalSize terminal = *size;
+    TerminalRenderer renderer(terminal);
+    TerminalKeys keys;
+    bool keys_open = isatty(STDIN_FILENO) != 0;
+    StatusLine status;
     runner.Start([&wake] { wake.Notify(); });
 
     Frame frame;
@@ -74,10 +90,32 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
         timeout_ms = static_cast<int>(
             std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
       }
-      pollfd fds[2] = {{resized.fd(), POLLIN, 0}, {wake.fd(), POLLIN, 0}};
-      if (poll(fds, 2, timeout_ms) < 0 && errno != EINTR) break;
+      if (!status.text().empty() && timeout_ms < 0) timeout_ms = 250;  // its row numbers move
+      pollfd fds[3] = {{resized.fd(), POLLIN, 0},
+                       {wake.fd(), POLLIN, 0},
+                       {keys_open ? STDIN_FILENO : -1, POLLIN, 0}};
+      if (poll(fds, 3, timeout_ms) < 0 && errno != EINTR) break;
+      bool resize = false;
       if ((fds[0].revents & POLLIN) && !resized.Take().empty()) {
-        if (const auto now_size = QueryTerminalSize(out)) renderer.Resize(*now_size);
+        if (const auto now_size = QueryTerminalSize(out)) terminal = *now_size;
+        resize = true;
+      }
+      if (fds[2].revents != 0) {
+        char typed[64];
+        const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) keys_open = false;
+        for (const ViewerCommand command : keys.Decode({typed, n > 0 ? size_t(n) : 0}))
+          runner.Command(command);
+      }
+      const bool had_status = !status.text().empty();
+      if (status.Update(runner.Status(), Clock::now())) {
+        // The picture gives up the bottom row while the line shows there.
+        resize = resize || had_status != !status.text().empty();
+        pending = pending || have_frame;
+      }
+      if (resize) {
+        renderer.Resize(status.text().empty() ? terminal
+                                              : TerminalSize{terminal.cols, terminal.rows - 1});
         pending = pending || have_frame;  // redraw the last picture at the new size
       }
       if (fds[1].revents & POLLIN) {
@@ -90,6 +128,7 @@ int PlayInTerminal(const Options&, const platform::MachineConfig& config, std::s
       if (!have_frame) continue;
       bytes.clear();
       renderer.Render(frame, bytes);
+      if (!status.text().empty()) AppendStatus(status.text(), terminal, bytes);
       if (bytes.empty()) continue;
       WriteAll(out, bytes);
       const auto cost = std::chrono::duration_cast<Clock::duration>(

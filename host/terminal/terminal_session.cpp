@@ -19,7 +19,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 TerminalSession::TerminalSession(int fd) : fd_(fd) {
   if (isatty(fd) && tcgetattr(fd, &saved_) == 0) {
     termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    // Keys come one at a time for the viewer's controls; Ctrl+C still stops the program.
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
     // TCSANOW, never TCSAFLUSH: what the viewer has typed must stay in the input.
     restore_modes_ = tcsetattr(fd, TCSANOW, &quiet) == 0;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal as the presentation borrows it: the alternate screen, no cursor, no echo (so keys
-// typed meanwhile do not scribble over the picture; they stay unread in the terminal's input).
+// typed meanwhile do not scribble over the picture), keys one at a time for the viewer's
+// controls.
 // Everything is put back when the session ends, however the scope is left.
 #include <termios.h>
 

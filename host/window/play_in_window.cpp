@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "host/app/program_runner.h"
+#include "host/app/status_line.h"
 #include "host/display/frame_exchange.h"
+#include "host/display/geometry.h"
 #include "host/window/window.h"
 
 namespace host {
@@ -48,6 +51,27 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
          (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
+// The viewer's keys; a held arrow key seeks on, one position a repeat.
+std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
+  if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
+  switch (key.keysym.sym) {
+    case SDLK_SPACE:
+      if (key.repeat) return std::nullopt;
+      return ViewerCommand::kTogglePause;
+    case SDLK_LEFT:
+      return ViewerCommand::kPrevious;
+    case SDLK_RIGHT:
+      return ViewerCommand::kNext;
+    case SDLK_HOME:
+      return ViewerCommand::kFromStart;
+    case SDLK_ESCAPE:
+    case SDLK_q:
+      return ViewerCommand::kQuit;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int PlayInWindow(const Options& options, const platform::MachineConfig& config,
@@ -55,13 +79,15 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   // Before SDL or the program starts a thread; the runner takes Ctrl+C and SIGTERM (SDL's own
   // handlers would make them a window close, exit code 0).
   ProgramRunner runner(config);
+  if (options.gentle) runner.ShowGently();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SdlVideo video;
   if (!video.ok) {
     error = video.error;
     return -1;
   }
-  auto window = Window::Open(320 * options.scale, 240 * options.scale, options.fullscreen, error);
+  const int width = platform::kScreenWidth * options.scale;
+  auto window = Window::Open(width, PictureHeightFor(width), options.fullscreen, error);
   if (!window) return -1;
 
   // The program's end (by itself or stopped by a signal) wakes the event loop.
@@ -70,6 +96,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   // (with X, each wake-up would be a message through the display server).
   FrameExchange exchange;
   runner.display().AddOutput(&exchange);
+  if (options.start) runner.StartAt(*options.start);
   runner.Start([done_event] {
     SDL_Event e{};
     e.type = done_event;
@@ -83,6 +110,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   const auto display_refresh = std::chrono::microseconds(1'000'000 / window->DisplayHz());
   auto next_present = steady_clock::now();
   Frame frame;
+  StatusLine status;
   bool running = true;
   while (running) {
     const auto wait =
@@ -99,12 +127,19 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
           window->Exposed();
         } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
           window->ToggleFullscreen();
+        } else if (e.type == SDL_KEYDOWN) {
+          const std::optional<ViewerCommand> command = CommandFor(e.key);
+          if (command) runner.Command(*command);
+          // Ending as closing the window does: at once, exit code 0.
+          if (command == ViewerCommand::kQuit) running = false;
         }
       } while (SDL_PollEvent(&e));
     }
     const auto now = steady_clock::now();
     if (!running || now < next_present) continue;
     if (exchange.TakeNewest(frame)) window->Show(frame);
+    if (status.Update(runner.Status(), now))
+      window->SetTitle(status.text().empty() ? "vilkuset" : "vilkuset - " + status.text());
     // After a stall (a busy host, a window being dragged) from now on, not in a burst.
     next_present += display_refresh;
     if (next_present <= now) next_present = now + display_refresh;

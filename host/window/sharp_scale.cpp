@@ -91,19 +91,16 @@ void FinishStores() {
 
 }  // namespace
 
-Box Letterbox(int out_w, int out_h) {
-  int w = out_w, h = out_w * 3 / 4;
-  if (h > out_h) h = out_h, w = out_h * 4 / 3;
-  return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+Prescale PrescaleFor(const Box& box) {
+  return {std::max(1, box.w / kW), std::max(1, box.h / kH)};
 }
 
 void SharpScaler::Plan(int out_w, int out_h) {
   out_w_ = out_w;
   out_h_ = out_h;
   box_ = Letterbox(out_w, out_h);
-  // The prescale: as many whole copies of each pixel as fit the box, at least one.
-  auto taps = [](int source, int out) {
-    const int times = std::max(1, out / source);
+  const Prescale prescale = PrescaleFor(box_);
+  auto taps = [](int source, int out, int times) {
     const int prescaled = source * times;
     std::vector<Tap> result(static_cast<size_t>(std::max(0, out)));
     for (int i = 0; i < out; ++i) {
@@ -118,8 +115,8 @@ void SharpScaler::Plan(int out_w, int out_h) {
     }
     return result;
   };
-  columns_ = taps(kW, box_.w);
-  rows_ = taps(kH, box_.h);
+  columns_ = taps(kW, box_.w, prescale.across);
+  rows_ = taps(kH, box_.h, prescale.down);
   whole_columns_ =
       std::all_of(columns_.begin(), columns_.end(), [](const Tap& c) { return c.weight == 0; });
   // The same whole number of copies of every pixel, as at 960 or 1280 wide.

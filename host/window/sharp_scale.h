@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "host/display/changed_rows.h"
+#include "host/display/geometry.h"
 
 namespace host {
 
-struct Box {
-  int x, y, w, h;
+// The sharp scale's first step: each pixel copied this many whole times across and down, as
+// many as fit the letterbox, at least once. Bilinear filtering then takes it to the box.
+struct Prescale {
+  int across = 0, down = 0;
+  bool operator==(const Prescale&) const = default;
 };
-
-// The largest 4:3 rectangle centred in an output of out_w x out_h.
-Box Letterbox(int out_w, int out_h);
+Prescale PrescaleFor(const Box& box);
 
 class SharpScaler {
  public:

@@ -6,15 +6,11 @@
 #include <string_view>
 
 #include "host/display/frame_pixels.h"
+#include "host/window/cpu_painter.h"
+#include "host/window/gpu_painter.h"
 
 namespace host {
 namespace {
-
-constexpr int kW = platform::kScreenWidth;
-constexpr int kH = platform::kScreenHeight;
-// A still picture is drawn again when the window was exposed, and this often all the same, in
-// case the window lost its contents without saying so.
-constexpr auto kRedrawStill = std::chrono::seconds(1);
 
 // Whether the renderer's GL runs on the CPU (Mesa's llvmpipe, softpipe, swrast): there, every
 // textured draw is a software rasteriser's work, and drawing on the window surface is cheaper.
@@ -40,12 +36,6 @@ bool RendererIsSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
-// Whether the window's surface takes 0xAARRGGBB words as they are.
-bool SurfaceIsArgb(SDL_Surface* surface) {
-  return surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-                                surface->format->format == SDL_PIXELFORMAT_ARGB8888);
-}
-
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std::string& error) {
@@ -62,60 +52,42 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0)
     w->stats_.SetHostRefreshRate(mode.refresh_rate);
-  w->argb_.resize(static_cast<size_t>(kW) * kH);
-  w->renderer_ =
-      SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-  if (w->renderer_ == nullptr) {
+  auto make_renderer = [&] {
+    return SDL_CreateRenderer(w->window_, -1,
+                              SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  };
+  SDL_Renderer* renderer = make_renderer();
+  if (renderer == nullptr) {
     error = SDL_GetError();
     return nullptr;
   }
-  if (RendererIsSoftware(w->renderer_)) {
-    SDL_DestroyRenderer(w->renderer_);
-    w->renderer_ = nullptr;
+  if (RendererIsSoftware(renderer)) {
+    SDL_DestroyRenderer(renderer);
     // Left to itself SDL would back the surface of a GL window with the same GL renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SurfaceIsArgb(SDL_GetWindowSurface(w->window_))) {
-      SDL_ShowCursor(SDL_DISABLE);
-      SDL_ShowWindow(w->window_);
-      return w;
-    }
-    // A surface of another layout: the renderer after all.
-    w->renderer_ =
-        SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (w->renderer_ == nullptr) {
-      error = SDL_GetError();
-      return nullptr;
+    if (CpuPainter::SurfaceIsArgb(SDL_GetWindowSurface(w->window_))) {
+      w->painter_ = std::make_unique<CpuPainter>(w->window_);
+    } else {
+      // A surface of another layout: the renderer after all.
+      renderer = make_renderer();
+      if (renderer == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+      }
     }
   }
-  w->frame_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kW, kH);
-  if (w->frame_ == nullptr) {
-    error = SDL_GetError();
-    return nullptr;
+  if (!w->painter_) {
+    w->painter_ = GpuPainter::Make(renderer, error);
+    if (!w->painter_) return nullptr;
   }
-  SDL_SetTextureScaleMode(w->frame_, SDL_ScaleModeNearest);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_ShowWindow(w->window_);
   return w;
 }
 
 Window::~Window() {
-  if (prescale_) SDL_DestroyTexture(prescale_);
-  if (frame_) SDL_DestroyTexture(frame_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  painter_.reset();
   if (window_) SDL_DestroyWindow(window_);
-}
-
-void Window::ResizePrescale(int out_w, int out_h) {
-  const Box box = Letterbox(out_w, out_h);
-  const int a = std::max(1, box.w / kW), b = std::max(1, box.h / kH);
-  if (a == prescale_a_ && b == prescale_b_ && prescale_) return;
-  if (prescale_) SDL_DestroyTexture(prescale_);
-  prescale_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                kW * a, kH * b);
-  SDL_SetTextureScaleMode(prescale_, SDL_ScaleModeLinear);
-  prescale_a_ = a;
-  prescale_b_ = b;
 }
 
 bool Window::Unchanged(const Frame& frame, int out_w, int out_h) const {
@@ -137,11 +109,7 @@ void Window::Remember(const Frame& frame, int out_w, int out_h) {
 
 void Window::Show(const Frame& frame) {
   int out_w = 0, out_h = 0;
-  if (renderer_ != nullptr) {
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  } else {
-    SDL_GetWindowSizeInPixels(window_, &out_w, &out_h);
-  }
+  painter_->OutputSize(out_w, out_h);
   if (Unchanged(frame, out_w, out_h)) {
     stats_.Unchanged(frame);
     return;
@@ -149,66 +117,12 @@ void Window::Show(const Frame& frame) {
   // The colours are worked out again only when the DAC changed.
   const bool new_colours = !shown_ || frame.dac != shown_dac_;
   if (new_colours) PaletteToArgb(frame.dac, colours_);
-  const bool text_mode = frame.mode != platform::kMode13h;
-  if (renderer_ != nullptr) {
-    Remember(frame, out_w, out_h);
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) == 0) {
-      IndicesToArgb(frame.pixels.data(), text_mode, colours_, texels, pitch);
-      SDL_UnlockTexture(frame_);
-    }
-    DrawWithRenderer(out_w, out_h);
-  } else {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    const bool full = new_colours || exposed_ || frame.mode != shown_mode_ ||
-                      surface != drawn_surface_ || out_w != shown_w_ || out_h != shown_h_ ||
-                      std::chrono::steady_clock::now() - drawn_whole_at_ >= kRedrawStill;
-    const SourceRows changed =
-        full ? SourceRows().set() : ChangedRows(frame.pixels.data(), shown_pixels_.data());
-    Remember(frame, out_w, out_h);
-    IndicesToArgb(frame.pixels.data(), text_mode, colours_, argb_.data(), kW * 4, changed);
-    DrawOnSurface(surface, changed, full);
-  }
+  const bool full = new_colours || exposed_ || frame.mode != shown_mode_ || out_w != shown_w_ ||
+                    out_h != shown_h_;
+  painter_->Paint(frame, colours_, shown_pixels_.data(), full);
+  Remember(frame, out_w, out_h);
   exposed_ = false;
   stats_.Presented(frame);
-}
-
-void Window::DrawWithRenderer(int out_w, int out_h) {
-  ResizePrescale(out_w, out_h);
-  SDL_SetRenderTarget(renderer_, prescale_);
-  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const Box box = Letterbox(out_w, out_h);
-  const SDL_Rect rect{box.x, box.y, box.w, box.h};
-  SDL_RenderCopy(renderer_, prescale_, nullptr, &rect);
-  SDL_RenderPresent(renderer_);
-}
-
-void Window::DrawOnSurface(SDL_Surface* surface, const SourceRows& changed, bool full) {
-  // The surface is made again after a resize; its size is the window's in pixels.
-  if (!SurfaceIsArgb(surface)) return;
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  if (full) {
-    scaler_.Draw(argb_.data(), surface->pixels, surface->w, surface->h, surface->pitch);
-  } else {
-    // Only the rows redrawn go to the display: X copies a fraction of the picture.
-    rects_.clear();
-    for (const Box& area : scaler_.Update(argb_.data(), changed, surface->pixels, surface->w,
-                                          surface->h, surface->pitch)) {
-      rects_.push_back({area.x, area.y, area.w, area.h});
-    }
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (full) {
-    drawn_surface_ = surface;
-    drawn_whole_at_ = std::chrono::steady_clock::now();
-    SDL_UpdateWindowSurface(window_);
-  } else if (!rects_.empty()) {
-    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
-  }
 }
 
 void Window::ToggleFullscreen() {

@@ -1,6 +1,8 @@
 #include "tests/e2e/virtual_display.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -109,6 +111,39 @@ void VirtualDisplay::RequestClose() {
 bool VirtualDisplay::WindowGone() {
   XWindowAttributes attributes{};
   return XGetWindowAttributes(static_cast<Display*>(display_), window_, &attributes) == 0;
+}
+
+void VirtualDisplay::PressKey(const char* keysym) {
+  auto* display = static_cast<Display*>(display_);
+  // No window manager gives the window the focus; a user's click would.
+  XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+std::string VirtualDisplay::Title() {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(static_cast<Display*>(display_), window_, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+std::vector<uint8_t> VirtualDisplay::Picture() {
+  auto* display = static_cast<Display*>(display_);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window_, &attributes) == 0) return {};
+  XImage* image = XGetImage(display, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(image->data);
+  std::vector<uint8_t> picture(bytes, bytes + image->bytes_per_line * image->height);
+  XDestroyImage(image);
+  return picture;
 }
 
 }  // namespace e2e

@@ -4,7 +4,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -24,6 +26,11 @@ class VirtualDisplay {
   // Whether that window has been destroyed since (SDL replaces the window it shows first when
   // the renderer wants one of another kind).
   bool WindowGone();
+  // Presses and lets go a key (an X keysym name: "space", "Right", "Escape") in that window.
+  void PressKey(const char* keysym);
+  // That window's title now, and its picture (empty when it cannot be read).
+  std::string Title();
+  std::vector<uint8_t> Picture();
 
  private:
   pid_t pid_ = -1;

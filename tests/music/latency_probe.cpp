@@ -4,12 +4,15 @@
 // A song sounds a short note on every fourth row and is silent in between; the output is
 // wrapped so that the moment each note's first sample leaves for the device is known (SDL plays
 // a block from the moment its callback returns the block, plus what the driver holds). Prints
-// each row's offset: reported minus played, positive when the report comes late.
+// each row's offset: reported minus played, positive when the report comes late. With
+// "--pause", a viewer pauses for 2 s after 2 s: the offsets after it should be those before.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "host/sound/sdl_sound_device.h"
@@ -51,7 +54,8 @@ class OnsetWatch final : public music::AudioSource {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool pause = argc > 1 && std::strcmp(argv[1], "--pause") == 0;
   modwriter::ModSong song;
   song.samples[0].loop_length = 2;  // a one-shot blip
   for (int row = 0; row < 64; row += 4) {
@@ -79,12 +83,25 @@ int main() {
     Module* module = LoadModule("probe.mod", &ModPlayer, nullptr);
     PlayModule(module, 0);
     uint16_t last_row = 0xFFFF;
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(4);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(pause ? 8 : 4);
+    std::thread viewer;
+    if (pause) {
+      viewer = std::thread([&machine] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        machine.Pause();
+        music::HoldSong(true);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        music::HoldSong(false);
+        machine.Resume();
+        std::printf("paused for 2 s\n");
+      });
+    }
     while (Clock::now() < end) {
       PollMusic();
       if (PlayerInfo->Row != last_row && PlayerInfo->Row % 4 == 0) reported.push_back(Clock::now());
       last_row = PlayerInfo->Row;
     }
+    if (viewer.joinable()) viewer.join();
     StopModule(module);
     FreeModule(module);
     CloseMusic();

@@ -1,9 +1,13 @@
-// The machine's speed: frame pacing, the video bus, and switching it off; its displays.
+// The machine's speed: frame pacing, the video bus, switching it off, pausing it and a replay
+// that goes on in real time; its displays.
 #include "platform/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,6 +146,56 @@ TEST(RealClock, ASleepEndsAtOnceWhenInterrupted) {
   clock.Interrupt();
   clock.SleepUntil(clock.Now() + 3600 * platform::kTicksPerSecond);  // returns at once
   EXPECT_LT(clock.Now(), platform::kTicksPerSecond);
+}
+
+TEST(Pause, TheProgramWaitsAtItsNextAccessUntilResumedOrSwitchedOff) {
+  for (const bool resume : {true, false}) {
+    Machine m(Virtual());
+    m.Pause();
+    std::atomic<bool> went_on{false}, switched_off{false};
+    std::thread program([&] {
+      try {
+        m.Access();
+        went_on = true;
+      } catch (const platform::SwitchedOff&) {
+        switched_off = true;
+      }
+    });
+    if (resume) {
+      m.Resume();
+    } else {
+      m.PowerOff();
+    }
+    program.join();  // a machine left waiting would hang here
+    EXPECT_EQ(went_on, resume);
+    EXPECT_EQ(switched_off, !resume);
+  }
+}
+
+TEST(RealClock, StandsStillWhilePausedAndGoesOnFromThere) {
+  platform::RealClock clock(5 * platform::kTicksPerSecond);
+  EXPECT_GE(clock.Now(), 5 * platform::kTicksPerSecond);
+  clock.Pause();
+  const platform::Ticks paused_at = clock.Now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock.Now(), paused_at);
+  clock.Resume();
+  // On from where it stood, not from where the host's clock is now.
+  EXPECT_LT(clock.Now() - paused_at, platform::FromSeconds(0.015));
+}
+
+TEST(Replay, RunsInVirtualTimeUntilToldThenGoesOnInRealTimeFromThere) {
+  MachineConfig config;
+  config.replaying = true;
+  Machine m(config);
+  EXPECT_TRUE(m.IsVirtual());
+  EXPECT_TRUE(m.Replaying());
+  m.WaitUntil(3600 * platform::kTicksPerSecond);  // an hour of virtual time, at once
+  m.GoRealTime();
+  EXPECT_FALSE(m.IsVirtual());
+  EXPECT_FALSE(m.Replaying());
+  EXPECT_GE(m.Now(), 3600 * platform::kTicksPerSecond);
+  EXPECT_LT(m.Now(), 3601 * platform::kTicksPerSecond);
 }
 
 }  // namespace

@@ -5,18 +5,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "song_fixture.h"
+#include "song_score.h"
 
 namespace song_test {
 namespace {
-
-constexpr std::size_t kTagOffset = 1080, kLengthOffset = 950, kRestartOffset = 951;
-constexpr std::size_t kOrderOffset = 952, kPatternOffset = 1084, kPatternBytes = 1024;
 
 int Word(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b.at(at) << 8 | b.at(at + 1);
@@ -36,21 +35,9 @@ int StoredPatterns(const std::vector<std::uint8_t>& b) {
   return 1 + *std::max_element(b.begin() + kOrderOffset, b.begin() + kOrderOffset + 128);
 }
 
-struct Note {
-  int period, sample, effect, param;
-};
-
-Note NoteAt(const std::vector<std::uint8_t>& b, int position, int row, int channel) {
-  const std::size_t pattern = b.at(kOrderOffset + static_cast<std::size_t>(position));
-  const std::size_t at =
-      kPatternOffset + pattern * kPatternBytes + static_cast<std::size_t>(row * 16 + channel * 4);
-  return {(b[at] & 0x0F) << 8 | b[at + 1], (b[at] & 0xF0) | b[at + 2] >> 4, b[at + 2] & 0x0F,
-          b[at + 3]};
-}
-
 bool RowHasNote(const std::vector<std::uint8_t>& b, int position, int row) {
   for (int ch = 0; ch < 4; ++ch) {
-    if (NoteAt(b, position, row, ch).period != 0) return true;
+    if (CellAt(b, position, row, ch).period != 0) return true;
   }
   return false;
 }
@@ -123,6 +110,57 @@ TEST(SongFile, SamplesStartQuietAndLoopWithoutJumps) {
   }
 }
 
+std::string NameOf(const std::vector<std::uint8_t>& b, int slot) {
+  const auto at = b.begin() + 20 + 30 * slot;
+  return {at, std::find(at, at + 22, 0)};
+}
+
+// A note on a channel stops the one before it. Kicks and crashes must ring out: each plays at
+// least 90 % of its sound's energy before the next note on its channel, unless that note is a
+// kick again (a drum struck anew damps itself).
+TEST(SongFile, KicksAndCrashesRingOut) {
+  const auto& b = BuiltSong();
+  const auto data = SampleData(b);
+  auto rings = [&](int slot) {
+    const std::string name = NameOf(b, slot);
+    return name.find("kick") != std::string::npos || name.find("crash") != std::string::npos;
+  };
+  double least = 1.0;
+  for (int ch = 0; ch < 4; ++ch) {
+    int slot = -1, period = 0;
+    double played = 0.0;  // sample frames played since the note
+    auto check = [&](int position, int row, int next_slot) {
+      if (slot < 0 || !rings(slot)) return;
+      if (next_slot >= 0 && NameOf(b, next_slot).find("kick") != std::string::npos &&
+          NameOf(b, slot).find("kick") != std::string::npos) {
+        return;
+      }
+      const auto& d = data[static_cast<std::size_t>(slot)];
+      double total = 0.0, heard = 0.0;
+      for (std::size_t i = 0; i < d.size(); ++i) {
+        total += d[i] * d[i];
+        if (static_cast<double>(i) < played) heard += d[i] * d[i];
+      }
+      least = std::min(least, heard / total);
+      EXPECT_GE(heard / total, 0.9) << NameOf(b, slot) << " cut at position " << position << " row "
+                                    << row << " channel " << ch;
+    };
+    for (int position = 0; position < b[kLengthOffset]; ++position) {
+      for (int row = 0; row < 64; ++row) {
+        const ScoreCell c = CellAt(b, position, row, ch);
+        if (c.period != 0 && c.effect != 0x3) {
+          const int next = c.sample > 0 ? c.sample - 1 : slot;
+          check(position, row, next);
+          slot = next, period = c.period, played = 0.0;
+        }
+        // 6 ticks of 882 frames at 44.1 kHz: 0.12 s, at the rate the period plays.
+        if (period > 0) played += 0.12 * 3546894.6 / period;
+      }
+    }
+  }
+  std::printf("the least of a kick or crash heard: %.0f %%\n", 100.0 * least);
+}
+
 TEST(SongFile, CreditCueRowsCarryANoteAndLittleElse) {
   const auto& b = BuiltSong();
   const std::set<std::pair<int, int>> cues = {{0, 0}, {0, 16}, {0, 28}, {0, 32}, {0, 48}, {0, 60},
@@ -147,7 +185,7 @@ TEST(SongFile, UsesOnlyEffectsThatPlayAlike) {
   for (int position = 0; position < b[kLengthOffset]; ++position) {
     for (int row = 0; row < 64; ++row) {
       for (int ch = 0; ch < 4; ++ch) {
-        const Note n = NoteAt(b, position, row, ch);
+        const ScoreCell n = CellAt(b, position, row, ch);
         EXPECT_TRUE(allowed.contains(n.effect))
             << "effect " << n.effect << " at position " << position << " row " << row;
         if (n.effect == 0xF) {

@@ -1,4 +1,5 @@
-// The built song, and its renderings by both players, made once per test program.
+// The built song, and its renderings by both players at the program's own settings, made once
+// per test program and shared by every test.
 #pragma once
 
 #include <string>
@@ -12,10 +13,16 @@ namespace song_test {
 inline constexpr int kPositions = 27;
 inline constexpr int kLastRowWatched = 61;
 
+// The channels of the score.
+inline constexpr int kScoreChannels = 4;
+
 enum class Player { kXmp, kOpenmpt };
 
 const std::vector<std::uint8_t>& BuiltSong();
+// The whole mix.
 const Rendering& RenderingBy(Player player);
+// One channel alone, at its place in the stereo field.
+const Rendering& SoloBy(Player player, int channel);
 std::string NameOf(Player player);
 
 }  // namespace song_test

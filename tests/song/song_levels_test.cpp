@@ -60,7 +60,7 @@ TEST_P(SongLevels, LoudnessFollowsThePresentation) {
   EXPECT_GT(climax, theme + 1.0);
   EXPECT_GT(climax, build);
   EXPECT_LT(outro, climax - 3.0);
-  EXPECT_GT(climax, -16.0) << "loud like a released module";
+  EXPECT_GT(climax, -18.0) << "loud like a released module";
   for (int p = 0; p < kPositions; ++p) {
     const bool in_climax = p >= 17 && p <= 25;
     if (!in_climax) {

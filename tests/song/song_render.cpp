@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 #include <set>
 #include <stdexcept>
 
@@ -18,7 +19,7 @@ std::vector<std::uint8_t> ReadSong(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Rendering RenderWithXmp(const std::vector<std::uint8_t>& song) {
+Rendering RenderWithXmp(const std::vector<std::uint8_t>& song, const RenderSettings& settings) {
   xmp_context ctx = xmp_create_context();
   std::vector<std::uint8_t> copy = song;
   if (xmp_load_module_from_memory(ctx, copy.data(), static_cast<long>(copy.size())) != 0) {
@@ -27,6 +28,10 @@ Rendering RenderWithXmp(const std::vector<std::uint8_t>& song) {
   }
   xmp_start_player(ctx, kRate, 0);
   xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+  xmp_set_player(ctx, XMP_PLAYER_MIX, settings.separation);
+  if (settings.solo_channel >= 0) {
+    for (int ch = 0; ch < 4; ++ch) xmp_channel_mute(ctx, ch, ch == settings.solo_channel ? 0 : 1);
+  }
   Rendering r;
   constexpr int kMaxTicks = 20 * 60 * 50;  // far beyond any song we make
   int last_position = -1;
@@ -50,9 +55,17 @@ Rendering RenderWithXmp(const std::vector<std::uint8_t>& song) {
   return r;
 }
 
-Rendering RenderWithOpenmpt(const std::vector<std::uint8_t>& song) {
-  openmpt::module mod(song);
+Rendering RenderWithOpenmpt(const std::vector<std::uint8_t>& song, const RenderSettings& settings) {
+  openmpt::module_ext mod(song);
   mod.set_repeat_count(0);
+  mod.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, settings.separation);
+  if (settings.solo_channel >= 0) {
+    auto* interactive =
+        static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
+    for (int ch = 0; ch < mod.get_num_channels(); ++ch) {
+      interactive->set_channel_mute_status(ch, ch != settings.solo_channel);
+    }
+  }
   Rendering r;
   r.first_speed = mod.get_current_speed();
   r.first_tempo = static_cast<int>(mod.get_current_tempo());
@@ -83,6 +96,13 @@ std::vector<int> RowsPlayed(const Rendering& r, int position) {
     if (s.position == position) rows.insert(s.row);
   }
   return {rows.begin(), rows.end()};
+}
+
+std::size_t FrameOfRow(const Rendering& r, int position, int row) {
+  for (const Stamp& s : r.stamps) {
+    if (s.position == position && s.row == row) return s.first_frame;
+  }
+  return r.frames.size() / 2;
 }
 
 Levels MeasureLevels(const Rendering& r, int positions) {

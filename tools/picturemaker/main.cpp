@@ -1,11 +1,14 @@
 // picturemaker: draws the seven pictures and writes them as indexed PNG files, each with the
 // palette the presentation shows it in. Usage: picturemaker OUTPUT_DIRECTORY
+// With --icon SIZE FILE it draws the program's icon instead, SIZE pixels square.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "pictures/indexed_png.h"
 #include "tools/picturemaker/drawings.h"
+#include "tools/picturemaker/icon.h"
 #include "tools/picturemaker/preview_palettes.h"
 
 namespace {
@@ -21,8 +24,13 @@ bool Write(const std::string& directory, const char* name, const picturemaker::C
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--icon") {
+    const std::string error = picturemaker::WriteIcon(std::atoi(argv[2]), argv[3]);
+    if (!error.empty()) std::fprintf(stderr, "picturemaker: %s\n", error.c_str());
+    return error.empty() ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: picturemaker OUTPUT_DIRECTORY\n");
+    std::fprintf(stderr, "usage: picturemaker OUTPUT_DIRECTORY | --icon SIZE FILE\n");
     return 2;
   }
   using namespace picturemaker;

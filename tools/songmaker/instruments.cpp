@@ -19,14 +19,45 @@ std::size_t Samples(double seconds, double rate) {
   return static_cast<std::size_t>(seconds * rate) & ~std::size_t{1};
 }
 
+// The nearest even whole number: sample lengths and loops are counted in words.
+std::size_t Even(double samples) {
+  return 2 * static_cast<std::size_t>(std::lround(samples / 2.0));
+}
+
+// A row lasts 6 ticks of 20 ms; a sample played at `rate` moves this far in one.
+std::size_t RowSamples(double rate) {
+  return static_cast<std::size_t>(std::lround(0.12 * rate));
+}
+
 Sample Make(const std::string& name, const Signal& s, int volume, std::size_t loop_start = 0,
             std::size_t loop_length = 0) {
   return Sample{name, ToEightBit(s), volume, static_cast<int>(loop_start),
                 static_cast<int>(loop_length)};
 }
 
-Sample Kick() {
-  const double rate = kDrumRate;
+Signal Normalized(Signal s) {
+  double peak = 0.0;
+  for (double v : s) peak = std::max(peak, std::abs(v));
+  if (peak > 0.0) {
+    for (double& v : s) v /= peak;
+  }
+  return s;
+}
+
+// Adds `part` times `gain` into `into` from sample `at` on, lengthening `into` as needed.
+void MixIn(Signal& into, const Signal& part, std::size_t at, double gain) {
+  if (into.size() < at + part.size()) into.resize(at + part.size(), 0.0);
+  for (std::size_t i = 0; i < part.size(); ++i) into[at + i] += gain * part[i];
+}
+
+// Ends `s` after `length` samples, closing over its last `release` samples (a choked cymbal).
+Signal Choked(Signal s, std::size_t length, std::size_t release) {
+  s.resize(std::min(s.size(), length));
+  Fade(s, 0, std::min(release, s.size()));
+  return s;
+}
+
+Signal Kick(double rate) {
   Signal s(Samples(0.42, rate));
   Noise noise(0x1234567u);
   double phase = 0.0;
@@ -34,16 +65,15 @@ Sample Kick() {
     const double t = static_cast<double>(i) / rate;
     const double freq = 46.0 + 130.0 * std::exp(-t / 0.028);  // the falling thump
     phase += 2.0 * kPi * freq / rate;
-    const double body = std::sin(phase) * std::exp(-t / 0.2);
+    const double body = std::sin(phase) * std::exp(-t / 0.17);
     const double click = 0.3 * noise.Next() * std::exp(-t / 0.0015);
     s[i] = std::tanh(1.8 * (body + click));
   }
   Fade(s, 8, Samples(0.04, rate));
-  return Make("kick", s, 64);
+  return s;
 }
 
-Sample Snare() {
-  const double rate = kDrumRate;
+Signal Snare(double rate) {
   Signal rattle(Samples(0.3, rate));
   Noise noise(0xBADC0DEu);
   for (double& v : rattle) v = noise.Next();
@@ -56,7 +86,7 @@ Sample Snare() {
     s[i] = std::tanh(1.4 * (tone + 0.9 * rattle[i] * std::exp(-t / 0.085)));
   }
   Fade(s, 6, Samples(0.05, rate));
-  return Make("snare", s, 64);
+  return s;
 }
 
 // Six detuned square waves, the classic drum-machine metal, with a little noise on top.
@@ -76,7 +106,42 @@ Signal Metal(double seconds, double decay, double noise_share, std::uint32_t see
   return s;
 }
 
-Sample Tom() {
+Signal ClosedHat() {
+  return Metal(0.09, 0.02, 0.4, 0x51u);
+}
+Signal OpenHat() {
+  return Metal(0.5, 0.15, 0.4, 0x52u);
+}
+Signal Crash() {
+  return Metal(1.6, 0.5, 0.7, 0x53u);
+}
+
+// A hat on the kick's channel would cut the kick short, so the hat that follows a kick a row
+// later is part of the kick's own sample. The gains are the pattern's volumes for the two.
+Signal KickWithHat() {
+  Signal s = Normalized(Kick(kMetalRate));
+  MixIn(s, Normalized(ClosedHat()), RowSamples(kMetalRate), 34.0 / 64.0);
+  return s;
+}
+
+// The climax's first half bar in one sample, so that the crash rings through it: crash and kick
+// on the downbeat, then hat, open hat, snare and hats on the rows that follow, as in the bar.
+Signal CrashOpening() {
+  const std::size_t row = RowSamples(kMetalRate);
+  Signal s = Normalized(Kick(kMetalRate));
+  MixIn(s, Normalized(Crash()), 0, 40.0 / 64.0);
+  MixIn(s, Normalized(ClosedHat()), row, 34.0 / 64.0);
+  MixIn(s, Choked(Normalized(OpenHat()), 2 * row, row / 8), 2 * row, 30.0 / 64.0);
+  MixIn(s, Normalized(ClosedHat()), 3 * row, 34.0 / 64.0);
+  MixIn(s, Normalized(Snare(kMetalRate)), 4 * row, 60.0 / 64.0);
+  MixIn(s, Normalized(ClosedHat()), 5 * row, 34.0 / 64.0);
+  MixIn(s, Choked(Normalized(OpenHat()), row, row / 8), 6 * row, 30.0 / 64.0);
+  MixIn(s, Normalized(ClosedHat()), 7 * row, 34.0 / 64.0);
+  // The next bar's kick takes over at row 8; the crash is choked just before it.
+  return Choked(s, Even(8.0 * static_cast<double>(row)), row / 4);
+}
+
+Signal Tom() {
   const double rate = kDrumRate;
   Signal s(Samples(0.45, rate));
   double phase = 0.0;
@@ -86,20 +151,32 @@ Sample Tom() {
     s[i] = std::tanh(1.5 * std::sin(phase) * std::exp(-t / 0.14));
   }
   Fade(s, 8, Samples(0.05, rate));
-  return Make("tom", s, 64);
+  return s;
 }
 
-// A pitched sound made of whole cycles of `cycle` samples: `attack_cycles` cycles that change
-// from the first timbre to the sustained one, then `loop_cycles` cycles that repeat. `wave`
-// gives the value at sample n for a progress u through the attack (0..1, 1 from the loop on);
-// the loop is seamless as long as wave(n, 1) repeats every loop length.
-Sample Periodic(const std::string& name, int volume, std::size_t cycle, std::size_t attack_cycles,
-                std::size_t loop_cycles, const std::function<double(std::size_t, double)>& wave) {
-  const std::size_t attack = cycle * attack_cycles, loop = cycle * loop_cycles;
+// Samples a cycle for a pitched sound tuned to A440: a note written as C-2 plays the sample at
+// 8287 Hz and should sound the C of octave 2 + octave_shift. (libxmp plays the notes of the
+// period table in equal temperament; players that take the table's rounded periods as they are
+// play some notes up to 6 cents sharp.)
+double CycleOf(const Instrument& inst) {
+  const double c = 440.0 * std::exp2((12.0 * (2 + inst.octave_shift) - 57.0) / 12.0);
+  return RateOfPeriod(PeriodOfNote(12)) / c;
+}
+
+// A pitched sound: an attack of about `attack_cycles` cycles that changes from the first timbre
+// to the sustained one, then a loop of exactly `loop_cycles` cycles that repeats. A cycle of the
+// tuning is seldom a whole number of samples, but the loop of many cycles is, to within a cent.
+// `wave` gives the value at x cycles from the start for a progress u through the attack (0..1,
+// 1 from the loop on); the loop is seamless as long as wave(x, 1) repeats every loop_cycles.
+Sample Periodic(const std::string& name, int volume, double cycle, double attack_cycles,
+                int loop_cycles, const std::function<double(double, double)>& wave) {
+  const std::size_t loop = Even(loop_cycles * cycle);
+  const double exact = static_cast<double>(loop) / loop_cycles;
+  const std::size_t attack = Even(attack_cycles * exact);
   Signal s(attack + loop);
   for (std::size_t n = 0; n < s.size(); ++n) {
     const double u = n < attack ? static_cast<double>(n) / static_cast<double>(attack) : 1.0;
-    s[n] = wave(n, u);
+    s[n] = wave(static_cast<double>(n) / exact, u);
   }
   Fade(s, 24, 0);
   return Make(name, s, volume, attack, loop);
@@ -112,27 +189,26 @@ double Glide(double from, double to, double u) {
 
 // How much of harmonic h passes a soft low-pass at harmonic `cutoff`.
 double Soft(double h, double cutoff) {
-  return 1.0 / std::sqrt(1.0 + std::pow(h / cutoff, 4));
+  const double r = h / cutoff, r2 = r * r;
+  return 1.0 / std::sqrt(1.0 + r2 * r2);
 }
 
 Sample Bass() {
-  constexpr std::size_t kCycle = 128;
-  return Periodic("bass", 64, kCycle, 24, 1, [](std::size_t n, double u) {
+  return Periodic("bass", 64, CycleOf(kBass), 24, 16, [](double x, double u) {
     const double cutoff = Glide(28.0, 4.5, u), level = Glide(1.0, 0.72, u);
     double v = 0.0;
     for (int h = 1; h < 64; ++h) {
       const double odd = h % 2 == 1 ? 1.0 : 0.6;  // a little hollow, between saw and square
-      v += odd * Soft(h, cutoff) / h * std::sin(2.0 * kPi * h * static_cast<double>(n) / kCycle);
+      v += odd * Soft(h, cutoff) / h * std::sin(2.0 * kPi * h * x);
     }
     return level * v;
   });
 }
 
 Sample Lead() {
-  constexpr std::size_t kCycle = 32, kLoopCycles = 128;
-  return Periodic("lead", 64, kCycle, 48, kLoopCycles, [](std::size_t n, double u) {
-    // A pulse whose width sways once per loop: the cycle stays 32 samples, the timbre moves.
-    const double x = static_cast<double>(n) / kCycle;
+  constexpr int kLoopCycles = 128;
+  return Periodic("lead", 64, CycleOf(kLead), 48, kLoopCycles, [](double x, double u) {
+    // A pulse whose width sways once per loop: the pitch stays, the timbre moves.
     const double width = 0.3 + 0.12 * std::sin(2.0 * kPi * x / kLoopCycles);
     const double cutoff = Glide(15.0, 6.0, u), level = Glide(1.0, 0.8, u);
     double v = 0.0;
@@ -145,9 +221,7 @@ Sample Lead() {
 }
 
 Sample Arp() {
-  constexpr std::size_t kCycle = 32;
-  return Periodic("chord arpeggio", 64, kCycle, 40, 1, [](std::size_t n, double u) {
-    const double x = static_cast<double>(n) / kCycle;
+  return Periodic("chord arpeggio", 64, CycleOf(kArp), 40, 64, [](double x, double u) {
     const double cutoff = Glide(13.0, 4.0, u), level = Glide(1.0, 0.6, u);
     double v = 0.0;
     for (int h = 1; h < 16; h += 2) v += Soft(h, cutoff) / h * std::sin(2.0 * kPi * h * x);
@@ -155,44 +229,58 @@ Sample Arp() {
   });
 }
 
-// A chord in just intonation, so all its notes fit one loop exactly; each note is two saws a
-// cycle apart over the loop, which beat slowly like a chorus.
-Sample Pad(const char* name, const std::array<int, 5>& cycles_in_loop) {
-  constexpr std::size_t kLoop = 5120;  // the root (80 cycles in the loop) has 64 samples a cycle
+// A chord whose notes all fit one loop of 492 root cycles: at that length whole numbers of
+// cycles come within half a cent of equal temperament for the octave below, the thirds, the
+// fifth and the octave. Each note has a quiet partner one cycle a loop higher, a slow and
+// gentle chorus (once in six seconds) that never cancels the note.
+Sample Pad(const char* name, int third) {
+  constexpr int kRootCycles = 492;
+  const std::array<int, 5> semitones = {-12, 0, third, 7, 12};
   constexpr std::array<double, 5> kLevel = {0.6, 1.0, 0.75, 0.75, 0.45};
-  return Periodic(std::string("chord ") + name, 48, kLoop, 2, 1, [&](std::size_t n, double u) {
-    const double t = static_cast<double>(n) / kLoop;
-    const double cutoff = Glide(20.0, 7.0, u), level = Glide(1.0, 0.6, u);
-    double v = 0.0;
-    for (std::size_t k = 0; k < cycles_in_loop.size(); ++k) {
-      for (int detune = 0; detune < 2; ++detune) {
-        const int c = cycles_in_loop[k] + detune;
-        const double offset = 0.13 * static_cast<double>(k) + 0.37 * detune;
-        for (int h = 1; h * c < static_cast<int>(kLoop) / 2; ++h) {
-          v += kLevel[k] * Soft(h, cutoff) / std::pow(h, 1.3) *
-               std::sin(2.0 * kPi * (h * c * t + offset));
-        }
-      }
-    }
-    return level * v;
-  });
+  std::array<int, 5> cycles{};
+  for (std::size_t k = 0; k < cycles.size(); ++k) {
+    cycles[k] = static_cast<int>(std::lround(kRootCycles * std::exp2(semitones[k] / 12.0)));
+  }
+  const double top = CycleOf(kMinorPad) * kRootCycles / 2.0;  // harmonics up to the sample's
+  std::vector<double> falloff(static_cast<std::size_t>(top / cycles[0]) + 2);
+  for (std::size_t h = 1; h < falloff.size(); ++h) falloff[h] = std::pow(h, -1.3);
+  return Periodic(std::string("chord ") + name, 48, CycleOf(kMinorPad), 160, kRootCycles,
+                  [=](double x, double u) {
+                    const double t = x / kRootCycles;  // through the loop, 0..1
+                    const double cutoff = Glide(20.0, 7.0, u), level = Glide(1.0, 0.6, u);
+                    double v = 0.0;
+                    for (std::size_t k = 0; k < cycles.size(); ++k) {
+                      for (int partner = 0; partner < 2; ++partner) {
+                        const int c = cycles[k] + partner;
+                        const double gain = kLevel[k] * (partner == 0 ? 1.0 : 0.15);
+                        const double offset = 0.13 * static_cast<double>(k) + 0.37 * partner;
+                        for (int h = 1; h * c < top; ++h) {
+                          v += gain * Soft(h, cutoff) * falloff[static_cast<std::size_t>(h)] *
+                               std::sin(2.0 * kPi * (h * c * t + offset));
+                        }
+                      }
+                    }
+                    return level * v;
+                  });
 }
 
 }  // namespace
 
 std::vector<Sample> SynthesizeInstruments() {
   return {
-      Kick(),
-      Snare(),
-      Make("closed hat", Metal(0.09, 0.02, 0.4, 0x51u), 64),
-      Make("open hat", Metal(0.5, 0.15, 0.4, 0x52u), 64),
-      Make("crash", Metal(1.6, 0.5, 0.7, 0x53u), 64),
-      Tom(),
+      Make("kick", Kick(kDrumRate), 64),
+      Make("snare", Snare(kDrumRate), 64),
+      Make("closed hat", ClosedHat(), 64),
+      Make("open hat", OpenHat(), 64),
+      Make("crash", Crash(), 64),
+      Make("tom", Tom(), 64),
       Bass(),
       Lead(),
       Arp(),
-      Pad("minor", {40, 80, 96, 120, 160}),   // 1/2 : 1 : 6/5 : 3/2 : 2 of the root
-      Pad("major", {40, 80, 100, 120, 160}),  // 1/2 : 1 : 5/4 : 3/2 : 2 of the root
+      Pad("minor", 3),
+      Pad("major", 4),
+      Make("kick and hat", KickWithHat(), 64),
+      Make("crash opening", CrashOpening(), 64),
   };
 }
 

@@ -13,19 +13,21 @@ struct Instrument {
   int fixed_note;    // the one note an unpitched drum is played at, or -1 when pitched
 };
 
-// Pitched sounds hold one waveform cycle in a whole number of samples, so that a note written
-// as C-2 (8287 Hz) sounds as the C of octave 2 + octave_shift.
+// A note written as C-2 (8287 Hz) on a pitched sound sounds as the C of octave 2 + octave_shift,
+// tuned to A440.
 inline constexpr Instrument kKick{1, 0, 24};       // played at C-3
 inline constexpr Instrument kSnare{2, 0, 24};      // C-3
 inline constexpr Instrument kClosedHat{3, 0, 33};
 inline constexpr Instrument kOpenHat{4, 0, 33};
 inline constexpr Instrument kCrash{5, 0, 33};
 inline constexpr Instrument kTom{6, 0, -1};        // pitched by the note it is played at
-inline constexpr Instrument kBass{7, 0, -1};       // 128 samples a cycle
-inline constexpr Instrument kLead{8, 2, -1};       // 32 samples a cycle
-inline constexpr Instrument kArp{9, 2, -1};        // 32 samples a cycle, for arpeggio chords
-inline constexpr Instrument kMinorPad{10, 1, -1};  // a minor triad, root 64 samples a cycle
-inline constexpr Instrument kMajorPad{11, 1, -1};  // a major triad, root 64 samples a cycle
+inline constexpr Instrument kBass{7, 0, -1};       // about 127 samples a cycle
+inline constexpr Instrument kLead{8, 2, -1};       // about 32 samples a cycle
+inline constexpr Instrument kArp{9, 2, -1};        // about 32 samples a cycle, for arpeggio chords
+inline constexpr Instrument kMinorPad{10, 1, -1};  // a minor triad, root about 63 samples a cycle
+inline constexpr Instrument kMajorPad{11, 1, -1};  // a major triad, root about 63 samples a cycle
+inline constexpr Instrument kKickHat{12, 0, 33};   // a kick with the hat a row later in its tail
+inline constexpr Instrument kCrashOpening{13, 0, 33};  // crash, kick and the half bar after
 
 // Every sample of the song, slot 1 first, synthesized from nothing but arithmetic.
 std::vector<Sample> SynthesizeInstruments();

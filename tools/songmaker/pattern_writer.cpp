@@ -1,6 +1,8 @@
 #include "pattern_writer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +57,22 @@ int PitchFrom(int pitch_class, int lowest) {
   int p = lowest;
   while (((p % 12) + 12) % 12 != pitch_class) ++p;
   return p;
+}
+
+// Vibrato of speed 8 swings about five times a second. Its depth is in period units, so a
+// unit is a larger step of pitch where periods are short: one unit of depth for every 120 of
+// the period keeps the swing within about 30 cents either way in every octave (a player may
+// swing up to two units a unit of depth).
+int VibratoOf(int period) {
+  constexpr int kSpeed = 8;
+  return kSpeed << 4 | std::clamp(period / 120, 1, 15);
+}
+
+// A tone portamento moves by its speed on each of the five ticks after a row's first; at least
+// a gentle 8, and fast enough to reach the note within the row.
+int SlideOf(int from_period, int to_period) {
+  const int distance = std::abs(from_period - to_period);
+  return std::clamp((distance + 4) / 5, 8, 0xFF);
 }
 
 const int kBassLowest = PitchOf("E1");
@@ -129,7 +147,8 @@ void PatternWriter::Effect(int channel, int row, int effect, int param) {
 }
 
 void PatternWriter::Line(int channel, int row, const Instrument& inst, std::string_view tokens,
-                         int volume, int vibrato, int slide) {
+                         int volume) {
+  int period = 0;  // of the note sounding, for the vibrato's depth and the slide's speed
   for (std::string_view t : Tokens(tokens)) {
     std::string_view effect;
     if (const auto bang = t.find('!'); bang != std::string_view::npos) {
@@ -142,16 +161,21 @@ void PatternWriter::Line(int channel, int row, const Instrument& inst, std::stri
       t = t.substr(0, at);
     }
     if (t == "~") {
-      Effect(channel, row, 0x4, vibrato);
+      if (period == 0) Fail("vibrato with no note");
+      Effect(channel, row, 0x4, VibratoOf(period));
     } else if (t == "^") {
       Effect(channel, row, 0xC, 0);
     } else if (!t.empty() && t[0] == '/') {
+      if (period == 0) Fail("slide with no note");
       Cell& cell = At(channel, row);
       cell.note = PitchOf(t.substr(1)) - 12 * (inst.octave_shift + 1);
       if (cell.note < 0 || cell.note >= kNoteCount) Fail("slide out of range");
-      Effect(channel, row, 0x3, slide);
+      const int target = PeriodOfNote(cell.note);
+      Effect(channel, row, 0x3, SlideOf(period, target));
+      period = target;
     } else if (!t.empty() && t != "-" && t != ".") {
       Note(channel, row, inst, PitchOf(t), volume);
+      period = PeriodOfNote(At(channel, row).note);
     }
     if (!effect.empty()) Effect(channel, row, Hex(effect.substr(0, 1)), Hex(effect.substr(1)));
     ++row;
@@ -159,7 +183,15 @@ void PatternWriter::Line(int channel, int row, const Instrument& inst, std::stri
 }
 
 void PatternWriter::Drums(int channel, int row, std::string_view hits) {
-  for (char c : Steps(hits)) {
+  const std::string steps = Steps(hits);
+  for (std::size_t i = 0; i < steps.size(); ++i, ++row) {
+    const char c = steps[i];
+    const char next = i + 1 < steps.size() ? steps[i + 1] : '.';
+    if ((c == 'K' || c == 'k') && (next == 'H' || next == 'h')) {
+      Drum(channel, row, kKickHat, c == 'K' ? 64 : 44);
+      ++i, ++row;  // the hat is in the kick's sample
+      continue;
+    }
     switch (c) {
       case 'K':
         Drum(channel, row, kKick, 64);
@@ -194,6 +226,10 @@ void PatternWriter::Drums(int channel, int row, std::string_view hits) {
       case 'c':
         Drum(channel, row, kCrash, 30);
         break;
+      case 'X':
+        if (steps.compare(i + 1, 7, ".......") != 0) Fail("the crash opening needs 7 rows");
+        Drum(channel, row, kCrashOpening, 64);
+        break;
       case 'L':
         Note(channel, row, kTom, PitchOf("G2") - 12, 56);
         break;
@@ -211,7 +247,6 @@ void PatternWriter::Drums(int channel, int row, std::string_view hits) {
       default:
         Fail(std::string("unknown drum '") + c + "'");
     }
-    ++row;
   }
 }
 

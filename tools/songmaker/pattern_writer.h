@@ -39,15 +39,19 @@ class PatternWriter {
 
   // A melody, one whitespace-separated token a row from `row` ('|' marks bars, no row):
   //   A4  a note    A4@40  at volume 40, and so the notes after it    A4!A02  with an effect
-  //   -  or  .  nothing new    ~  vibrato (4xy with `vibrato`)    ^  cut (C00)
-  //   /E5  slide to E5 (tone portamento 3xx with `slide`)    !A02  an effect alone
-  // Notes start at `volume` (-1: the sample's own) until an @ changes it.
-  void Line(int channel, int row, const Instrument& inst, std::string_view tokens, int volume = -1,
-            int vibrato = 0x34, int slide = 0x08);
+  //   -  or  .  nothing new    ~  vibrato    ^  cut (C00)    /E5  slide to E5 (tone portamento)
+  //   !A02  an effect alone
+  // Notes start at `volume` (-1: the sample's own) until an @ changes it. Vibrato swings about
+  // 30 cents either way five times a second, whatever the octave; a slide arrives within its row.
+  void Line(int channel, int row, const Instrument& inst, std::string_view tokens, int volume = -1);
 
   // Drums, one character a row ('|' and spaces skipped):
   //   K k kick   S s g snare (loud, normal, ghost)   H h closed hat   O o open hat
   //   C c crash   L M T toms low, mid, high   . nothing   ^ cut
+  //   X  the climax's opening half bar in one sample (crash and kick, then "HOHSHOH"), which
+  //      must be followed by seven '.'
+  // A kick followed by a hat on the next row is written as one sample, the hat in the kick's
+  // tail, so that the hat does not cut the kick short.
   void Drums(int channel, int row, std::string_view hits);
 
   // A bass line: one chord a bar from `chords`, `rhythm` one character a row, repeated per bar

@@ -5,24 +5,20 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "host/display/geometry.h"
+#include "host/display/palette_widening.h"
 #include "host/record/outputs/output_file.h"
 #include "host/record/record_error.h"
 
 namespace host {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = platform::kScreenWidth;
+constexpr int kHeight = platform::kScreenHeight;
 
 void AppendBytes(png_structp png, png_bytep data, size_t length) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);
-}
-
-// 6-bit DAC values to 8 bits with the ends kept: 0 stays 0 and 63 becomes 255.
-png_byte Widen(uint8_t v) {
-  const unsigned six = v & 0x3Fu;
-  return static_cast<png_byte>((six << 2) | (six >> 4));
 }
 
 // Kept apart and free of C++ objects: libpng reports errors by longjmp.
@@ -44,8 +40,8 @@ bool Encode(const uint8_t* pixels, const png_color* colours, std::vector<uint8_t
   png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colours, 256);
-  // Six pixels per unit across, five down: each pixel 6/5 as tall as it is wide.
-  png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+  // Pixels per unit across and down in the inverse of a pixel's shape: each 6/5 as tall as wide.
+  png_set_pHYs(png, info, kPixelHeight, kPixelWidth, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < kHeight; ++y) {
     png_write_row(png, pixels + static_cast<size_t>(y) * kWidth);
@@ -59,7 +55,8 @@ bool Encode(const uint8_t* pixels, const png_color* colours, std::vector<uint8_t
 
 std::vector<uint8_t> EncodeRefreshPng(const uint8_t* pixels, const platform::Palette& dac) {
   png_color colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = {Widen(dac[i].r), Widen(dac[i].g), Widen(dac[i].b)};
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {WidenSixBits(dac[i].r), WidenSixBits(dac[i].g), WidenSixBits(dac[i].b)};
   std::vector<uint8_t> out;
   out.reserve(32 * 1024);
   if (!Encode(pixels, colours, out)) throw RecordError("libpng failed to encode a frame");

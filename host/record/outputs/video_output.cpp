@@ -4,25 +4,28 @@
 #include <numeric>
 #include <string>
 
+#include "host/display/geometry.h"
+#include "host/display/palette_widening.h"
 #include "host/record/record_error.h"
 #include "music/sample_sink.h"
 
 namespace host {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-
-uint8_t Widen(uint8_t v) {
-  const unsigned six = v & 0x3Fu;
-  return static_cast<uint8_t>((six << 2) | (six >> 4));
-}
+constexpr int kWidth = platform::kScreenWidth;
+constexpr int kHeight = platform::kScreenHeight;
 
 // The shape of a pixel of a `size` video whose picture is 4:3: (4 / 3) / (width / height).
 std::string SampleAspect(FrameSize size) {
-  const int num = 4 * size.height, den = 3 * size.width;
+  const int num = kAspectWidth * size.height, den = kAspectHeight * size.width;
   const int common = std::gcd(num, den);
   return std::to_string(num / common) + "/" + std::to_string(den / common);
+}
+
+// An output path as ffmpeg reads it: "file:" keeps "-x.mp4" from being an option and "http:x.mp4"
+// from being a protocol name.
+std::string FfmpegFileArgument(const std::filesystem::path& path) {
+  return "file:" + std::filesystem::absolute(path).string();
 }
 
 }  // namespace
@@ -46,8 +49,9 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
   std::vector<std::string> args = {
       ffmpeg_, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
       // The input: raw frames, one per refresh, at the refresh rate exactly.
-      "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "320x200", "-framerate",
-      kFfmpegFrameRate, "-i", "pipe:0",
+      "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+      std::to_string(kWidth) + "x" + std::to_string(kHeight), "-framerate", kFfmpegFrameRate, "-i",
+      "pipe:0",
       // Whole-pixel blocks, not a blur, shown at 4:3 whatever the size.
       "-vf",
       "scale=" + std::to_string(size_.width) + ":" + std::to_string(size_.height) +
@@ -100,7 +104,7 @@ void VideoOutput::Frame(const Refresh& refresh) {
   std::array<std::array<uint8_t, 3>, 256> colours;
   for (int i = 0; i < 256; ++i) {
     const platform::Rgb6& c = (*refresh.dac)[i];
-    colours[i] = {Widen(c.r), Widen(c.g), Widen(c.b)};
+    colours[i] = {WidenSixBits(c.r), WidenSixBits(c.g), WidenSixBits(c.b)};
   }
   uint8_t* out = rgb_.data();
   for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i, out += 3) {

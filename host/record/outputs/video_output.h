@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/record/outputs/ffmpeg_pipe.h"
+#include "host/record/outputs/child_process.h"
 #include "host/record/outputs/output_file.h"
 #include "host/record/record_output.h"
 #include "host/record/record_target.h"

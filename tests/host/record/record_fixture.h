@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/record/outputs/ffmpeg_pipe.h"
+#include "host/record/outputs/child_process.h"
 #include "host/record/record_session.h"
 #include "music/kit_options.h"
 #include "tests/support/mod_writer.h"

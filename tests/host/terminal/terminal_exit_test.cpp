@@ -1,6 +1,7 @@
 // The program in a pseudo-terminal, left by each way out: the end of the song, a kit error,
 // Ctrl+C, SIGTERM, and a terminal too small to start in. Whatever the way, the terminal gets
-// its restore sequence and its echo back, and typed keys stay unread in its input.
+// its restore sequence, its echo and its line editing back, and keys typed meanwhile (the
+// viewer's, now: the program reads them) are never echoed over the picture.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -40,7 +41,7 @@ struct Outcome {
   std::string output;  // everything the program wrote to the terminal
   int exit_code = -1;
   bool echo_after = false;
-  std::string left_in_input;
+  bool lines_after = false;
 };
 
 // Reads what is there within `ms` milliseconds; false at the end of the output.
@@ -87,15 +88,7 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
   termios modes{};
   tcgetattr(master, &modes);
   run.echo_after = (modes.c_lflag & ECHO) != 0;
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (slave >= 0) {
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-    tcsetattr(slave, TCSANOW, &modes);
-    char buffer[64];
-    const ssize_t n = read(slave, buffer, sizeof buffer);
-    if (n > 0) run.left_in_input.assign(buffer, static_cast<size_t>(n));
-    close(slave);
-  }
+  run.lines_after = (modes.c_lflag & ICANON) != 0;
   close(master);
   return run;
 }
@@ -113,6 +106,7 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
   const Outcome run = RunInTerminal(c, song);
   EXPECT_EQ(run.exit_code, c.exit_code);
   EXPECT_TRUE(run.echo_after) << "echo is back on";
+  EXPECT_TRUE(run.lines_after) << "line editing is back on";
 
   const size_t entered = run.output.find(kTerminalEnter);
   if (c.cols < 40) {
@@ -130,12 +124,9 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
     EXPECT_NE(after.find("MIDAS Error: "), std::string::npos)
         << "the kit's error is shown on the normal screen, after the restore";
   }
-  if (c.good_song && c.action != Action::kCtrlC) {
-    // Ctrl+C makes the terminal itself drop its pending input, and a kit error ends before the
-    // first picture, when the viewer types; the other ways out show that typed keys were left
-    // there, and never echoed over the picture.
-    EXPECT_EQ(run.left_in_input, "typed");
-    EXPECT_EQ(run.output.find("typed"), std::string::npos);
+  if (c.good_song) {
+    // A kit error ends before the first picture, when the viewer types.
+    EXPECT_EQ(run.output.find("typed"), std::string::npos) << "typed keys are not echoed";
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// ffmpeg (or any program) run as a child process from an argument list, without a shell: its
-// standard input fed from here, its output and messages kept in a log file for the error report.
-// The child is reaped on every path; one still running when the object goes is stopped first.
+// A program (ffmpeg, for the videos) run as a child process from an argument list, without a
+// shell: its standard input fed from here through a socket pair, its output and messages kept
+// in a log file for the error report. The child is reaped on every path; one still running when
+// the object goes is stopped first.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -35,8 +36,5 @@ class ChildProcess {
 
 // The last line the child wrote to `log`, for a one-line report; empty when there is none.
 std::string LastLogLine(const std::filesystem::path& log);
-
-// An output path as ffmpeg reads it: never taken for an option or for a protocol name.
-std::string FfmpegFileArgument(const std::filesystem::path& path);
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/record/outputs/ffmpeg_pipe.h"
+#include "host/record/outputs/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -107,11 +107,6 @@ std::string LastLogLine(const std::filesystem::path& log) {
     if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
   }
   return last;
-}
-
-std::string FfmpegFileArgument(const std::filesystem::path& path) {
-  // "file:" keeps "-x.mp4" from being an option and "http:x.mp4" from being a protocol.
-  return "file:" + std::filesystem::absolute(path).string();
 }
 
 }  // namespace host

@@ -1,0 +1,31 @@
+#pragma once
+// The picture's changes of one measure, as the flash rules count them: a change is counted when
+// the pixels completing a swing the same way on the same refresh cover the flash area, and only
+// if the picture's last counted change went the other way (a flash is a pair of opposing
+// changes). Keeps the times of the changes counted within the last second.
+#include <deque>
+
+#include "host/gentle/swing_tracker.h"
+#include "platform/clock.h"
+
+namespace gentle {
+
+enum class Way : int8_t { kNone, kRising, kFalling };
+
+class ChangeCounter {
+ public:
+  // The change that a refresh with these shares would count.
+  Way Counts(const Shares& shares) const;
+  // Changes counted less than a second before `now`.
+  int InSecondBefore(platform::Ticks now);
+  void Count(Way way, platform::Ticks now);
+  Way last() const { return last_; }
+  // Times of the changes counted in the last second, oldest first.
+  const std::deque<platform::Ticks>& recent() const { return recent_; }
+
+ private:
+  Way last_ = Way::kNone;
+  std::deque<platform::Ticks> recent_;
+};
+
+}  // namespace gentle

@@ -1,0 +1,25 @@
+#pragma once
+// The gentle stage on the display chain: every output (window, terminal, recording) shows what
+// it passes on.
+#include "host/display/display_chain.h"
+#include "host/gentle/gentle_stage.h"
+
+namespace gentle {
+
+class GentleDisplayStage final : public host::DisplayStage {
+ public:
+  const host::Refresh& Apply(const host::Refresh& in) override {
+    const platform::Refresh& shown = stage_.Show(in);
+    if (&shown == &in) return in;
+    static_cast<platform::Refresh&>(out_) = shown;
+    out_.tags = in.tags;
+    return out_;
+  }
+  const GentleStage::Counts& counts() const { return stage_.counts(); }
+
+ private:
+  GentleStage stage_;
+  host::Refresh out_{};
+};
+
+}  // namespace gentle

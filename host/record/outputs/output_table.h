@@ -1,0 +1,32 @@
+#pragma once
+// Every kind of recording, one row each: what the path ends in, what it records, ffmpeg's
+// container for a video, how the output is made and about how fast it grows (for the check for
+// room before a recording). A new output is one more row.
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/record/record_output.h"
+#include "host/record/record_target.h"
+
+namespace host {
+
+// What the command line adds to the path.
+struct OutputSettings {
+  FrameSize size;        // video only
+  bool replace = false;  // --overwrite
+  std::string ffmpeg;    // the program, found on PATH unless it holds a slash
+};
+
+struct OutputFormat {
+  const char* ending;  // lower case, as ".wav"; "/" for a folder
+  RecordKind kind;
+  const char* container;  // ffmpeg's muxer, for a video; "" otherwise
+  std::unique_ptr<RecordOutput> (*make)(const RecordTarget& target, const OutputSettings& settings);
+  // About how many bytes a second of the presentation takes, as measured on its own song.
+  double (*bytes_per_second)(FrameSize size);
+};
+
+std::span<const OutputFormat> OutputFormats();
+
+}  // namespace host

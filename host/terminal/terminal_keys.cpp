@@ -1,0 +1,60 @@
+#include "host/terminal/terminal_keys.h"
+
+#include <optional>
+
+namespace host {
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+// The command of a whole escape sequence (after ESC), if it is one of the viewer's.
+std::optional<ViewerCommand> CommandOfSequence(std::string_view sequence) {
+  if (sequence == "[C" || sequence == "OC") return ViewerCommand::kNext;
+  if (sequence == "[D" || sequence == "OD") return ViewerCommand::kPrevious;
+  if (sequence == "[H" || sequence == "OH" || sequence == "[1~" || sequence == "[7~")
+    return ViewerCommand::kFromStart;
+  return std::nullopt;
+}
+
+// The length of the sequence after ESC at the start of `rest`, or 0 if it is not whole yet.
+size_t SequenceLength(std::string_view rest) {
+  if (rest.empty()) return 0;
+  if (rest[0] == 'O') return rest.size() >= 2 ? 2 : 0;
+  if (rest[0] != '[') return 1;  // ESC and one key: Alt+key, nothing of ours
+  // CSI: parameters and intermediates, then a final byte from '@' to '~'.
+  for (size_t i = 1; i < rest.size(); ++i)
+    if (rest[i] >= '@' && rest[i] <= '~') return i + 1;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<ViewerCommand> TerminalKeys::Decode(std::string_view bytes) {
+  const bool whole_read_is_esc = pending_.empty() && bytes == std::string_view(&kEsc, 1);
+  pending_.append(bytes);
+  std::vector<ViewerCommand> commands;
+  if (whole_read_is_esc) {
+    pending_.clear();
+    return {ViewerCommand::kQuit};
+  }
+  size_t i = 0;
+  while (i < pending_.size()) {
+    const char c = pending_[i];
+    if (c == kEsc) {
+      const std::string_view rest = std::string_view(pending_).substr(i + 1);
+      const size_t length = SequenceLength(rest);
+      if (length == 0) break;  // the rest of it comes with the next read
+      if (const auto command = CommandOfSequence(rest.substr(0, length)))
+        commands.push_back(*command);
+      i += 1 + length;
+      continue;
+    }
+    if (c == ' ') commands.push_back(ViewerCommand::kTogglePause);
+    if (c == 'q' || c == 'Q') commands.push_back(ViewerCommand::kQuit);
+    ++i;
+  }
+  pending_.erase(0, i);
+  return commands;
+}
+
+}  // namespace host

@@ -1,0 +1,22 @@
+#pragma once
+// The viewer's keys as a terminal sends them: Space, q, Esc, and the arrow and Home keys'
+// escape sequences (in both of the cursor modes a terminal may be in).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/app/program_runner.h"
+
+namespace host {
+
+class TerminalKeys {
+ public:
+  // The commands in what was read. An escape sequence cut off at the end of `bytes` waits for
+  // the next read; an Esc alone in a read is the Esc key (a sequence comes in one piece).
+  std::vector<ViewerCommand> Decode(std::string_view bytes);
+
+ private:
+  std::string pending_;
+};
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#include "host/window/gpu_painter.h"
+
+#include "host/display/frame_pixels.h"
+#include "host/window/sharp_scale.h"
+#include "platform/vga.h"
+
+namespace host {
+namespace {
+
+constexpr int kW = platform::kScreenWidth;
+constexpr int kH = platform::kScreenHeight;
+
+}  // namespace
+
+std::unique_ptr<GpuPainter> GpuPainter::Make(SDL_Renderer* renderer, std::string& error) {
+  std::unique_ptr<GpuPainter> painter(new GpuPainter(renderer));
+  painter->frame_ =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+  if (painter->frame_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(painter->frame_, SDL_ScaleModeNearest);
+  return painter;
+}
+
+GpuPainter::~GpuPainter() {
+  if (prescale_) SDL_DestroyTexture(prescale_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  SDL_DestroyRenderer(renderer_);
+}
+
+void GpuPainter::OutputSize(int& w, int& h) const {
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+}
+
+void GpuPainter::ResizePrescale(int out_w, int out_h) {
+  const Prescale size = PrescaleFor(Letterbox(out_w, out_h));
+  if (size == prescale_size_ && prescale_) return;
+  if (prescale_) SDL_DestroyTexture(prescale_);
+  prescale_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                kW * size.across, kH * size.down);
+  SDL_SetTextureScaleMode(prescale_, SDL_ScaleModeLinear);
+  prescale_size_ = size;
+}
+
+// The renderer draws the whole picture each time.
+void GpuPainter::Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t*, bool) {
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) == 0) {
+    IndicesToArgb(frame.pixels.data(), frame.mode != platform::kMode13h, colours, texels, pitch);
+    SDL_UnlockTexture(frame_);
+  }
+  int out_w = 0, out_h = 0;
+  OutputSize(out_w, out_h);
+  ResizePrescale(out_w, out_h);
+  SDL_SetRenderTarget(renderer_, prescale_);
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const Box box = Letterbox(out_w, out_h);
+  const SDL_Rect rect{box.x, box.y, box.w, box.h};
+  SDL_RenderCopy(renderer_, prescale_, nullptr, &rect);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace host

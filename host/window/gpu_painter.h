@@ -1,0 +1,37 @@
+#pragma once
+// The window's picture through SDL's renderer: the frame in a 320 x 200 texture, prescaled by
+// whole numbers with nearest neighbour into a second one, which is stretched bilinearly into
+// the letterbox; presented with vsync.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "host/window/sharp_scale.h"
+#include "host/window/window_painter.h"
+
+namespace host {
+
+class GpuPainter final : public WindowPainter {
+ public:
+  // Takes `renderer`; nullptr and `error` set when its texture cannot be made.
+  static std::unique_ptr<GpuPainter> Make(SDL_Renderer* renderer, std::string& error);
+  ~GpuPainter() override;
+  GpuPainter(const GpuPainter&) = delete;
+  GpuPainter& operator=(const GpuPainter&) = delete;
+
+  void OutputSize(int& w, int& h) const override;
+  void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
+             bool full) override;
+
+ private:
+  explicit GpuPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  void ResizePrescale(int out_w, int out_h);
+
+  SDL_Renderer* renderer_;
+  SDL_Texture* frame_ = nullptr;     // 320 x 200, streaming
+  SDL_Texture* prescale_ = nullptr;  // 320a x 200b, render target
+  Prescale prescale_size_{};
+};
+
+}  // namespace host

@@ -1,0 +1,28 @@
+#pragma once
+// How the window puts a refresh on screen: on the GPU through SDL's renderer, or on the CPU
+// straight into the window's surface where the only renderer is a software one. Both draw the
+// same sharp picture (sharp_scale.h) letterboxed at 4:3.
+#include <chrono>
+#include <cstdint>
+
+#include "host/display/frame_exchange.h"
+
+namespace host {
+
+// A still picture is drawn again this often all the same, in case the window lost its contents
+// without saying so.
+inline constexpr auto kRedrawStill = std::chrono::seconds(1);
+
+class WindowPainter {
+ public:
+  virtual ~WindowPainter() = default;
+  // The size drawn on, in pixels.
+  virtual void OutputSize(int& w, int& h) const = 0;
+  // Draws `frame` through `colours` (its DAC as ARGB) and presents it. `shown` holds the
+  // indices of the picture painted last; with `full` unset only what differs from it need be
+  // drawn again.
+  virtual void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
+                     bool full) = 0;
+};
+
+}  // namespace host

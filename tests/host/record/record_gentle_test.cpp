@@ -1,0 +1,45 @@
+// A folder recording with the gentle stage: the refreshes written are the ones the stage shows,
+// so where the same part recorded as it stands fails the flash rules, this one does not.
+#include <filesystem>
+
+#include "host/gentle/flash_analysis.h"
+#include "pictures/indexed_png.h"
+#include "tests/host/record/record_fixture.h"
+
+namespace {
+
+using namespace record_test;
+
+// The folder's refreshes analysed by the flash rules: the seconds that fail.
+size_t FailingSeconds(const fs::path& folder) {
+  gentle::FlashAnalysis analysis;
+  pictures::IndexedImage image;
+  int64_t k = 0;
+  for (const std::string& name : Listing(folder)) {  // refresh numbers in order
+    if (!name.ends_with(".png")) continue;
+    EXPECT_EQ(pictures::ReadIndexedPng((folder / name).string(), image), "");
+    std::array<gentle::Rgb8, 256> palette{};
+    for (int i = 0; i < 256; ++i) {
+      palette[i] = {image.palette[i].r, image.palette[i].g, image.palette[i].b};
+    }
+    analysis.Add(k++ * 800 * 449, image.pixels.data(), gentle::Measure(palette), "Part");
+  }
+  EXPECT_GT(analysis.refreshes(), 100u);
+  return analysis.Scenes()[0].failing_seconds.size();
+}
+
+TEST(GentleRecording, WritesWhatTheStageShows) {
+  modwriter::TempDir dir;
+  host::RecordJob job;
+  job.range = {6, 7};  // the interlude's row flashes
+  job.path = (dir.Path() / "as-it-stands/").string();
+  ASSERT_EQ(Record(job, ScriptKit()).code, 0);
+  job.gentle = true;
+  job.path = (dir.Path() / "gentle/").string();
+  ASSERT_EQ(Record(job, ScriptKit()).code, 0);
+
+  EXPECT_GT(FailingSeconds(dir.Path() / "as-it-stands"), 0u);
+  EXPECT_EQ(FailingSeconds(dir.Path() / "gentle"), 0u);
+}
+
+}  // namespace
