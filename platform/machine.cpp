@@ -10,12 +10,14 @@
 namespace platform {
 namespace {
 Machine* g_current = nullptr;
-}
+}  // namespace
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
-      clock_(config.virtual_time || config.replaying ? static_cast<Clock*>(&virtual_clock_)
-                                                     : &real_clock_),
+      own_clock_(config.clock ? config.clock() : nullptr),
+      clock_(own_clock_ ? own_clock_.get()
+             : config.virtual_time || config.replaying ? static_cast<Clock*>(&virtual_clock_)
+                                                       : &real_clock_),
       heap_(config.heap_bytes),
       console_(&std::cerr) {}
 
@@ -161,6 +163,7 @@ void Machine::PowerOff() {
   unpaused_.notify_all();
   virtual_clock_.Interrupt();
   real_clock_.Interrupt();
+  if (own_clock_) own_clock_->Interrupt();
 }
 
 void Machine::Pause() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -45,6 +46,9 @@ struct MachineConfig {
   // Starts in virtual time, as fast as the host goes, and goes on in real time from the moment
   // the host calls GoRealTime(): a seek replays the run up to its target this way.
   bool replaying = false;
+  // A clock of the host's own (the browser's, which sleeps through its event loop); when unset,
+  // the real or the virtual clock as virtual_time says.
+  std::function<std::unique_ptr<Clock>()> clock = nullptr;
 };
 
 class Machine {
@@ -114,7 +118,8 @@ class Machine {
   MachineConfig config_;
   VirtualClock virtual_clock_;
   RealClock real_clock_;
-  std::atomic<Clock*> clock_;  // one of the two
+  std::unique_ptr<Clock> own_clock_;  // the host's, when it brings one
+  std::atomic<Clock*> clock_;         // one of the three
   Vga vga_;
   Heap heap_;
   std::vector<FrameSink*> sinks_;

@@ -1,0 +1,209 @@
+// The presentation's own thread: a worker that runs the WebAssembly program, draws its refreshes
+// on the page's canvas (handed over as an OffscreenCanvas) and feeds its sound to the audio
+// worklet through a port of their own. The page's main thread only shows and asks; it is never
+// busy with the presentation. No shared memory is needed, so a plain static host serves it.
+'use strict';
+
+importScripts('vilkuset.js');
+
+const kChunkFrames = 1024;      // frames per block handed to the worklet
+const kLeadFrames = 6144;       // frames kept queued ahead of the worklet (about 0.14 s)
+const kBytesPerFrame = 320 * 200 * 4;
+
+let program = null;
+let canvas = null;
+let context = null;
+let image = null;
+let running = false;
+let virtualTime = false;
+
+const stats = {
+  presented: 0,        // pictures drawn
+  displayFrames: 0,    // display frames while running
+  lastRefresh: -1,     // the newest refresh drawn
+  firstPictureAt: 0,   // performance.timeOrigin + performance.now() of the first picture
+  loudest: 0,          // the loudest sample heard, 0..1
+  starved: 0,          // times the sound output ran dry
+  offsets: [],         // ms by which the sound heard leads each refresh drawn
+};
+
+const now = () => performance.timeOrigin + performance.now();
+
+// --- Sound: the kit's frames to the worklet, and which frame is heard now ---
+
+const sound = {
+  port: null,          // to the worklet
+  rate: 0,
+  stamp: null,         // the context's latest output timestamp, from the page
+  generation: 0,
+  started: false,
+  posted: 0,
+  report: null,
+  heard: -Infinity,
+  gone: false,         // the page found the output lost
+
+  ready(rate) {
+    return this.port !== null && !this.gone && rate === this.rate;
+  },
+  start() {
+    this.generation += 1;
+    this.started = true;
+    this.posted = 0;
+    this.report = null;
+    this.heard = -Infinity;
+    this.port.postMessage({generation: this.generation});
+    // Not now: the program is in the middle of a call.
+    setTimeout(() => this.pump(), 0);
+  },
+  close() {
+    this.started = false;
+    this.generation += 1;
+    if (this.port) this.port.postMessage({generation: this.generation});
+  },
+  lost() {
+    return this.gone;
+  },
+  // The worklet's report moved on to the moment the context's output timestamp says is heard.
+  playingFrame() {
+    const r = this.report;
+    const stamp = this.stamp;
+    if (!r || !stamp) return -this.posted;
+    const since = Math.min(Math.max(now() - stamp.at, 0), 200);
+    const heardTime = stamp.contextTime + since / 1000;
+    let frame = r.streamFrame + (heardTime * this.rate - r.contextFrame);
+    frame = Math.min(frame, this.posted);
+    this.heard = Math.max(this.heard, Math.floor(frame));
+    return this.heard;
+  },
+  onReport(report) {
+    if (report.generation !== this.generation) return;
+    this.report = report;
+    stats.loudest = Math.max(stats.loudest, report.peak);
+    if (report.starved) stats.starved += 1;
+    this.pump();
+  },
+  // Keeps the worklet's queue filled; runs from the event loop while the program sleeps.
+  pump() {
+    if (!this.started || !program) return;
+    const consumed = this.report ? this.report.consumed : 0;
+    while (this.posted - consumed < kLeadFrames) {
+      const pointer = program._vilkuset_sound_frames(kChunkFrames);
+      if (!pointer) return;
+      const samples = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames).slice();
+      this.port.postMessage({generation: this.generation, samples}, [samples.buffer]);
+      this.posted += kChunkFrames;
+    }
+  },
+};
+setInterval(() => sound.pump(), 50);
+
+// --- The picture ---
+
+// Takes the newest refresh, if there is a new one, onto the canvas.
+function present() {
+  const pointer = program._vilkuset_take_frame();
+  if (!pointer) return false;
+  image.data.set(program.HEAPU8.subarray(pointer, pointer + kBytesPerFrame));
+  context.putImageData(image, 0, 0);
+  stats.presented += 1;
+  stats.lastRefresh = program._vilkuset_frame_info(0);
+  if (stats.presented === 1) stats.firstPictureAt = now();
+  // Sight against sound: how far the sound heard now is ahead of the one this refresh shows.
+  const heardThen = program._vilkuset_frame_info(4);
+  if (heardThen >= 0 && sound.started && stats.offsets.length < 100000) {
+    stats.offsets.push((sound.playingFrame() - heardThen) * 1000 / sound.rate);
+  }
+  return true;
+}
+
+// Once per display frame while the presentation runs: the newest refresh each time.
+function onDisplayFrame() {
+  if (!running) return;
+  stats.displayFrames += 1;
+  present();
+  requestAnimationFrame(onDisplayFrame);
+}
+
+function songNow() {
+  return {position: program._vilkuset_frame_info(1), row: program._vilkuset_frame_info(2),
+          skipped: program._vilkuset_frame_info(3)};
+}
+
+// What the page shows and its tests read, a few times a second and at the end.
+function report(extra = {}) {
+  const {offsets, ...rest} = stats;
+  postMessage({type: 'stats', ...rest, ...(program ? songNow() : {}), ...extra});
+}
+setInterval(() => { if (running) report(); }, 250);
+
+// --- Commands from the page ---
+
+async function run(options) {
+  running = true;
+  virtualTime = options.virtualTime;
+  Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
+                        loudest: 0, starved: 0, offsets: []});
+  sound.gone = false;
+  program._vilkuset_pause(options.paused ? 1 : 0);
+  requestAnimationFrame(onDisplayFrame);
+  const code = await program.ccall('vilkuset_run', 'number',
+      ['number', 'number', 'string', 'number'],
+      [options.virtualTime ? 1 : 0, options.lastRefresh, options.song, options.sound], {async: true});
+  running = false;
+  sound.close();
+  if (virtualTime) present();
+  const console = program.UTF8ToString(program._vilkuset_console()).trim();
+  report({type: 'ended', code, console});
+}
+
+onmessage = async (event) => {
+  const m = event.data;
+  switch (m.type) {
+    case 'canvas':
+      canvas = m.canvas;
+      context = canvas.getContext('2d', {alpha: false});
+      image = context.createImageData(320, 200);
+      break;
+    case 'sound':
+      sound.port = m.port;
+      sound.rate = m.rate;
+      sound.port.onmessage = (e) => sound.onReport(e.data);
+      break;
+    case 'stamp':
+      sound.stamp = m.stamp;
+      break;
+    case 'sound-lost':
+      sound.gone = true;
+      break;
+    case 'song':
+      program.FS.writeFile(m.path, new Uint8Array(m.bytes));
+      break;
+    case 'run':
+      run(m);
+      break;
+    case 'pause':
+      if (program) program._vilkuset_pause(m.on ? 1 : 0);
+      postMessage({type: 'paused', on: m.on, ...songNow()});
+      break;
+    case 'stop':
+      if (program) program._vilkuset_stop();
+      break;
+    case 'pixels':
+      postMessage({type: 'pixels', pixels: context.getImageData(0, 0, 320, 200).data});
+      break;
+    case 'offsets':
+      postMessage({type: 'offsets', offsets: stats.offsets});
+      break;
+  }
+};
+
+VilkusetProgram({
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  sound,
+}).then((loaded) => {
+  program = loaded;
+  postMessage({type: 'ready'});
+}, (error) => {
+  postMessage({type: 'failed', error: String(error)});
+});

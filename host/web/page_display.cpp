@@ -1,0 +1,46 @@
+#include "host/web/page_display.h"
+
+#include <algorithm>
+
+#include "host/web/web_sound_device.h"
+
+namespace host::web {
+namespace {
+
+uint32_t Widen(uint8_t six_bits) {
+  return static_cast<uint32_t>((six_bits << 2) | (six_bits >> 4));
+}
+
+}  // namespace
+
+void PageDisplay::OnRefresh(const host::Refresh& refresh) {
+  if (number_ >= 0) skipped_ += refresh.number - number_ - 1;
+  number_ = refresh.number;
+  tags_ = refresh.tags;
+  WebSoundDevice* sound = OpenDevice();
+  heard_ = sound != nullptr ? static_cast<double>(sound->PlayingFrame()) : -1;
+  text_mode_ = refresh.mode != platform::kMode13h;
+  std::copy_n(refresh.pixels, kPixels, pixels_.begin());
+  dac_ = *refresh.dac;
+  fresh_ = true;
+}
+
+const uint8_t* PageDisplay::TakeNewest() {
+  if (!fresh_) return nullptr;
+  fresh_ = false;
+  if (text_mode_) {
+    rgba_.fill(0xFF000000u);
+  } else {
+    // Canvas pixels are R, G, B, A in memory: 0xAABBGGRR as a little-endian word.
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+      const platform::Rgb6& c = dac_[static_cast<size_t>(i)];
+      colours[i] = 0xFF000000u | Widen(c.b) << 16 | Widen(c.g) << 8 | Widen(c.r);
+    }
+    for (int i = 0; i < kPixels; ++i)
+      rgba_[static_cast<size_t>(i)] = colours[pixels_[static_cast<size_t>(i)]];
+  }
+  return reinterpret_cast<const uint8_t*>(rgba_.data());
+}
+
+}  // namespace host::web
