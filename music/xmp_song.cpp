@@ -41,7 +41,7 @@ Tick XmpSong::PlayTick() {
   xmp_play_frame(context_);  // at the end it goes on by itself, which is what we want
   xmp_frame_info info;
   xmp_get_frame_info(context_, &info);
-  return Tick{{static_cast<uint16_t>(info.pos), static_cast<uint16_t>(info.row)},
+  return Tick{{static_cast<uint16_t>(info.pos), static_cast<uint16_t>(info.row), info.loop_count},
               static_cast<const int16_t*>(info.buffer),
               static_cast<size_t>(info.buffer_size) / (2 * sizeof(int16_t))};
 }

@@ -32,7 +32,8 @@ class XmpSong {
   int Channels() const;
   // Starts from position 0, row 0, speed 6, tempo 125, with ProTracker's rules.
   void Start(int rate);
-  // Plays the next tick; after the last position the song goes on from position 0, row 0.
+  // Plays the next tick; after the last position the song goes on from position 0, row 0, and
+  // a loop counts up.
   Tick PlayTick();
 
  private:

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +21,8 @@ struct CodePlace {
   uint16_t offset;
 };
 
+// The blocks a program has not given back go with the heap: a program switched off part way
+// leaves nothing behind.
 class Heap {
  public:
   explicit Heap(size_t capacity) : capacity_(capacity) {}
@@ -32,6 +35,7 @@ class Heap {
  private:
   size_t capacity_;
   size_t used_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
 };
 
 }  // namespace platform

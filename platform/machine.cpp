@@ -77,7 +77,10 @@ void Machine::FrameDone() {
     return;
   }
   const double fps = *config_.frames_per_second;
-  if (fps <= 0) return;
+  if (fps <= 0) {
+    if (IsVirtual() && config_.frame_writes) WaitUntil(Now() + BusTicks(config_.frame_writes()));
+    return;
+  }
   const Ticks deadline = last_frame_done_ + static_cast<Ticks>(std::llround(kTicksPerSecond / fps));
   WaitUntil(deadline);
   // A real machine that fell behind starts afresh instead of racing to catch up.
@@ -88,10 +91,14 @@ void Machine::BusMove(uint8_t* dst, const uint8_t* src, size_t bytes) {
   Access();
   // Back-to-back moves keep the bus busy; a sleep that overshot is made up by the next move.
   const Ticks start = Now() - bus_free_at_ <= kTicksPerRefresh ? bus_free_at_ : Now();
-  const double seconds = static_cast<double>(bytes) / config_.bus_bytes_per_second;
-  bus_free_at_ = start + static_cast<Ticks>(std::llround(seconds * kTicksPerSecond));
+  bus_free_at_ = start + BusTicks(bytes);
   WaitUntil(bus_free_at_);
   std::memmove(dst, src, bytes);
+}
+
+Ticks Machine::BusTicks(size_t bytes) const {
+  const double seconds = static_cast<double>(bytes) / config_.bus_bytes_per_second;
+  return static_cast<Ticks>(std::llround(seconds * kTicksPerSecond));
 }
 
 void Machine::ConsoleWriteLine(const std::string& line) {

@@ -8,8 +8,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -36,6 +36,11 @@ struct MachineConfig {
   bool virtual_time = false;
   // Frames the program draws a second: unset draws one per refresh, 0 is unpaced.
   std::optional<double> frames_per_second;
+  // Unpaced in virtual time: how many bytes of video memory the frame that has just ended wrote.
+  // The frame then takes what they take at the bus rate, as on a period PC, whose drawing was
+  // bound by its video bus; unset, a frame costs only its hardware accesses. Real time needs no
+  // such figure: a frame takes what it takes the host.
+  std::function<size_t()> frame_writes = {};
   double bus_bytes_per_second = kDefaultBusBytesPerSecond;
   size_t heap_bytes = kDefaultHeapBytes;
   // Starts in virtual time, as fast as the host goes, and goes on in real time from the moment
@@ -108,6 +113,7 @@ class Machine {
   void ScanOut();
   void CheckPower();
   Clock& Time() const { return *clock_.load(std::memory_order_relaxed); }
+  Ticks BusTicks(size_t bytes) const;
 
   MachineConfig config_;
   VirtualClock virtual_clock_;

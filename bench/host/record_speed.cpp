@@ -1,5 +1,6 @@
 // Whole recordings of the presentation, timed: to a folder of PNGs, to a WAV file and to an
-// MP4, each as a multiple of real time. Usage: record_speed SONG [kinds...] (folder wav mp4).
+// MP4, each as a multiple of real time; `unpaced` is the folder again, drawn with --fps 0.
+// Usage: record_speed SONG [kinds...] (folder wav mp4 unpaced).
 #include <unistd.h>
 
 #include <chrono>
@@ -23,7 +24,7 @@ struct Timer final : host::RefreshSink {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: record_speed SONG [folder|wav|mp4 ...]\n";
+    std::cerr << "usage: record_speed SONG [folder|wav|mp4|unpaced ...]\n";
     return 2;
   }
   const fs::path out = fs::temp_directory_path() / ("record_speed_" + std::to_string(getpid()));
@@ -35,11 +36,14 @@ int main(int argc, char** argv) {
   if (kinds.empty()) kinds = {"folder", "wav", "mp4"};
   int code = 0;
   for (const std::string& kind : kinds) {
+    const bool unpaced = kind == "unpaced";
     host::RecordJob job;
-    job.path = (out / (kind == "folder" ? "frames/" : "presentation." + kind)).string();
+    job.path = (out / (kind == "folder" || unpaced ? kind + "/" : "presentation." + kind)).string();
+    platform::MachineConfig config;
+    if (unpaced) config.frames_per_second = 0.0;
     Timer timer;
     const auto start = std::chrono::steady_clock::now();
-    code |= host::RunRecording(job, {}, kit, std::cerr, [&](host::ProgramRunner& runner) {
+    code |= host::RunRecording(job, config, kit, std::cerr, [&](host::ProgramRunner& runner) {
       runner.display().AddOutput(&timer);
     });
     const double wall =

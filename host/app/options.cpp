@@ -74,7 +74,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--scale", o.scale, "Window size as a multiple of 320 x 240")
       ->check(CLI::Range(1, 12));
   app.add_option("--fps", o.frames_per_second,
-                 "Frames drawn a second (default: one per refresh, 70.086; 0: unpaced)")
+                 "Frames drawn a second (default: one per refresh, 70.086; 0: unpaced, in a "
+                 "recording as fast as a period PC's video bus allows)")
       ->check(CLI::Range(0.0, 100000.0));
   app.add_option("--heap", o.heap_bytes, "Bytes of DOS heap for the program")
       ->check(CLI::Range(size_t{0}, size_t{1} << 30));
@@ -87,10 +88,16 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       ->check(CLI::IsMember(Names(kTerminalGraphicsChoices)));
   app.add_option("--record", o.record,
                  "Render offline to a directory of PNG frames, a .wav file, or a .mp4/.mkv/.webm");
-  app.add_option("--record-from", o.record_from, "Record only from this song position")
+  app.add_option("--record-from", o.record_from,
+                 "Record one span of the song: from the first moment it stands at this position")
       ->check(CLI::Range(0, 255));
-  app.add_option("--record-to", o.record_to, "Record only up to this song position")
+  app.add_option("--record-to", o.record_to,
+                 "... up to the moment it passes this position; then the recording ends")
       ->check(CLI::Range(0, 255));
+  app.add_option("--record-seconds", o.record_seconds,
+                 "Record at most this many seconds (a recording also ends where the song starts "
+                 "over)")
+      ->check(CLI::Range(0.001, 1e7));
   app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
   app.add_flag("--gentle", o.gentle,

@@ -24,9 +24,10 @@ struct Options {
   std::string record;  // a directory, a .wav or a video file
   std::optional<int> record_from;
   std::optional<int> record_to;
-  std::string record_size;  // WxH
+  std::optional<double> record_seconds;  // the most a recording holds
+  std::string record_size;               // WxH
   bool overwrite = false;
-  bool gentle = false;  // flashes kept within the flash rules
+  bool gentle = false;       // flashes kept within the flash rules
   std::optional<int> start;  // the song position to begin at
 };
 

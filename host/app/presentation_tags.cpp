@@ -7,7 +7,7 @@ namespace host {
 
 RefreshTags PresentationTagsAt(platform::Ticks t) {
   const music::SongPair pair = music::PairAt(t);
-  return {pair.position, pair.row, RunningStepName()};
+  return {pair.position, pair.row, RunningStepName(), pair.loops};
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/driver.h"
+#include "host/app/frame_writes.h"
 #include "host/app/presentation_tags.h"
 #include "host/gentle/gentle_display_stage.h"
 #include "music/kit_options.h"
@@ -13,11 +14,21 @@
 
 namespace host {
 
+namespace {
+
+// Unpaced in virtual time, the presentation's frames cost what they write to video memory.
+platform::MachineConfig ForThePresentation(platform::MachineConfig config) {
+  if (!config.frame_writes) config.frame_writes = RunningFrameWrites;
+  return config;
+}
+
+}  // namespace
+
 ProgramRunner::ProgramRunner(const platform::MachineConfig& config)
     : stop_signals_({SIGINT, SIGTERM}),
-      config_(config),
+      config_(ForThePresentation(config)),
       display_(PresentationTagsAt),
-      machine_(std::make_unique<platform::Machine>(config)) {
+      machine_(std::make_unique<platform::Machine>(config_)) {
   machine_->AddSink(&gate_);
   display_.AddOutput(&shown_);
 }

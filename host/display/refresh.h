@@ -11,6 +11,7 @@ struct RefreshTags {
   uint16_t position = 0;  // the song pair audible then
   uint16_t row = 0;
   const char* scene = "";  // the step of the program that was running; a static string
+  int loops = 0;           // how many times the song had started over by then
 };
 
 struct Refresh : platform::Refresh {

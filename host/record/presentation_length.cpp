@@ -1,5 +1,7 @@
 #include "host/record/presentation_length.h"
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "music/kit_error.h"
 #include "music/song_file.h"
@@ -9,37 +11,84 @@ namespace host {
 namespace {
 
 constexpr platform::Ticks kGiveUpAfter = 3600 * platform::kTicksPerSecond;
+// The walk mixes at libxmp's lowest rate, eleven times faster than the run's: a tick then lasts
+// up to 0.25 ms less than in the run (libxmp cuts ticks to whole frames), which the estimate
+// can bear.
+constexpr int kWalkRate = 4000;
 
 bool AtEnd(music::SongPair pair) {
   return pair.position == kLastPosition && pair.row > kLastRowBeforeEnd;
 }
 
-std::optional<platform::Ticks> ScriptTimeToEnd(const music::ScriptedSong& song) {
-  for (platform::Ticks t = 0; t < kGiveUpAfter; t = song.NextChangeAfter(t)) {
-    if (AtEnd(song.PairAt(t))) return t;
-    if (t >= song.Length()) break;
+// Takes the song's ticks or steps in order, up to the start of its second pass.
+class PassBuilder {
+ public:
+  // False once the pass is over.
+  bool Take(platform::Ticks t, music::SongPair pair) {
+    if (pair.loops > 0) {
+      pass_.started_over = t;
+      return false;
+    }
+    if (pass_.entries.empty() || pass_.entries.back().position != pair.position)
+      pass_.entries.push_back({t, pair.position});
+    if (!pass_.presentation_end && AtEnd(pair)) pass_.presentation_end = t;
+    return true;
   }
-  return std::nullopt;
+  SongPass Pass() const { return pass_; }
+
+ private:
+  SongPass pass_;
+};
+
+SongPass ScriptPass(const music::ScriptedSong& song) {
+  PassBuilder builder;
+  for (platform::Ticks t = 0; t < kGiveUpAfter; t = song.NextChangeAfter(t)) {
+    if (!builder.Take(t, song.PairAt(t)) || t >= song.Length()) break;
+  }
+  return builder.Pass();
 }
 
 }  // namespace
 
-std::optional<platform::Ticks> SongTimeToEnd(const music::KitOptions& kit) {
-  if (kit.script) return ScriptTimeToEnd(*kit.script);
+std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit) {
+  if (kit.script) return ScriptPass(*kit.script);
   try {
     const auto song = music::LoadSong(music::ResolveSongPath(kit, ModuleFileName));
-    song->Start(music::kMixRate);
-    int64_t frames = 0;
-    const int64_t give_up = platform::SampleAt(kGiveUpAfter, music::kMixRate);
-    while (frames < give_up) {
+    song->Start(kWalkRate);
+    PassBuilder builder;
+    const int64_t give_up = platform::SampleAt(kGiveUpAfter, kWalkRate);
+    for (int64_t frames = 0; frames < give_up;) {
       const music::Tick tick = song->PlayTick();
-      if (AtEnd(tick.pair)) return platform::TimeOfSample(frames, music::kMixRate);
+      if (!builder.Take(platform::TimeOfSample(frames, kWalkRate), tick.pair)) break;
       frames += static_cast<int64_t>(tick.frames);
     }
+    return builder.Pass();
   } catch (const music::KitError&) {
-    // The run itself will report it.
+    return std::nullopt;
   }
-  return std::nullopt;
+}
+
+std::optional<ExpectedRecording> ExpectRecording(const SongPass& pass, const PositionRange& range,
+                                                 std::optional<platform::Ticks> limit) {
+  // The run ends with the presentation or where the song starts over, whichever comes first;
+  // the recorded span from the first entry into the range to the first entry out of it.
+  std::optional<platform::Ticks> end = pass.presentation_end;
+  if (pass.started_over) end = std::min(end.value_or(*pass.started_over), *pass.started_over);
+  std::optional<platform::Ticks> from, to;
+  for (const SongPass::Entry& entry : pass.entries) {
+    if (end && entry.time >= *end) break;
+    if (!from && range.Contains(entry.position)) {
+      from = entry.time;
+    } else if (from && !range.Contains(entry.position)) {
+      to = entry.time;
+      break;
+    }
+  }
+  if (!from) return end ? std::optional(ExpectedRecording{*end, 0}) : std::nullopt;
+  if (to) end = std::min(end.value_or(*to), *to);
+  if (limit) end = std::min(end.value_or(*from + *limit), *from + *limit);
+  if (!end) return std::nullopt;
+  return ExpectedRecording{*end, *end - *from};
 }
 
 }  // namespace host

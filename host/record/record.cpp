@@ -12,6 +12,7 @@ int Record(const Options& options, platform::MachineConfig config, const music::
   RecordJob job;
   job.path = options.record;
   job.range = {options.record_from, options.record_to};
+  job.seconds = options.record_seconds;
   job.size = options.record_size;
   job.overwrite = options.overwrite;
   job.gentle = options.gentle;

@@ -6,6 +6,7 @@
 
 #include "host/record/outputs/output_table.h"
 #include "host/record/presentation_length.h"
+#include "host/record/record_end.h"
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
@@ -22,8 +23,15 @@ void CheckRange(const PositionRange& range) {
   }
 }
 
-std::unique_ptr<RecordOutput> MakeOutput(const RecordJob& job) {
+// What is to be recorded, checked before anything is written.
+struct Destination {
+  RecordTarget target;
+  OutputSettings settings;
+};
+
+Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
+  if (job.seconds && !(*job.seconds > 0)) throw RecordError("--record-seconds must be above 0");
   const RecordTarget target = ParseRecordTarget(job.path);
   if (!job.size.empty() && target.kind != RecordKind::kVideo)
     throw RecordError("--record-size is for video files only");
@@ -32,7 +40,7 @@ std::unique_ptr<RecordOutput> MakeOutput(const RecordJob& job) {
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
   CheckNotOverwriting(target, job.overwrite);
-  return target.format->make(target, settings);
+  return {target, settings};
 }
 
 // Takes the kit's sound for the length of a scope, then sets the kit up as it was.
@@ -74,12 +82,25 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
   ProgramRunner runner(config);
   if (job.gentle) runner.ShowGently();
   try {
-    const std::unique_ptr<RecordOutput> output = MakeOutput(job);
-    Recorder recorder(*output, job.range, runner.machine());
+    const Destination destination = CheckDestination(job);
+    std::optional<platform::Ticks> limit;
+    if (job.seconds) limit = platform::FromSeconds(*job.seconds);
+    const std::optional<SongPass> pass = WalkFirstPass(kit);
+    const std::optional<ExpectedRecording> expected =
+        pass ? ExpectRecording(*pass, job.range, limit) : std::nullopt;
+    if (expected) {
+      CheckRoom(destination.target,
+                EstimatedBytes(destination.target, destination.settings.size, expected->written),
+                job.free_space);
+    }
+    const std::unique_ptr<RecordOutput> output =
+        destination.target.format->make(destination.target, destination.settings);
+    Recorder recorder(*output, job.range, limit, runner.machine());
     runner.display().AddOutput(&recorder);
     std::optional<RecordProgress> progress;
     if (job.show_progress) {
-      progress.emplace(errors, SongTimeToEnd(kit), [&] { return recorder.RefreshesWritten(); });
+      progress.emplace(errors, expected ? std::optional(expected->run) : std::nullopt,
+                       [&] { return recorder.RefreshesWritten(); });
       runner.display().AddOutput(&*progress);
     }
     if (before_run) before_run(runner);
@@ -89,13 +110,20 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
     }
     const int code = runner.ExitCode();
     if (progress) progress->Finish();
-    if (runner.Stopped() && recorder.Error().empty())
+    const RecordEnd end = recorder.Ended();
+    if (runner.Stopped() && recorder.Error().empty() && end == RecordEnd::kNone)
       return FinishStopped(recorder, job, code, errors);
     // The program failed and its own line said why: nothing is left that could pass for a
     // recording of the presentation.
     if (code != 0) return code;
+    if (end == RecordEnd::kStartedOver && recorder.RefreshesWritten() == 0)
+      throw RecordError(NothingRecordedLine(recorder.EndedAt(), job.range));
     recorder.Finish();
-    return code;
+    const std::string line =
+        EndedLine(end, recorder.EndedAt(), recorder.RefreshesWritten() * platform::kTicksPerRefresh,
+                  job.range);
+    if (!line.empty()) errors << "vilkuset: " << line << '\n';
+    return 0;
   } catch (const RecordError& e) {
     errors << "vilkuset: " << e.what() << '\n';
     return 1;

@@ -4,9 +4,11 @@
 // when everything went well.
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "host/app/program_runner.h"
+#include "host/record/record_room.h"
 #include "host/record/recorder.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
@@ -21,6 +23,8 @@ struct RecordJob {
   bool gentle = false;            // record what the gentle stage shows
   std::string ffmpeg = "ffmpeg";  // found on PATH unless it holds a slash
   bool show_progress = false;
+  std::optional<double> seconds;       // the most to record
+  FreeSpace free_space = FreeSpaceOf;  // what the destination has room for
 };
 
 // Called once the recording's outputs are on the runner, just before the program starts (a
@@ -30,8 +34,10 @@ using BeforeRun = std::function<void(ProgramRunner&)>;
 // The program's exit code, or 1 after a recording error, reported as one line on `errors`.
 // `kit` is the sound kit's setup; the recording takes its sound and leaves it as it was. A
 // program that fails leaves no recording; one stopped from outside (a signal) leaves what was
-// written so far, finished, and says so in one line. The runner is made here, before anything
-// else starts a thread (ffmpeg), so that it alone takes Ctrl+C and SIGTERM.
+// written so far, finished, and says so in one line. A recording that ends by itself before the
+// presentation does (the song starts over, the time limit) is whole, and one line says why; if
+// the song starts over before anything was recorded, that is an error. The runner is made here,
+// before anything else starts a thread (ffmpeg), so that it alone takes Ctrl+C and SIGTERM.
 int RunRecording(const RecordJob& job, platform::MachineConfig config, music::KitOptions kit,
                  std::ostream& errors, const BeforeRun& before_run = {});
 

@@ -65,8 +65,14 @@ std::string ProbeStreams(const fs::path& path) {
 
 TEST_P(StoppedRecording, KeepsAWholeRecordingOrNothingAndSaysWhich) {
   const StopCase& c = GetParam();
-  // One position, played for ever: the first scene waits for a position that never comes.
-  const std::string song = dir.Write("endless.mod", modwriter::ModSong().FillWithNotes().Bytes());
+  // 128 positions at the slowest speed and tempo, five hours before the song starts over: the
+  // first scene waits minutes for its position.
+  modwriter::ModSong long_song;
+  long_song.orders.assign(128, 0);
+  long_song.FillWithNotes();
+  long_song.At(0, 0, 1) = {0, 0, modwriter::kSpeedOrTempo, 31};
+  long_song.At(0, 0, 2) = {0, 0, modwriter::kSpeedOrTempo, 32};
+  const std::string song = dir.Write("long.mod", long_song.Bytes());
   fs::create_directory(dir.Path() / "run");
   std::vector<std::string> args = {VILKUSET_PROGRAM, "--song", song, "--record", c.target};
   if (*c.record_from != '\0') args.insert(args.end(), {"--record-from", c.record_from});

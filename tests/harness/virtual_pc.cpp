@@ -22,6 +22,7 @@ platform::MachineConfig ConfigFor(const VirtualPcOptions& options) {
   platform::MachineConfig config;
   config.virtual_time = true;
   config.frames_per_second = options.frames_per_second;
+  config.frame_writes = options.frame_writes;
   config.heap_bytes = options.heap_bytes;
   return config;
 }

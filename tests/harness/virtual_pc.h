@@ -2,6 +2,7 @@
 // A machine in virtual time for tests: installed as the current machine, with a scripted song
 // and a display that keeps every refresh it is shown.
 #include <array>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -37,6 +38,7 @@ class RefreshLog final : public host::RefreshSink {
 struct VirtualPcOptions {
   bool keep_pixels = false;  // a 64,000-byte copy per refresh
   std::optional<double> frames_per_second;
+  std::function<size_t()> frame_writes;  // see platform::MachineConfig
   size_t heap_bytes = platform::kDefaultHeapBytes;
 };
 
@@ -50,6 +52,8 @@ class VirtualPc {
 
   platform::Machine& machine() { return machine_; }
   RefreshLog& log() { return log_; }
+  // Where more tagged sinks go.
+  host::DisplayChain& display() { return display_; }
   std::string console() const { return console_.str(); }
 
   // The kit plays `song` from the next PlayModule.

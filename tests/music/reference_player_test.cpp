@@ -34,10 +34,16 @@ std::vector<Change> OurCourse(const modwriter::ModSong& song) {
   music::XmpSong xmp(file);
   xmp.Start(kRate);
   music::TickSequencer sequencer(xmp);
-  std::vector<Change> course{{0, sequencer.PairAt(0)}};
+  // Where the song stands only: libopenmpt does not count the song's loops.
+  auto place = [&sequencer](int64_t frame) {
+    SongPair pair = sequencer.PairAt(frame);
+    pair.loops = 0;
+    return pair;
+  };
+  std::vector<Change> course{{0, place(0)}};
   for (int64_t frame = sequencer.NextTickAfter(0); frame < kHorizon;
        frame = sequencer.NextTickAfter(frame)) {
-    const SongPair pair = sequencer.PairAt(frame);
+    const SongPair pair = place(frame);
     if (!(pair == course.back().pair)) course.push_back({frame, pair});
   }
   return course;

@@ -59,10 +59,33 @@ TEST(FramePacing, FramesPerSecondSetsHowManyRefreshesEachFrameStaysOnScreen) {
   }
 }
 
-TEST(FramePacing, ZeroIsUnpaced) {
-  Machine m(Virtual(0.0));
+// Unpaced in virtual time a frame takes what its writes to video memory take at the bus rate,
+// after the access that marks its end; in real time it takes what it takes the host, and the
+// figure is not even asked for.
+TEST(FramePacing, ZeroIsUnpacedAndAVirtualFrameCostsItsWritesAtTheBusRate) {
+  struct Case {
+    size_t writes;
+    platform::Ticks per_frame;
+  };
+  for (const Case& c : {Case{16000, platform::kAccessCost + 50'350},      // 2 ms at 8 MB/s
+                        Case{64000, platform::kAccessCost + 201'400}}) {  // 8 ms
+    MachineConfig config = Virtual(0.0);
+    config.frame_writes = [&c] { return c.writes; };
+    Machine m(config);
+    for (int i = 0; i < 1000; ++i) m.FrameDone();
+    EXPECT_EQ(m.Now(), 1000 * c.per_frame) << c.writes;
+  }
+  Machine without_figure(Virtual(0.0));
+  for (int i = 0; i < 1000; ++i) without_figure.FrameDone();
+  EXPECT_EQ(without_figure.Now(), 1000 * platform::kAccessCost);
+
+  MachineConfig real;
+  real.frames_per_second = 0.0;
+  int asked = 0;
+  real.frame_writes = [&asked] { return ++asked, size_t{64000}; };
+  Machine m(real);
   for (int i = 0; i < 1000; ++i) m.FrameDone();
-  EXPECT_EQ(m.Now(), 1000 * platform::kAccessCost);
+  EXPECT_EQ(asked, 0);
 }
 
 TEST(VideoBus, AMoveTakesItsBytesAtTheBusRateAndLandsAtItsEnd) {

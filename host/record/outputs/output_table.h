@@ -1,6 +1,7 @@
 #pragma once
 // Every kind of recording, one row each: what the path ends in, what it records, ffmpeg's
-// container for a video, and how the output is made. A new output is one more row.
+// container for a video, how the output is made and about how fast it grows (for the check for
+// room before a recording). A new output is one more row.
 #include <memory>
 #include <span>
 #include <string>
@@ -22,6 +23,8 @@ struct OutputFormat {
   RecordKind kind;
   const char* container;  // ffmpeg's muxer, for a video; "" otherwise
   std::unique_ptr<RecordOutput> (*make)(const RecordTarget& target, const OutputSettings& settings);
+  // About how many bytes a second of the presentation takes, as measured on its own song.
+  double (*bytes_per_second)(FrameSize size);
 };
 
 std::span<const OutputFormat> OutputFormats();

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/record/outputs/child_process.h"
 #include "host/record/record_session.h"
 #include "music/kit_options.h"
 #include "tests/support/mod_writer.h"
@@ -49,9 +51,10 @@ struct Result {
 };
 
 inline Result Record(const host::RecordJob& job, const music::KitOptions& kit,
-                     const host::BeforeRun& before_run = {}) {
+                     const host::BeforeRun& before_run = {},
+                     const platform::MachineConfig& config = {}) {
   std::ostringstream errors;
-  const int code = host::RunRecording(job, {}, kit, errors, before_run);
+  const int code = host::RunRecording(job, config, kit, errors, before_run);
   return {code, errors.str()};
 }
 
@@ -75,6 +78,28 @@ inline std::vector<std::string> Listing(const fs::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// ffprobe's "key=value" lines for the file's streams.
+inline std::map<std::string, std::string> Probe(const fs::path& file, const char* stream) {
+  const modwriter::TempDir logs;
+  const fs::path log = logs.Path() / "probe";
+  {
+    host::ChildProcess probe(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
+         "stream=codec_type,r_frame_rate,nb_read_frames,width,height,sample_aspect_ratio,"
+         "display_aspect_ratio,duration,sample_rate:stream_tags=DURATION",
+         "-of", "default=noprint_wrappers=1", file.string()},
+        log, false);
+    EXPECT_EQ(probe.Wait(), 0) << ReadAll(log);
+  }
+  std::map<std::string, std::string> values;
+  std::istringstream in(ReadAll(log));
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return values;
 }
 
 }  // namespace record_test

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "host/record/outputs/png_frame_writer.h"
 #include "pictures/indexed_png.h"
@@ -46,19 +47,65 @@ class FolderRecording : public ::testing::Test {
   modwriter::TempDir dir;
 };
 
+// Notes the number of the last refresh the machine sampled.
+class LastRefresh final : public host::RefreshSink {
+ public:
+  explicit LastRefresh(int64_t& number) : number_(number) {}
+  void OnRefresh(const host::Refresh& r) override { number_ = r.number; }
+
+ private:
+  int64_t& number_;
+};
+
+platform::MachineConfig Pacing(std::optional<double> frames_per_second) {
+  platform::MachineConfig config;
+  config.frames_per_second = frames_per_second;
+  return config;
+}
+
+// Paced and unpaced alike.
 TEST_F(FolderRecording, TwoRecordingsOfTheSameSongAreIdenticalByteForByte) {
   host::RecordJob job;
   job.range = {12, 13};  // a plasma, the flag's end: frames that change every refresh
-  for (const char* name : {"a/", "b/"}) {
-    job.path = (dir.Path() / name).string();
-    const Result result = Record(job, ScriptKit());
-    ASSERT_EQ(result.code, 0) << result.errors;
+  for (const std::optional<double> fps : {std::optional<double>{}, std::optional<double>{0.0}}) {
+    const fs::path folder = dir.Path() / (fps ? "unpaced" : "paced");
+    fs::create_directory(folder);
+    for (const char* name : {"a/", "b/"}) {
+      job.path = (folder / name).string();
+      const Result result = Record(job, ScriptKit(), {}, Pacing(fps));
+      ASSERT_EQ(result.code, 0) << result.errors;
+    }
+    const auto files = Listing(folder / "a");
+    ASSERT_EQ(files, Listing(folder / "b"));
+    ASSERT_GT(files.size(), 100u);
+    for (const std::string& name : files) {
+      EXPECT_TRUE(ReadAll(folder / "a" / name) == ReadAll(folder / "b" / name)) << name;
+    }
   }
-  const auto files = Listing(dir.Path() / "a");
-  ASSERT_EQ(files, Listing(dir.Path() / "b"));
-  ASSERT_GT(files.size(), 100u);
-  for (const std::string& name : files) {
-    EXPECT_TRUE(ReadAll(dir.Path() / "a" / name) == ReadAll(dir.Path() / "b" / name)) << name;
+}
+
+// The run ends at the first refresh after the last position recorded, however fast it draws.
+TEST_F(FolderRecording, EndsAtOnceWhenTheSongPassesTheLastPositionRecorded) {
+  for (const std::optional<double> fps :
+       {std::optional<double>{}, std::optional<double>{0.0}, std::optional<double>{35.0}}) {
+    SCOPED_TRACE(fps ? std::to_string(*fps) : "paced");
+    host::RecordJob job;
+    job.path = (dir.Path() / (fps ? std::to_string(*fps) : "paced") / "").string();
+    job.range = {std::nullopt, 1};
+    int64_t last_sampled = -1;
+    LastRefresh last_refresh_sampled(last_sampled);
+    const Result result = Record(
+        job, ScriptKit(),
+        [&](host::ProgramRunner& runner) { runner.display().AddOutput(&last_refresh_sampled); },
+        Pacing(fps));
+    ASSERT_EQ(result.code, 0);
+    EXPECT_EQ(result.errors, "") << "a whole recording, not a stopped one";
+    std::istringstream timeline(ReadAll(fs::path(job.path) / "timeline.csv"));
+    std::string line, last;
+    while (std::getline(timeline, line)) last = line;
+    const int64_t last_refresh = std::stoll(last);
+    EXPECT_TRUE(last.ends_with(",1,63,CreditsScene")) << last;
+    EXPECT_EQ(last_sampled, last_refresh + 1) << "the run ends at the refresh after";
   }
 }
 

@@ -1,34 +1,11 @@
 // Video files through ffmpeg, checked with ffprobe: the refresh rate exactly, every written
 // refresh one frame, the size asked for, shown at 4:3, and sound as long as the picture.
-#include "host/record/outputs/child_process.h"
 #include "host/record/recorder.h"
 #include "tests/host/record/record_fixture.h"
 
 namespace {
 
 using namespace record_test;
-
-// ffprobe's "key=value" lines for the file's streams.
-std::map<std::string, std::string> Probe(const fs::path& file, const char* stream) {
-  const modwriter::TempDir logs;
-  const fs::path log = logs.Path() / "probe";
-  {
-    host::ChildProcess probe(
-        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
-         "stream=codec_type,r_frame_rate,nb_read_frames,width,height,sample_aspect_ratio,"
-         "display_aspect_ratio,duration,sample_rate:stream_tags=DURATION",
-         "-of", "default=noprint_wrappers=1", file.string()},
-        log, false);
-    EXPECT_EQ(probe.Wait(), 0) << ReadAll(log);
-  }
-  std::map<std::string, std::string> values;
-  std::istringstream in(ReadAll(log));
-  for (std::string line; std::getline(in, line);) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return values;
-}
 
 // "a:b" as a / b; 0 when it is not one.
 double Ratio(const std::string& text) {

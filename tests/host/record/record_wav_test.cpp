@@ -1,5 +1,6 @@
 // The sound of a recording: exactly the song's samples from PlayModule on, each at the moment
 // it plays, and a range of positions cut out at the refreshes' own boundaries.
+#include <algorithm>
 #include <cstring>
 
 #include "host/record/recorder.h"
@@ -123,7 +124,13 @@ TEST_F(WavRecording, ARangeOfPositionsIsCutAtTheRefreshesOfThosePositions) {
   Positions all_positions, range_positions;
   const Wav all = RecordWav("all.wav", {}, all_positions);
   const Wav part = RecordWav("part.wav", {7, 8}, range_positions);
-  ASSERT_EQ(all_positions.seen, range_positions.seen) << "the same run both times";
+  // The same run both times, up to the first refresh after the range, where the second stops.
+  const auto after = std::find_if(all_positions.seen.begin(), all_positions.seen.end(),
+                                  [](const auto& seen) { return seen.second > 8; });
+  ASSERT_NE(after, all_positions.seen.end());
+  EXPECT_TRUE(std::equal(range_positions.seen.begin(), range_positions.seen.end(),
+                         all_positions.seen.begin(), after + 1))
+      << "stops at the first refresh after position 8";
   int64_t first = -1, last = -1;
   for (const auto& [number, position] : all_positions.seen) {
     if (position < 7 || position > 8) continue;
