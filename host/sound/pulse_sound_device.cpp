@@ -31,8 +31,8 @@ class PulseSoundDevice final : public music::SoundDevice {
     started_ = true;
     if (!WaitFor([this] { return pa_context_get_state(context_); }, PA_CONTEXT_READY)) return false;
 
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate_), 2};
-    stream_ = pa_stream_new(context_, "vilkuset", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate_), 2};
+    stream_ = pa_stream_new(context_, "vilkuset", &format, nullptr);
     if (stream_ == nullptr) return false;
     pa_stream_set_state_callback(stream_, &PulseSoundDevice::OnStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseSoundDevice::OnWrite, this);

@@ -71,8 +71,8 @@ struct MonitorCapture::State {
   }
 
   void OpenStream() {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
-    stream = pa_stream_new(context, "sync check", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
+    stream = pa_stream_new(context, "sync check", &format, nullptr);
     pa_stream_set_read_callback(stream, &State::OnRead, this);
     pa_stream_set_state_callback(stream, &State::OnStream, this);
     pa_buffer_attr attr{};
