@@ -129,12 +129,13 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
         if (const auto now_size = QueryTerminalSize(out)) terminal = *now_size;
         resize = true;
       }
-      if (fds[2].revents != 0) {
+      if (fds[2].revents & POLLIN) {
         char typed[64];
         const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) keys_open = false;
         for (const ViewerCommand command : keys.Decode({typed, n > 0 ? size_t(n) : 0}))
           runner.Command(command);
+      } else if (fds[2].revents != 0) {
+        keys_open = false;  // hung up: no more keys
       }
       const bool had_status = !status.text().empty();
       if (status.Update(runner.Status(), Clock::now())) {

@@ -19,9 +19,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 TerminalSession::TerminalSession(int fd) : fd_(fd) {
   if (isatty(fd) && tcgetattr(fd, &saved_) == 0) {
     termios quiet = saved_;
-    // Keys come one at a time for the viewer's controls; Ctrl+C still stops the program.
+    // Keys come one at a time for the viewer's controls, and a read never waits (Ctrl+C
+    // empties the input between a poll that saw a key and the read); Ctrl+C still stops the
+    // program.
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     // TCSANOW, never TCSAFLUSH: what the viewer has typed must stay in the input.
     restore_modes_ = tcsetattr(fd, TCSANOW, &quiet) == 0;
