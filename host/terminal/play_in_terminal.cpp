@@ -11,7 +11,7 @@
 
 #include "host/app/program_runner.h"
 #include "host/app/signal_fd.h"
-#include "host/app/status_line.h"
+#include "host/viewer/status_line.h"
 #include "host/display/frame_exchange.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_renderer.h"

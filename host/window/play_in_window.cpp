@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/app/program_runner.h"
-#include "host/app/status_line.h"
+#include "host/viewer/status_line.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
 #include "host/window/window.h"
