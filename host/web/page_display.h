@@ -24,6 +24,8 @@ class PageDisplay final : public host::RefreshSink {
   const host::RefreshTags& Tags() const { return tags_; }
   // Refreshes the machine skipped because it was held up (a real-time run that fell behind).
   int64_t Skipped() const { return skipped_; }
+  // A seek has landed: the next refresh goes on from wherever it stands, none skipped.
+  void SeekLanded() { number_ = -1; }
   // The frame of the sound output heard as the newest refresh was scanned out (-1 without
   // sound): the benchmark's measure of sight against sound.
   double HeardAtScanOut() const { return heard_; }
