@@ -149,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_take_frame() {
 }
 
 // Of the newest refresh: 0 its number, 1 its song position, 2 its row, 3 the refreshes skipped
-// so far, 4 the sound output's frame heard as it was scanned out.
+// so far, 4 the sound output's frame heard as it was scanned out, 5 the seeks landed so far.
 EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
   const PageDisplay& display = Run().display;
   switch (what) {
@@ -161,6 +161,8 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
       return display.Tags().row;
     case 3:
       return static_cast<double>(display.Skipped());
+    case 5:
+      return static_cast<double>(display.Landings());
     default:
       return display.HeardAtScanOut();
   }

@@ -53,6 +53,8 @@ const vilkuset = {
   loudest: 0,                // the loudest sample heard, 0..1
   starved: 0,                // times the sound output ran dry
   peakNow: 0,                // the loudest sample heard lately (a few ms), 0..1
+  seekAskedAt: 0,            // when the latest seek was asked for
+  landedAt: 0,               // when the first refresh at its target was drawn
   position: 0, row: 0,       // the song at the newest refresh drawn
   skipped: 0,                // refreshes the machine skipped because it was held up
   song: () => ({position: vilkuset.position, row: vilkuset.row}),
@@ -64,8 +66,8 @@ const vilkuset = {
   paused: () => pauseReasons.has('viewer'),
   pause: (on) => setPaused('viewer', on),
   togglePause: () => setPaused('viewer', !pauseReasons.has('viewer')),
-  seek: (position) => { if (running && !exact) worker.postMessage({type: 'seek', to: position}); },
-  seekBy: (delta) => { if (running && !exact) worker.postMessage({type: 'seek', by: delta}); },
+  seek: (position) => askSeek({to: position}),
+  seekBy: (delta) => askSeek({by: delta}),
   stop: () => worker.postMessage({type: 'stop'}),
 };
 window.vilkuset = vilkuset;
@@ -200,6 +202,12 @@ async function applyPause() {
 }
 document.addEventListener('visibilitychange', () => setPaused('hidden', document.hidden));
 
+function askSeek(where) {
+  if (!running || exact) return;
+  vilkuset.seekAskedAt = performance.timeOrigin + performance.now();
+  worker.postMessage({type: 'seek', ...where});
+}
+
 // --- Full screen: the button, a double click or F ---
 
 function toggleFullScreen() {
@@ -322,7 +330,7 @@ worker.onmessage = (event) => {
     case 'stats':
     case 'ended':
       for (const key of ['presented', 'displayFrames', 'lastRefresh', 'firstPictureAt', 'loudest',
-                         'starved', 'peakNow', 'position', 'row', 'skipped']) {
+                         'starved', 'peakNow', 'landedAt', 'position', 'row', 'skipped']) {
         if (key in m) vilkuset[key] = m[key];
       }
       if ('status' in m && m.status !== vilkuset.status) {

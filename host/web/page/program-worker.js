@@ -16,6 +16,7 @@ let context = null;
 let image = null;
 let running = false;
 let virtualTime = false;
+let presentedLandings = 0;  // seeks landed, as of the newest refresh drawn
 
 const stats = {
   presented: 0,        // pictures drawn
@@ -25,6 +26,7 @@ const stats = {
   loudest: 0,          // the loudest sample heard, 0..1
   starved: 0,          // times the sound output ran dry
   peakNow: 0,          // the loudest sample of the worklet's latest report, 0..1
+  landedAt: 0,         // when the first refresh after the latest seek was drawn
   offsets: [],         // ms by which the sound heard leads each refresh drawn
 };
 
@@ -127,6 +129,11 @@ function present() {
   stats.presented += 1;
   stats.lastRefresh = program._vilkuset_frame_info(0);
   if (stats.presented === 1) stats.firstPictureAt = now();
+  const landings = program._vilkuset_frame_info(5);
+  if (landings !== presentedLandings) {
+    presentedLandings = landings;
+    stats.landedAt = now();
+  }
   // Sight against sound: how far the sound heard now is ahead of the one this refresh shows.
   const heardThen = program._vilkuset_frame_info(4);
   if (heardThen >= 0 && sound.started && stats.offsets.length < 100000) {
@@ -167,7 +174,8 @@ async function run(options) {
   running = true;
   virtualTime = options.virtualTime;
   Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
-                        loudest: 0, starved: 0, peakNow: 0, offsets: []});
+                        loudest: 0, starved: 0, peakNow: 0, landedAt: 0, offsets: []});
+  presentedLandings = 0;
   sound.gone = false;
   program._vilkuset_pause(options.paused ? 1 : 0);
   sound.hold(options.paused);
