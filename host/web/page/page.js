@@ -1,8 +1,7 @@
 // The page around the presentation: the start screen, the canvas, full screen, the viewer's
 // keys, the sound output's start, a dropped or linked song, and the policy for a hidden tab.
-// The presentation
-// itself runs in a worker (program-worker.js), which draws on the canvas and feeds the sound, so
-// that this thread stays free.
+// The presentation itself runs in a worker (program-worker.js), which draws on the canvas and
+// feeds the sound, so that this thread stays free.
 //
 // Query options: ?song=URL plays that MOD file instead of the presentation's own;
 // ?sound=off plays silent; ?virtual&refresh=N runs in virtual time (as a recording does, as
