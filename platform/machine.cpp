@@ -14,8 +14,8 @@ Machine* g_current = nullptr;
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
-      own_clock_(config.clock ? config.clock() : nullptr),
-      clock_(own_clock_ ? own_clock_.get()
+      own_clock_(config.clock && !config.replaying ? config.clock(0) : nullptr),
+      clock_(own_clock_                                ? own_clock_.get()
              : config.virtual_time || config.replaying ? static_cast<Clock*>(&virtual_clock_)
                                                        : &real_clock_),
       heap_(config.heap_bytes),
@@ -163,7 +163,8 @@ void Machine::PowerOff() {
   unpaused_.notify_all();
   virtual_clock_.Interrupt();
   real_clock_.Interrupt();
-  if (own_clock_) own_clock_->Interrupt();
+  // The host's clock, when it is the one in use; one that comes later sees powered_off_.
+  clock_.load()->Interrupt();
 }
 
 void Machine::Pause() {
@@ -182,6 +183,12 @@ void Machine::Resume() {
 
 void Machine::GoRealTime() {
   if (!IsVirtual()) return;
+  if (config_.clock) {
+    own_clock_ = config_.clock(virtual_clock_.Now());
+    clock_ = own_clock_.get();
+    if (powered_off_) own_clock_->Interrupt();  // switched off while it was being made
+    return;
+  }
   real_clock_.StartAt(virtual_clock_.Now());
   clock_ = &real_clock_;
 }

@@ -46,9 +46,10 @@ struct MachineConfig {
   // Starts in virtual time, as fast as the host goes, and goes on in real time from the moment
   // the host calls GoRealTime(): a seek replays the run up to its target this way.
   bool replaying = false;
-  // A clock of the host's own (the browser's, which sleeps through its event loop); when unset,
-  // the real or the virtual clock as virtual_time says.
-  std::function<std::unique_ptr<Clock>()> clock = nullptr;
+  // A clock of the host's own (the browser's, which sleeps through its event loop), counting on
+  // from `from`: made at once from 0, or when a replaying run goes on in real time from where it
+  // stands. When unset, the real or the virtual clock as virtual_time says.
+  std::function<std::unique_ptr<Clock>(Ticks from)> clock = nullptr;
 };
 
 class Machine {
@@ -102,8 +103,9 @@ class Machine {
   void Pause();
   void Resume();
   bool Paused() const { return paused_.load(); }
-  // A machine that was replaying in virtual time goes on in real time, its clock counting on
-  // from where it stands. On the program's thread (a display sink may call it).
+  // A machine that was replaying in virtual time goes on in real time, its clock (the host's own
+  // when it brings one) counting on from where it stands. On the program's thread (a display
+  // sink may call it).
   void GoRealTime();
 
  private:
@@ -118,7 +120,7 @@ class Machine {
   MachineConfig config_;
   VirtualClock virtual_clock_;
   RealClock real_clock_;
-  std::unique_ptr<Clock> own_clock_;  // the host's, when it brings one
+  std::unique_ptr<Clock> own_clock_;  // the host's, when it brings one (once in real time)
   std::atomic<Clock*> clock_;         // one of the three
   Vga vga_;
   Heap heap_;

@@ -1,6 +1,7 @@
 // The page's costs in headless Chromium, served from 127.0.0.1:
 //   - bytes to download, each file gzipped as a web server would send it;
 //   - time from the click to the first refresh drawn (median of several loads);
+//   - a seek's time from the request to the first refresh drawn at the target;
 //   - main-thread busy time per second of presentation (Chromium's own task time);
 //   - refreshes late over a real-time run: display frames with no new refresh to draw, and
 //     refreshes the machine skipped because it was held up;
@@ -68,6 +69,26 @@ for (let i = 0; i < 5; i++) {
 }
 console.log(`click to first refresh: median ${median(starts).toFixed(0)} ms ` +
             `(${starts.map((t) => t.toFixed(0)).join(', ')})`);
+
+// --- Seeks: from the request to the first refresh drawn at the target (median of three) ---
+{
+  const page = await openPage();
+  await page.click('#play');
+  await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+  const rows = [];
+  for (const target of [2, 9, 12, 17, 26, 0]) {
+    const times = [];
+    for (let i = 0; i < 3; i++) {
+      await page.evaluate((p) => vilkuset.seek(p), target);
+      await page.waitForFunction(() => vilkuset.landedAt > vilkuset.seekAskedAt, {timeout: 10000});
+      times.push(await page.evaluate(() => vilkuset.landedAt - vilkuset.seekAskedAt));
+      await pause(300);
+    }
+    rows.push(`${target}: ${median(times).toFixed(0)} ms`);
+  }
+  console.log(`seek, request to the first refresh drawn at the target: ${rows.join(', ')}`);
+  await page.close();
+}
 
 // --- A real-time run ---
 const page = await openPage();

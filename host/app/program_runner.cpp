@@ -28,6 +28,9 @@ ProgramRunner::ProgramRunner(const platform::MachineConfig& config)
     : stop_signals_({SIGINT, SIGTERM}),
       config_(ForThePresentation(config)),
       display_(PresentationTagsAt),
+      gate_(
+          display_, [](platform::Ticks t) { return PresentationTagsAt(t).position; },
+          [this] { ReplayArrived(); }),
       machine_(std::make_unique<platform::Machine>(config_)) {
   machine_->AddSink(&gate_);
   display_.AddOutput(&shown_);
@@ -99,24 +102,6 @@ void ProgramRunner::ReplaceMachine(int target) {
   target_ = target;
   seeking_ = true;
   gate_.Close(target);
-}
-
-void ProgramRunner::ReplayGate::Close(int target) {
-  open_ = false;
-  target_ = target;
-  highest_seen_ = 0;
-}
-
-void ProgramRunner::ReplayGate::OnRefresh(const platform::Refresh& refresh) {
-  if (!open_) {
-    // The target, or past it (a jump over it), or a song that started over without reaching it.
-    const int position = PresentationTagsAt(refresh.time).position;
-    highest_seen_ = std::max(highest_seen_, position);
-    if (position < target_ && position >= highest_seen_) return;
-    open_ = true;
-    runner_.ReplayArrived();
-  }
-  runner_.display_.OnRefresh(refresh);
 }
 
 void ProgramRunner::ReplayArrived() {

@@ -17,6 +17,9 @@
 
 #include "host/app/signal_fd.h"
 #include "host/display/display_chain.h"
+#include "host/viewer/replay_gate.h"
+#include "host/viewer/shown_pair.h"
+#include "host/viewer/viewer_status.h"
 #include "platform/machine.h"
 
 namespace gentle {
@@ -24,20 +27,6 @@ class GentleDisplayStage;
 }
 
 namespace host {
-
-// Where the viewer stands, for a window's title or a terminal's status line.
-struct ViewerStatus {
-  bool paused = false;
-  bool seeking = false;  // a replay is on its way to `target`
-  int target = 0;
-  uint16_t position = 0;  // the song pair of the newest refresh shown
-  uint16_t row = 0;
-  uint32_t arrivals = 0;  // seeks that have landed so far
-  bool operator==(const ViewerStatus&) const = default;
-};
-
-// What the viewer's keys ask for, whatever the output reads them from.
-enum class ViewerCommand { kTogglePause, kPrevious, kNext, kFromStart, kQuit };
 
 class ProgramRunner {
  public:
@@ -90,22 +79,6 @@ class ProgramRunner {
   bool Stopped() const { return switched_off_; }
 
  private:
-  // Between the machine and the display chain: holds back what a replay makes, until the song
-  // stands at the target; then puts the machine into real time and lets refreshes through.
-  class ReplayGate final : public platform::FrameSink {
-   public:
-    explicit ReplayGate(ProgramRunner& runner) : runner_(runner) {}
-    void OnRefresh(const platform::Refresh& refresh) override;
-    void Close(int target);
-    bool open() const { return open_; }
-
-   private:
-    ProgramRunner& runner_;
-    bool open_ = true;
-    int target_ = 0;
-    int highest_seen_ = 0;
-  };
-
   void RunProgram();
   // The program's thread: runs the program again on a new machine after every seek.
   void RunUntilTheEnd();
@@ -124,20 +97,12 @@ class ProgramRunner {
   std::thread watcher_;
   std::atomic<int> signal_{0};
 
-  // The song pair of the newest refresh shown.
-  struct ShownPair final : RefreshSink {
-    void OnRefresh(const Refresh& refresh) override {
-      position = refresh.tags.position;
-      row = refresh.tags.row;
-    }
-    std::atomic<uint16_t> position{0}, row{0};
-  };
-
   platform::MachineConfig config_;
   DisplayChain display_;
   std::unique_ptr<gentle::GentleDisplayStage> gentle_;
   ShownPair shown_;
-  ReplayGate gate_{*this};
+  // Holds back what a replay makes until the song stands at the target.
+  ReplayGate gate_;
 
   // The viewer's state and the machine it acts on; the machine is replaced only with this held.
   mutable std::mutex commands_;

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "host/app/program_runner.h"
-#include "host/app/status_line.h"
 #include "host/app/signal_fd.h"
+#include "host/viewer/status_line.h"
 #include "host/display/frame_exchange.h"
 #include "host/terminal/graphics_setup.h"
 #include "host/terminal/held_stderr.h"

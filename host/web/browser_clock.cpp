@@ -12,7 +12,7 @@ constexpr double kPausedNapMs = 50;
 
 }  // namespace
 
-BrowserClock::BrowserClock() : start_ms_(emscripten_get_now()) {}
+BrowserClock::BrowserClock(platform::Ticks from) : from_(from), start_ms_(emscripten_get_now()) {}
 
 double BrowserClock::MillisecondsNow() const {
   const double now = paused_ ? paused_at_ms_ : emscripten_get_now();
@@ -20,11 +20,12 @@ double BrowserClock::MillisecondsNow() const {
 }
 
 platform::Ticks BrowserClock::Now() const {
-  return static_cast<platform::Ticks>(MillisecondsNow() * (platform::kTicksPerSecond / 1000.0));
+  return from_ +
+         static_cast<platform::Ticks>(MillisecondsNow() * (platform::kTicksPerSecond / 1000.0));
 }
 
 void BrowserClock::SleepUntil(platform::Ticks t) {
-  const double deadline_ms = static_cast<double>(t) * 1000.0 / platform::kTicksPerSecond;
+  const double deadline_ms = static_cast<double>(t - from_) * 1000.0 / platform::kTicksPerSecond;
   while (!interrupted_) {
     const double left = paused_ ? kPausedNapMs : deadline_ms - MillisecondsNow();
     if (left <= 0) return;

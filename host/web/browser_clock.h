@@ -8,7 +8,8 @@ namespace host::web {
 
 class BrowserClock final : public platform::Clock {
  public:
-  BrowserClock();
+  // Now() starts at `from`: a run that replayed in virtual time up to there goes on from it.
+  explicit BrowserClock(platform::Ticks from = 0);
   platform::Ticks Now() const override;
   void Spend(platform::Ticks) override {}
   void SleepUntil(platform::Ticks t) override;
@@ -20,8 +21,9 @@ class BrowserClock final : public platform::Clock {
   bool Paused() const { return paused_; }
 
  private:
-  double MillisecondsNow() const;  // of the clock, pauses left out
+  double MillisecondsNow() const;  // since the clock was made, pauses left out
 
+  platform::Ticks from_;
   double start_ms_;
   double paused_at_ms_ = 0;
   double paused_total_ms_ = 0;

@@ -24,6 +24,13 @@ class PageDisplay final : public host::RefreshSink {
   const host::RefreshTags& Tags() const { return tags_; }
   // Refreshes the machine skipped because it was held up (a real-time run that fell behind).
   int64_t Skipped() const { return skipped_; }
+  // A seek has landed: the next refresh goes on from wherever it stands, none skipped.
+  void SeekLanded() {
+    number_ = -1;
+    ++landings_;
+  }
+  // Seeks landed so far; the next refresh after a landing is the first at its target.
+  int64_t Landings() const { return landings_; }
   // The frame of the sound output heard as the newest refresh was scanned out (-1 without
   // sound): the benchmark's measure of sight against sound.
   double HeardAtScanOut() const { return heard_; }
@@ -35,6 +42,7 @@ class PageDisplay final : public host::RefreshSink {
   bool fresh_ = false;
   int64_t number_ = -1;
   int64_t skipped_ = 0;
+  int64_t landings_ = 0;
   double heard_ = -1;
   host::RefreshTags tags_;
   std::array<uint32_t, kPixels> rgba_{};

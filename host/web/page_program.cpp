@@ -3,12 +3,13 @@
 // the worker's script draws, feeds the sound and takes the page's commands.
 #include <emscripten.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 
-#include "host/web/browser_clock.h"
+#include "host/viewer/status_line.h"
 #include "host/web/page_display.h"
 #include "host/web/page_runner.h"
 #include "host/web/web_sound_device.h"
@@ -17,28 +18,37 @@
 
 namespace {
 
-using host::web::BrowserClock;
 using host::web::PageDisplay;
+using host::web::PageRunner;
 
-// Stops the machine once it has scanned out a given refresh: the page's exact way, in virtual
-// time, to show one refresh as a recording has it.
-class StopAfterRefresh final : public platform::FrameSink {
+// The page's exact way, in virtual time, to show one refresh as a recording has it: stops the
+// run once the page has a given refresh, or once a seek there has landed (the seek asked for at
+// that refresh, or from the start).
+class ShowOnce final : public host::RefreshSink {
  public:
-  StopAfterRefresh(platform::Machine& machine, int64_t last) : machine_(machine), last_(last) {}
-  void OnRefresh(const platform::Refresh& refresh) override {
-    if (refresh.number >= last_) machine_.PowerOff();
+  ShowOnce(PageRunner& runner, int64_t last, int seek_to)
+      : runner_(runner), last_(last), seek_to_(seek_to) {}
+  void OnRefresh(const host::Refresh& refresh) override {
+    if (seek_to_ < 0) {
+      if (refresh.number >= last_) runner_.RequestStop();
+    } else if (runner_.Status().arrivals > 0) {
+      runner_.RequestStop();
+    } else if (!runner_.Status().seeking && refresh.number >= last_) {
+      runner_.Seek(seek_to_);
+    }
   }
 
  private:
-  platform::Machine& machine_;
+  PageRunner& runner_;
   int64_t last_;
+  int seek_to_;
 };
 
 // What one run of the presentation needs while it runs.
 struct PageRun {
   PageDisplay display;
-  BrowserClock* clock = nullptr;  // owned by the machine; none in virtual time
-  host::web::PageRunner* runner = nullptr;
+  PageRunner* runner = nullptr;
+  host::StatusLine status;
   std::ostringstream console;
   bool running = false;
   bool paused = false;  // as the page last asked, also before a run's clock exists
@@ -55,46 +65,43 @@ extern "C" {
 
 // Runs the presentation to its end and gives its exit code (what the native program would exit
 // with). `virtual_time`: as fast as it goes, silent, as a recording runs; `last_refresh` >= 0
-// stops after that refresh. `song`: a MOD file in the page's file system, or "" for the
-// presentation's own. `sound`: 0 the page's output when the browser allows it, 2 silent.
+// stops after that refresh. `seek_to` >= 0 seeks to that song position at refresh
+// `last_refresh` (from the start when it is < 0) and stops after the first refresh there, in
+// virtual time as the page's exact way to show where a seek lands. `song`: a MOD file in the
+// page's file system, or "" for the presentation's own. `sound`: 0 the page's output when the
+// browser allows it, 2 silent.
 EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const char* song,
-                                      int sound) {
+                                      int sound, int seek_to) {
   PageRun& run = Run();
   if (run.running) return -1;
   run.running = true;
   run.display = PageDisplay();
+  run.status = host::StatusLine();
   run.console.str("");
 
   platform::MachineConfig config;
   config.virtual_time = virtual_time != 0;
-  run.clock = nullptr;
-  if (!config.virtual_time) {
-    config.clock = [&run] {
-      auto clock = std::make_unique<BrowserClock>();
-      if (run.paused) clock->Pause();
-      run.clock = clock.get();
-      return clock;
-    };
-  }
   music::KitOptions kit;
   kit.sound = sound == 2 ? music::SoundChoice::kNone : music::SoundChoice::kAuto;
   kit.host_device = host::web::OpenWebSoundDevice;
   kit.song_path = song;
   music::ConfigureKit(kit);
 
-  host::web::PageRunner runner(config);
+  PageRunner runner(config);
   run.runner = &runner;
+  runner.SetPaused(run.paused);
   runner.machine().SetConsole(&run.console);
   runner.display().AddOutput(&run.display);
-  // After the display chain: the page has the refresh before the machine stops.
-  std::optional<StopAfterRefresh> stop;
-  if (last_refresh >= 0) {
-    stop.emplace(runner.machine(), last_refresh);
-    runner.machine().AddSink(&*stop);
+  runner.OnArrival([&run] { run.display.SeekLanded(); });
+  // After the page's display: the page has the refresh before the machine stops.
+  std::optional<ShowOnce> show_once;
+  if (virtual_time != 0 && (last_refresh >= 0 || seek_to >= 0)) {
+    show_once.emplace(runner, last_refresh, seek_to);
+    runner.display().AddOutput(&*show_once);
+    if (seek_to >= 0 && last_refresh < 0) runner.StartAt(seek_to);
   }
   const int code = runner.Run();
   run.runner = nullptr;
-  run.clock = nullptr;
   run.running = false;
   return code;
 }
@@ -111,17 +118,29 @@ EMSCRIPTEN_KEEPALIVE void vilkuset_stop() {
   if (Run().runner != nullptr) Run().runner->RequestStop();
 }
 
-// Pauses or resumes the machine's clock (the page pauses its sound with it): the hook for the
-// viewer's pause key, and what the page does while its tab is hidden.
+// Pauses or resumes the machine's clock (the page holds its sound with it): the viewer's pause
+// key, and what the page does while its tab is hidden.
 EMSCRIPTEN_KEEPALIVE void vilkuset_pause(int paused) {
   Run().paused = paused != 0;
-  BrowserClock* clock = Run().clock;
-  if (clock == nullptr) return;
-  if (paused != 0) {
-    clock->Pause();
-  } else {
-    clock->Resume();
-  }
+  if (Run().runner != nullptr) Run().runner->SetPaused(paused != 0);
+}
+
+// The viewer's seeks: to the start of song position `position`, or of the position `delta` on
+// from the one shown now (or being sought).
+EMSCRIPTEN_KEEPALIVE void vilkuset_seek(int position) {
+  if (Run().runner != nullptr) Run().runner->Seek(position);
+}
+EMSCRIPTEN_KEEPALIVE void vilkuset_seek_by(int delta) {
+  if (Run().runner != nullptr) Run().runner->SeekBy(delta);
+}
+
+// Where the viewer stands, for the line under the picture ("paused - position 12 row 0"), or ""
+// while the presentation simply plays.
+EMSCRIPTEN_KEEPALIVE const char* vilkuset_status() {
+  PageRun& run = Run();
+  if (run.runner == nullptr) return "";
+  run.status.Update(run.runner->Status(), host::StatusLine::Clock::now());
+  return run.status.text().c_str();
 }
 
 // The newest refresh as RGBA pixels, or null when there is none new since the last call.
@@ -130,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_take_frame() {
 }
 
 // Of the newest refresh: 0 its number, 1 its song position, 2 its row, 3 the refreshes skipped
-// so far, 4 the sound output's frame heard as it was scanned out.
+// so far, 4 the sound output's frame heard as it was scanned out, 5 the seeks landed so far.
 EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
   const PageDisplay& display = Run().display;
   switch (what) {
@@ -142,6 +161,8 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
       return display.Tags().row;
     case 3:
       return static_cast<double>(display.Skipped());
+    case 5:
+      return static_cast<double>(display.Landings());
     default:
       return display.HeardAtScanOut();
   }

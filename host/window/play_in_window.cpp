@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/app/program_runner.h"
-#include "host/app/status_line.h"
 #include "host/display/flash_probe.h"
+#include "host/viewer/status_line.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
 #include "host/window/window.h"

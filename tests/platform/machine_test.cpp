@@ -198,4 +198,54 @@ TEST(Replay, RunsInVirtualTimeUntilToldThenGoesOnInRealTimeFromThere) {
   EXPECT_LT(m.Now(), 3601 * platform::kTicksPerSecond);
 }
 
+// A host's own clock (the browser's): a stand-in that only moves when told, and tells when it
+// was made from where and whether it was interrupted.
+struct HostClock final : platform::Clock {
+  explicit HostClock(platform::Ticks from) : now(from) {}
+  platform::Ticks Now() const override { return now; }
+  void Spend(platform::Ticks) override {}
+  void SleepUntil(platform::Ticks) override {}
+  void Interrupt() override { interrupted = true; }
+  bool IsVirtual() const override { return false; }
+  platform::Ticks now;
+  bool interrupted = false;
+};
+
+TEST(Replay, WithTheHostsClockMakesItWhereTheReplayStandsAndItIsSwitchedOffWithTheMachine) {
+  struct Case {
+    const char* name;
+    bool replaying;
+    std::vector<platform::Ticks> made_from;  // the clocks made, from where, by the end
+  };
+  const platform::Ticks replayed = 90 * platform::kTicksPerSecond;
+  for (const Case& c :
+       {Case{"from the start", false, {0}}, Case{"after a replay", true, {replayed}}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<platform::Ticks> made_from;
+    HostClock* clock = nullptr;
+    MachineConfig config;
+    config.replaying = c.replaying;
+    config.clock = [&](platform::Ticks from) {
+      made_from.push_back(from);
+      auto made = std::make_unique<HostClock>(from);
+      clock = made.get();
+      return made;
+    };
+    Machine m(config);
+    EXPECT_EQ(m.IsVirtual(), c.replaying);
+    if (c.replaying) {
+      EXPECT_TRUE(made_from.empty()) << "no host clock while replaying";
+      m.WaitUntil(replayed);
+    }
+    m.GoRealTime();
+    EXPECT_EQ(made_from, c.made_from);
+    EXPECT_FALSE(m.IsVirtual());
+    ASSERT_NE(clock, nullptr);
+    clock->now += kTicksPerRefresh;
+    EXPECT_EQ(m.Now(), c.made_from[0] + kTicksPerRefresh) << "the machine keeps the host's time";
+    m.PowerOff();
+    EXPECT_TRUE(clock->interrupted) << "a sleep on the host's clock ends when switched off";
+  }
+}
+
 }  // namespace

@@ -72,6 +72,60 @@ const state = (page) => page.evaluate(() => ({
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// The native recording's timeline: [{refresh, position, row, scene}] for every refresh.
+function timeline() {
+  return readFileSync(join(recording, 'timeline.csv'), 'utf8').trim().split('\n').slice(1)
+      .map((line) => line.split(','))
+      .map(([refresh, , position, row, scene]) =>
+        ({refresh: Number(refresh), position: Number(position), row: Number(row), scene}));
+}
+
+// The first refresh at which the song stands at `position`: where a seek there lands.
+function firstRefreshAt(position) {
+  return timeline().find((r) => r.position >= position).refresh;
+}
+
+// How the page's canvas compares with the native recording's picture of `refresh`: the pixels
+// that differ, the first of them, and the refresh the page says it drew.
+async function compareWithRecording(page, refresh) {
+  const frame = `/test/${String(refresh).padStart(6, '0')}.png`;
+  extra.set(frame, readFileSync(join(recording, frame.slice(6))));
+  return page.evaluate(async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = 320;
+    canvas.height = 200;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(0, 0, 320, 200).data;
+    const got = await vilkuset.pixels();
+    let differ = 0, first = -1;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
+        if (first < 0) first = i / 4;
+        differ += 1;
+      }
+    }
+    return {differ, first, drawn: vilkuset.lastRefresh};
+  }, frame);
+}
+
+// A hash (FNV-1a) of the canvas's pixels now.
+const pictureHash = (page) => page.evaluate(async () => {
+  let hash = 0x811c9dc5;
+  for (const byte of await vilkuset.pixels()) hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;
+  return hash;
+});
+
+function assertSamePicture(result, refresh, what) {
+  assert.equal(result.drawn, refresh, `${what}: the page drew refresh ${refresh}`);
+  assert.equal(result.differ, 0,
+               `${what}, refresh ${refresh}: ${result.differ} pixels differ, the first at ` +
+               `x ${result.first % 320}, y ${Math.floor(result.first / 320)}`);
+}
+
 // Real time: the refreshes drawn in `ms` after the click, as the page counts them.
 async function playFor(page, ms) {
   await page.click('#play');
@@ -145,34 +199,139 @@ describe('sound lost', () => {
 });
 
 describe('a hidden tab', () => {
-  test('pauses the whole presentation, and it goes on where it stopped', async () => {
-    // The tab as the browser hides it: document.hidden and the event that tells of it.
-    const page = await openPage('', () => {
-      window.tabHidden = false;
-      Object.defineProperty(Document.prototype, 'hidden', {get: () => window.tabHidden});
+  // Hidden while playing it goes on when shown again; hidden while the viewer had paused it, it
+  // stays paused until the viewer goes on.
+  for (const viewerPaused of [false, true]) {
+    test(`pauses the whole presentation, and ${viewerPaused ? 'stays paused as the viewer left it' :
+         'goes on where it stopped'}`, async () => {
+      // The tab as the browser hides it: document.hidden and the event that tells of it.
+      const page = await openPage('', () => {
+        window.tabHidden = false;
+        Object.defineProperty(Document.prototype, 'hidden', {get: () => window.tabHidden});
+      });
+      await playFor(page, 500);
+      if (viewerPaused) await page.keyboard.press('Space');
+      const setHidden = (hidden) => page.evaluate((h) => {
+        window.tabHidden = h;
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await setHidden(true);
+      await pause(300);
+      const hidden = await state(page);
+      await pause(1000);
+      const stillHidden = await state(page);
+      assert.equal(stillHidden.lastRefresh, hidden.lastRefresh, 'no refresh while hidden');
+      assert.deepEqual(stillHidden.song, hidden.song);
+      assert.match(stillHidden.status, /^paused - position \d+ row \d+$/);
+      assert.equal(await page.evaluate(() => sound.context.state), 'suspended');
+      await setHidden(false);
+      await pause(1000);
+      const shown = await state(page);
+      assert.equal(await page.evaluate(() => sound.context.state), 'running');
+      const refreshes = shown.lastRefresh - stillHidden.lastRefresh;
+      if (viewerPaused) {
+        assert.equal(refreshes, 0, 'still paused');
+        assert.equal(shown.status, stillHidden.status);
+        await page.keyboard.press('Space');
+        await page.waitForFunction((last) => vilkuset.lastRefresh > last + 20, {timeout: 5000},
+                                   shown.lastRefresh);
+      } else {
+        // It goes on from the refresh it stopped at, not from where the time would have taken it.
+        assert.ok(refreshes > 40 && refreshes < 100, `${refreshes} refreshes in the second after`);
+        assert.equal(shown.status, '');
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
     });
-    await playFor(page, 500);
-    const setHidden = (hidden) => page.evaluate((h) => {
-      window.tabHidden = h;
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
-    await setHidden(true);
+  }
+});
+
+describe('the viewer\'s keys', () => {
+  test('Space holds the picture and the sound, says where it stands, and goes on from there',
+       async () => {
+    const page = await openPage();
+    await playFor(page, 1000);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => vilkuset.status.startsWith('paused'), {timeout: 2000});
     await pause(300);
-    const hidden = await state(page);
+    const held = await state(page);
+    const before = await pictureHash(page);
     await pause(1000);
-    const stillHidden = await state(page);
-    assert.equal(stillHidden.lastRefresh, hidden.lastRefresh, 'no refresh while hidden');
-    assert.deepEqual(stillHidden.song, hidden.song);
-    assert.match(stillHidden.status, /^Paused at position \d+, row \d+$/);
-    assert.equal(await page.evaluate(() => sound.context.state), 'suspended');
-    await setHidden(false);
+    const later = await state(page);
+    assert.equal(await pictureHash(page), before, 'the same picture a second later');
+    assert.equal(later.lastRefresh, held.lastRefresh, 'no refresh while paused');
+    assert.deepEqual(later.song, held.song);
+    assert.equal(later.status, `paused - position ${held.song.position} row ${held.song.row}`);
+    assert.equal(await page.evaluate(() => vilkuset.peakNow), 0, 'the sound is held');
+    assert.equal(await page.evaluate(() => sound.context.state), 'running',
+                 'held by the output, not by stopping the sound');
+    await page.keyboard.press('Space');
     await pause(1000);
-    const shown = await state(page);
-    // It goes on from the refresh it stopped at, not from where the time would have taken it.
-    const refreshes = shown.lastRefresh - stillHidden.lastRefresh;
+    const goes = await state(page);
+    const refreshes = goes.lastRefresh - later.lastRefresh;
     assert.ok(refreshes > 40 && refreshes < 100, `${refreshes} refreshes in the second after`);
-    assert.equal(shown.status, '');
+    assert.notDeepEqual(goes.song, later.song, 'the song goes on');
+    assert.ok(goes.song.position === held.song.position && goes.song.row > held.song.row ||
+              goes.song.position === held.song.position + 1,
+              `the song goes on from where it held: ${JSON.stringify(held.song)} then ` +
+              JSON.stringify(goes.song));
+    assert.equal(goes.status, '');
+    assert.ok(goes.loudest > 0.01, 'sound is heard');
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Right, Left and Home go to the start of a position, and the line says where it landed',
+       async () => {
+    const page = await openPage();
+    await playFor(page, 500);
+    for (const [key, position] of [['ArrowRight', 1], ['ArrowRight', 2], ['ArrowLeft', 1],
+                                   ['Home', 0], ['ArrowRight', 1]]) {
+      await page.keyboard.press(key);
+      await page.waitForFunction((p) => vilkuset.status.startsWith(`position ${p} row `),
+                                 {timeout: 5000}, position);
+      const landed = await state(page);
+      assert.equal(landed.song.position, position, `${key}: ${JSON.stringify(landed.song)}`);
+      assert.equal(landed.state, 'running');
+    }
+    // It plays on in real time from there, and the line goes after a while.
+    const from = await state(page);
+    await page.waitForFunction(() => vilkuset.status === '', {timeout: 5000});
+    const on = await state(page);
+    const refreshes = on.lastRefresh - from.lastRefresh;
+    assert.ok(refreshes > 60, `${refreshes} refreshes while the line said where it landed`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a seek while paused shows exactly the native recording\'s first refresh there, paused',
+       async () => {
+    const page = await openPage();
+    await playFor(page, 500);
+    await page.keyboard.press('Space');
+    for (const [key, position] of [['ArrowRight', 1], ['ArrowRight', 2], ['Home', 0]]) {
+      await page.keyboard.press(key);
+      const landing = firstRefreshAt(position);
+      await page.waitForFunction((p) => vilkuset.status === `paused - position ${p} row 0`,
+                                 {timeout: 5000}, position);
+      // The display frame after the landing draws it, and the page tells of it a little later.
+      await page.waitForFunction((r) => vilkuset.lastRefresh === r, {timeout: 2000}, landing)
+          .catch(() => {});
+      assertSamePicture(await compareWithRecording(page, landing), landing,
+                        `paused, ${key} to position ${position}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Esc is left to the browser: the presentation plays on', async () => {
+    const page = await openPage();
+    await playFor(page, 300);
+    await page.keyboard.press('Escape');
+    await pause(500);
+    const after = await state(page);
+    assert.equal(after.state, 'running');
+    assert.equal(after.status, '');
     await page.close();
   });
 });
@@ -214,18 +373,24 @@ describe('another song', () => {
 describe('in virtual time', () => {
   // A refresh in the middle of each step of the presentation, and the first one shown.
   function refreshTable() {
-    const rows = readFileSync(join(recording, 'timeline.csv'), 'utf8').trim().split('\n').slice(1)
-                     .map((line) => line.split(','));
     const spans = new Map();
-    for (const [refresh, , , , scene] of rows) {
+    for (const {refresh, scene} of timeline()) {
       if (scene === 'Setup' || scene === 'Shutdown' || scene === '') continue;
-      const span = spans.get(scene) || {first: Number(refresh), last: 0};
-      span.last = Number(refresh);
+      const span = spans.get(scene) || {first: refresh, last: 0};
+      span.last = refresh;
       spans.set(scene, span);
     }
     const table = [{scene: 'CreditsScene (first)', refresh: spans.get('CreditsScene').first}];
     for (const [scene, span] of spans) table.push({scene, refresh: (span.first + span.last) >> 1});
     return table;
+  }
+
+  // Shows what the page's exact mode at `query` ends on.
+  async function showExactly(page, query) {
+    await page.goto(`${server.url}?virtual&${query}`);
+    await page.waitForFunction(() => window.vilkuset?.state === 'ready', {timeout: 20000});
+    await page.click('#play');
+    await page.waitForFunction(() => vilkuset.state === 'shown', {timeout: 60000});
   }
 
   test('each refresh of a table across every scene shows exactly as the native recording has it',
@@ -234,36 +399,28 @@ describe('in virtual time', () => {
     assert.ok(table.length >= 10, 'every step of the presentation is in the table');
     const page = await browser.newPage();
     for (const {scene, refresh} of table) {
-      const frame = `/test/${String(refresh).padStart(6, '0')}.png`;
-      extra.set(frame, readFileSync(join(recording, frame.slice(6))));
-      await page.goto(`${server.url}?virtual&refresh=${refresh}`);
-      await page.waitForFunction(() => window.vilkuset?.state === 'ready', {timeout: 20000});
-      await page.click('#play');
-      await page.waitForFunction(() => vilkuset.state === 'shown', {timeout: 60000});
-      const result = await page.evaluate(async (url) => {
-        const image = new Image();
-        image.src = url;
-        await image.decode();
-        const canvas = document.createElement('canvas');
-        canvas.width = 320;
-        canvas.height = 200;
-        const context = canvas.getContext('2d');
-        context.drawImage(image, 0, 0);
-        const want = context.getImageData(0, 0, 320, 200).data;
-        const got = await vilkuset.pixels();
-        let differ = 0, first = -1;
-        for (let i = 0; i < want.length; i += 4) {
-          if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
-            if (first < 0) first = i / 4;
-            differ += 1;
-          }
-        }
-        return {differ, first, drawn: vilkuset.lastRefresh};
-      }, frame);
-      assert.equal(result.drawn, refresh, `${scene}: the page drew refresh ${refresh}`);
-      assert.equal(result.differ, 0,
-                   `${scene}, refresh ${refresh}: ${result.differ} pixels differ, the first at ` +
-                   `x ${result.first % 320}, y ${Math.floor(result.first / 320)}`);
+      await showExactly(page, `refresh=${refresh}`);
+      assertSamePicture(await compareWithRecording(page, refresh), refresh, scene);
+    }
+    await page.close();
+  });
+
+  test('a seek lands on exactly the native recording\'s first refresh at its position', async () => {
+    // From the start, as --start does, and during a run: on, back, and from the beginning.
+    const seeks = [
+      {to: 2}, {to: 9}, {to: 12}, {to: 17}, {to: 26},
+      {from: firstRefreshAt(5) + 30, to: 6},
+      {from: firstRefreshAt(12) + 200, to: 9},
+      {from: firstRefreshAt(3) + 10, to: 1},
+    ];
+    const page = await browser.newPage();
+    for (const {from, to} of seeks) {
+      const what = from === undefined ? `from the start to position ${to}` :
+                                        `at refresh ${from} to position ${to}`;
+      await showExactly(page, (from === undefined ? '' : `refresh=${from}&`) + `seek=${to}`);
+      const landing = firstRefreshAt(to);
+      assertSamePicture(await compareWithRecording(page, landing), landing, what);
+      assert.equal(await page.evaluate(() => vilkuset.song().position), to, what);
     }
     await page.close();
   });

@@ -1,21 +1,29 @@
-// The page around the presentation: the start screen, the canvas, full screen, the sound
-// output's start, a dropped or linked song, and the policy for a hidden tab. The presentation
-// itself runs in a worker (program-worker.js), which draws on the canvas and feeds the sound, so
-// that this thread stays free.
+// The page around the presentation: the start screen, the canvas, full screen, the viewer's
+// keys, the sound output's start, a dropped or linked song, and the policy for a hidden tab.
+// The presentation itself runs in a worker (program-worker.js), which draws on the canvas and
+// feeds the sound, so that this thread stays free.
 //
 // Query options: ?song=URL plays that MOD file instead of the presentation's own;
 // ?sound=off plays silent; ?virtual&refresh=N runs in virtual time (as a recording does, as
-// fast as it goes) and shows refresh N alone, exactly as the native recording has it.
+// fast as it goes) and shows refresh N alone, exactly as the native recording has it;
+// ?virtual&seek=P shows the first refresh after a seek to song position P from the start, and
+// ?virtual&refresh=N&seek=P the one after a seek there at refresh N.
+//
+// Keys: Space pauses and resumes, Left and Right go to the start of the previous and next song
+// position, Home starts over, F toggles full screen. Esc is the browser's (it leaves full screen).
 'use strict';
 
 const kRate = 44100;            // the kit mixes at this rate
 const kDefaultSong = '';        // the presentation's own, preloaded beside the program
 const kDroppedSong = '/dropped.mod';
 const kSilent = 2, kWithSound = 0;
+const kFadeMs = 20;             // the sound's fade-out when paused, with room to spare
 
 const query = new URLSearchParams(location.search);
 const exact = query.has('virtual');
-const exactRefresh = exact ? Number(query.get('refresh') || 0) : -1;
+const exactSeek = exact && query.has('seek') ? Number(query.get('seek')) : -1;
+const exactRefresh = !exact ? -1 : query.has('refresh') ? Number(query.get('refresh')) :
+                                   exactSeek >= 0 ? -1 : 0;
 
 const $ = (id) => document.getElementById(id);
 const startScreen = $('start');
@@ -43,14 +51,22 @@ const vilkuset = {
   firstPictureAt: 0,         // when the first refresh was drawn
   loudest: 0,                // the loudest sample heard, 0..1
   starved: 0,                // times the sound output ran dry
+  peakNow: 0,                // the loudest sample heard lately (a few ms), 0..1
+  seekAskedAt: 0,            // when the latest seek was asked for
+  landedAt: 0,               // when the first refresh at its target was drawn
   position: 0, row: 0,       // the song at the newest refresh drawn
   skipped: 0,                // refreshes the machine skipped because it was held up
   song: () => ({position: vilkuset.position, row: vilkuset.row}),
   // The 320 x 200 RGBA pixels on the canvas now, and the sight-to-sound offsets measured.
   pixels: async () => { worker.postMessage({type: 'pixels'}); return (await answer('pixels')).pixels; },
   offsets: async () => { worker.postMessage({type: 'offsets'}); return (await answer('offsets')).offsets; },
-  // The hook for the viewer's keys: pause or resume, and stop.
+  status: '',                // the line under the picture about where the viewer stands
+  // What the viewer's keys do: pause or resume, seek to a song position or by positions, stop.
+  paused: () => pauseReasons.has('viewer'),
   pause: (on) => setPaused('viewer', on),
+  togglePause: () => setPaused('viewer', !pauseReasons.has('viewer')),
+  seek: (position) => askSeek({to: position}),
+  seekBy: (delta) => askSeek({by: delta}),
   stop: () => worker.postMessage({type: 'stop'}),
 };
 window.vilkuset = vilkuset;
@@ -63,8 +79,15 @@ function showMessage(text) {
   vilkuset.message = text;
   message.textContent = text;
 }
-function showStatus(text) {
-  statusLine.textContent = text;
+// The line under the picture: where the viewer stands while paused or just after a seek, else
+// what became of the sound, if anything.
+let soundNote = '';
+function showStatus() {
+  statusLine.textContent = vilkuset.status || soundNote;
+}
+function showSoundNote(text) {
+  soundNote = text;
+  showStatus();
 }
 
 // --- Sound: Web Audio through an AudioWorklet, which the worker feeds ---
@@ -126,7 +149,7 @@ const sound = {
     if (this.lost && running && vilkuset.sound === 'on') {
       worker.postMessage({type: 'sound-lost'});
       vilkuset.sound = 'lost';
-      showStatus('Sound was lost: the presentation plays on silent, with the same timing.');
+      showSoundNote('Sound was lost: the presentation plays on silent, with the same timing.');
     }
   },
 };
@@ -153,23 +176,36 @@ worker.postMessage({type: 'canvas', canvas: offscreen}, [offscreen]);
 
 // --- Pausing: the viewer's, and while the tab is hidden ---
 
-// A hidden tab pauses the whole presentation (browsers slow a hidden page's timers, and its
-// sound would run dry), and it goes on in sync where it stopped when the tab shows again.
+// The viewer's pause holds the machine's clock, and the worklet fades the sound out and holds
+// it, so both go on in sync from where they stopped. A hidden tab pauses the whole presentation
+// the same way (browsers slow a hidden page's timers, and its sound would run dry), and the
+// sound's context is suspended too; it goes on when the tab shows again, unless the viewer had
+// paused it.
 const pauseReasons = new Set();
-async function setPaused(reason, on) {
-  const before = pauseReasons.size > 0;
+let pauseChanges = Promise.resolve();  // one change at a time, in order
+function setPaused(reason, on) {
   if (on) pauseReasons.add(reason); else pauseReasons.delete(reason);
-  const after = pauseReasons.size > 0;
-  if (!running || exact || before === after) return;
-  if (after) {
-    worker.postMessage({type: 'pause', on: true});
-    if (sound.context && vilkuset.sound === 'on') await sound.context.suspend();
-  } else {
-    if (sound.context && vilkuset.sound === 'on') await sound.context.resume();
-    worker.postMessage({type: 'pause', on: false});
+  pauseChanges = pauseChanges.then(applyPause);
+  return pauseChanges;
+}
+async function applyPause() {
+  if (!running || exact) return;
+  const context = sound.context && vilkuset.sound === 'on' ? sound.context : null;
+  const hidden = pauseReasons.has('hidden');
+  if (context && !hidden && context.state === 'suspended') await context.resume();
+  worker.postMessage({type: 'pause', on: pauseReasons.size > 0});
+  if (context && hidden && context.state === 'running') {
+    await new Promise((done) => setTimeout(done, kFadeMs));
+    if (pauseReasons.has('hidden')) await context.suspend();
   }
 }
 document.addEventListener('visibilitychange', () => setPaused('hidden', document.hidden));
+
+function askSeek(where) {
+  if (!running || exact) return;
+  vilkuset.seekAskedAt = performance.timeOrigin + performance.now();
+  worker.postMessage({type: 'seek', ...where});
+}
 
 // --- Full screen: the button, a double click or F ---
 
@@ -180,16 +216,34 @@ function toggleFullScreen() {
     stage.requestFullscreen().catch(() => {});
   }
 }
-$('fullscreen').addEventListener('click', toggleFullScreen);
+$('fullscreen').addEventListener('click', (event) => {
+  toggleFullScreen();
+  event.currentTarget.blur();  // Space is the viewer's, not a second click on the button
+});
 stage.addEventListener('dblclick', toggleFullScreen);
+
+// --- The viewer's keys, as the native window has them; a held arrow seeks on ---
+
+const viewerKeys = {
+  ' ': {repeats: false, act: () => vilkuset.togglePause()},
+  'ArrowLeft': {repeats: true, act: () => vilkuset.seekBy(-1)},
+  'ArrowRight': {repeats: true, act: () => vilkuset.seekBy(+1)},
+  'Home': {repeats: false, act: () => vilkuset.seek(0)},
+};
 addEventListener('keydown', (event) => {
-  if (event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
-  if (event.key === 'f' || event.key === 'F') {
+  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  if ((event.key === 'f' || event.key === 'F') && !event.repeat) {
     toggleFullScreen();
     event.preventDefault();
+    return;
   }
-  // The viewer's other keys (pause, seek, restart) are to come here, through vilkuset.pause
-  // and vilkuset.stop.
+  const key = viewerKeys[event.key];
+  if (!key || !running || exact) return;
+  event.preventDefault();  // no scrolling, no button pressed
+  if (key.repeats || !event.repeat) key.act();
+});
+addEventListener('keyup', (event) => {
+  if (event.key === ' ' && running) event.preventDefault();
 });
 
 // --- Running the presentation ---
@@ -210,23 +264,26 @@ async function start() {
     choice = kWithSound;
     vilkuset.sound = 'on';
     // Hidden while the sound started: it waits with the rest.
-    if (pauseReasons.size > 0) await sound.context.suspend();
+    if (pauseReasons.has('hidden')) await sound.context.suspend();
   } else {
     vilkuset.sound = 'off: ' + (sound.problem || 'it was lost');
   }
   startScreen.hidden = true;
   stage.hidden = false;
   layout();
-  showStatus(choice === kWithSound || exact ? '' :
+  vilkuset.status = '';
+  showSoundNote(choice === kWithSound || exact ? '' :
       `Sound is off (${vilkuset.sound.slice(5)}): the presentation plays silent, with the same timing.`);
   vilkuset.state = 'running';
-  worker.postMessage({type: 'run', virtualTime: exact, lastRefresh: exactRefresh, song,
-                      sound: choice, paused: pauseReasons.size > 0});
+  worker.postMessage({type: 'run', virtualTime: exact, lastRefresh: exactRefresh,
+                      seekTo: exactSeek, song, sound: choice, paused: pauseReasons.size > 0});
 }
 
 function finish(code, console) {
   running = false;
   vilkuset.exitCode = code;
+  // The next run starts playing, unless the tab is hidden.
+  pauseReasons.delete('viewer');
   if (exact && code === 0) {
     vilkuset.state = 'shown';
     return;
@@ -272,14 +329,14 @@ worker.onmessage = (event) => {
     case 'stats':
     case 'ended':
       for (const key of ['presented', 'displayFrames', 'lastRefresh', 'firstPictureAt', 'loudest',
-                         'starved', 'position', 'row', 'skipped']) {
+                         'starved', 'peakNow', 'landedAt', 'position', 'row', 'skipped']) {
         if (key in m) vilkuset[key] = m[key];
       }
+      if ('status' in m && m.status !== vilkuset.status) {
+        vilkuset.status = m.status;
+        showStatus();
+      }
       if (m.type === 'ended') finish(m.code, m.console);
-      break;
-    case 'paused':
-      showStatus(m.on ? `Paused at position ${m.position}, row ${m.row}` :
-          vilkuset.sound === 'on' ? '' : statusLine.textContent);
       break;
   }
 };

@@ -16,6 +16,7 @@ let context = null;
 let image = null;
 let running = false;
 let virtualTime = false;
+let presentedLandings = 0;  // seeks landed, as of the newest refresh drawn
 
 const stats = {
   presented: 0,        // pictures drawn
@@ -24,6 +25,8 @@ const stats = {
   firstPictureAt: 0,   // performance.timeOrigin + performance.now() of the first picture
   loudest: 0,          // the loudest sample heard, 0..1
   starved: 0,          // times the sound output ran dry
+  peakNow: 0,          // the loudest sample of the worklet's latest report, 0..1
+  landedAt: 0,         // when the first refresh after the latest seek was drawn
   offsets: [],         // ms by which the sound heard leads each refresh drawn
 };
 
@@ -41,6 +44,9 @@ const sound = {
   report: null,
   heard: -Infinity,
   gone: false,         // the page found the output lost
+  consumed: 0,         // frames the worklet has played, as it last said
+  holding: false,      // the presentation is paused: the worklet fades out and holds the stream
+  holdSerial: 0,       // which hold or release the worklet's reports are about
 
   ready(rate) {
     return this.port !== null && !this.gone && rate === this.rate;
@@ -49,6 +55,7 @@ const sound = {
     this.generation += 1;
     this.started = true;
     this.posted = 0;
+    this.consumed = 0;
     this.report = null;
     this.heard = -Infinity;
     this.port.postMessage({generation: this.generation});
@@ -63,11 +70,21 @@ const sound = {
   lost() {
     return this.gone;
   },
+  // Paused, the worklet fades the sound out and holds the stream where it is; it fades back in
+  // from there when released, so that the song goes on in sync with the machine's clock.
+  hold(on) {
+    if (on === this.holding) return;
+    this.holding = on;
+    this.holdSerial += 1;
+    // What is heard stands still until a report of the worklet's after this change.
+    this.report = null;
+    if (this.port) this.port.postMessage({hold: on, serial: this.holdSerial});
+  },
   // The worklet's report moved on to the moment the context's output timestamp says is heard.
   playingFrame() {
     const r = this.report;
     const stamp = this.stamp;
-    if (!r || !stamp) return -this.posted;
+    if (!r || !stamp) return this.heard === -Infinity ? -this.posted : this.heard;
     const since = Math.min(Math.max(now() - stamp.at, 0), 200);
     const heardTime = stamp.contextTime + since / 1000;
     let frame = r.streamFrame + (heardTime * this.rate - r.contextFrame);
@@ -77,16 +94,20 @@ const sound = {
   },
   onReport(report) {
     if (report.generation !== this.generation) return;
-    this.report = report;
+    this.consumed = report.consumed;
+    // A stream that plays on, since the latest hold or release: what is heard moves with it.
+    if (!report.held && report.holdSerial === this.holdSerial && !this.holding) {
+      this.report = report;
+    }
     stats.loudest = Math.max(stats.loudest, report.peak);
+    stats.peakNow = report.peak;
     if (report.starved) stats.starved += 1;
     this.pump();
   },
   // Keeps the worklet's queue filled; runs from the event loop while the program sleeps.
   pump() {
     if (!this.started || !program) return;
-    const consumed = this.report ? this.report.consumed : 0;
-    while (this.posted - consumed < kLeadFrames) {
+    while (this.posted - this.consumed < kLeadFrames) {
       const pointer = program._vilkuset_sound_frames(kChunkFrames);
       if (!pointer) return;
       const samples = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames).slice();
@@ -108,6 +129,11 @@ function present() {
   stats.presented += 1;
   stats.lastRefresh = program._vilkuset_frame_info(0);
   if (stats.presented === 1) stats.firstPictureAt = now();
+  const landings = program._vilkuset_frame_info(5);
+  if (landings !== presentedLandings) {
+    presentedLandings = landings;
+    stats.landedAt = now();
+  }
   // Sight against sound: how far the sound heard now is ahead of the one this refresh shows.
   const heardThen = program._vilkuset_frame_info(4);
   if (heardThen >= 0 && sound.started && stats.offsets.length < 100000) {
@@ -129,10 +155,16 @@ function songNow() {
           skipped: program._vilkuset_frame_info(3)};
 }
 
+// The line under the picture while paused or just after a seek ("paused - position 12 row 0").
+function viewerStatus() {
+  return program.UTF8ToString(program._vilkuset_status());
+}
+
 // What the page shows and its tests read, a few times a second and at the end.
 function report(extra = {}) {
   const {offsets, ...rest} = stats;
-  postMessage({type: 'stats', ...rest, ...(program ? songNow() : {}), ...extra});
+  postMessage({type: 'stats', ...rest, ...(program ? songNow() : {}),
+               status: program && running ? viewerStatus() : '', ...extra});
 }
 setInterval(() => { if (running) report(); }, 250);
 
@@ -142,13 +174,16 @@ async function run(options) {
   running = true;
   virtualTime = options.virtualTime;
   Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
-                        loudest: 0, starved: 0, offsets: []});
+                        loudest: 0, starved: 0, peakNow: 0, landedAt: 0, offsets: []});
+  presentedLandings = 0;
   sound.gone = false;
   program._vilkuset_pause(options.paused ? 1 : 0);
+  sound.hold(options.paused);
   requestAnimationFrame(onDisplayFrame);
   const code = await program.ccall('vilkuset_run', 'number',
-      ['number', 'number', 'string', 'number'],
-      [options.virtualTime ? 1 : 0, options.lastRefresh, options.song, options.sound], {async: true});
+      ['number', 'number', 'string', 'number', 'number'],
+      [options.virtualTime ? 1 : 0, options.lastRefresh, options.song, options.sound,
+       options.seekTo], {async: true});
   running = false;
   sound.close();
   if (virtualTime) present();
@@ -168,6 +203,7 @@ onmessage = async (event) => {
       sound.port = m.port;
       sound.rate = m.rate;
       sound.port.onmessage = (e) => sound.onReport(e.data);
+      sound.port.postMessage({hold: sound.holding, serial: sound.holdSerial});
       break;
     case 'stamp':
       sound.stamp = m.stamp;
@@ -182,8 +218,16 @@ onmessage = async (event) => {
       run(m);
       break;
     case 'pause':
-      if (program) program._vilkuset_pause(m.on ? 1 : 0);
-      postMessage({type: 'paused', on: m.on, ...songNow()});
+      if (!program) break;
+      program._vilkuset_pause(m.on ? 1 : 0);
+      sound.hold(m.on);
+      if (running) report();
+      break;
+    case 'seek':
+      if (!program || !running) break;
+      if ('by' in m) program._vilkuset_seek_by(m.by); else program._vilkuset_seek(m.to);
+      // Said before the replay, which keeps this thread busy until it lands.
+      report();
       break;
     case 'stop':
       if (program) program._vilkuset_stop();

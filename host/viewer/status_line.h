@@ -1,10 +1,10 @@
 #pragma once
 // The line an output shows about where the viewer stands ("paused - position 12 row 0"): in a
-// window's title, on a terminal's bottom line; never over the picture.
+// window's title, on a terminal's bottom line, under the page's picture; never over the picture.
 #include <chrono>
 #include <string>
 
-#include "host/app/program_runner.h"
+#include "host/viewer/viewer_status.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/app/status_line.h"
+#include "host/viewer/status_line.h"
 
 namespace host {
 

@@ -1,0 +1,38 @@
+#pragma once
+// Between the machine and the display chain while a seek replays the presentation from the
+// start: holds back every refresh the replay makes until the first one at which the song stands
+// at the target, or past it (a jump over it), or has started over without reaching it (a song
+// without that position cannot hang a seek). There it tells the runner, which puts the machine
+// into real time, and from that refresh on it lets every one through.
+#include <functional>
+
+#include "platform/clock.h"
+#include "platform/frame_sink.h"
+
+namespace host {
+
+class ReplayGate final : public platform::FrameSink {
+ public:
+  // The song position audible at a machine time.
+  using PositionAt = std::function<int(platform::Ticks)>;
+
+  // Open until the first Close(). `on_arrival` runs on the machine's thread, before the refresh
+  // at the target goes on to `next`.
+  ReplayGate(platform::FrameSink& next, PositionAt position_at, std::function<void()> on_arrival)
+      : next_(next), position_at_(std::move(position_at)), on_arrival_(std::move(on_arrival)) {}
+
+  void OnRefresh(const platform::Refresh& refresh) override;
+  // Holds refreshes back from now on, until the song stands at `target`.
+  void Close(int target);
+  bool open() const { return open_; }
+
+ private:
+  platform::FrameSink& next_;
+  PositionAt position_at_;
+  std::function<void()> on_arrival_;
+  bool open_ = true;
+  int target_ = 0;
+  int highest_seen_ = 0;
+};
+
+}  // namespace host
