@@ -1,6 +1,7 @@
 // The scan-out to the window, per refresh: the machine's refresh handed over (FrameExchange),
 // taken by the window's thread, the DAC widened and the indices looked up into host pixels; and
-// the CPU's sharp scale to a 960 x 720 window, the path taken when there is no GPU.
+// the CPU's sharp scale to a 960 x 720 window, the path taken when there is no GPU, whole and for
+// a plasma's changed rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -58,6 +59,26 @@ void BM_SharpScale960x720(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SharpScale960x720)->Unit(benchmark::kMicrosecond);
+
+// A dot-lattice plasma's refresh: every other source row changed, about two thirds of the output
+// rows redrawn.
+void BM_SharpScaleLatticeRows960x720(benchmark::State& state) {
+  Source source;
+  std::vector<uint32_t> argb(platform::kScreenBytes);
+  uint32_t colours[256];
+  host::PaletteToArgb(source.dac, colours);
+  host::IndicesToArgb(source.pixels.data(), false, colours, argb.data(), 320 * 4);
+  std::vector<uint32_t> out(960 * 720);
+  host::SharpScaler scaler;
+  scaler.Draw(argb.data(), out.data(), 960, 720, 960 * 4);
+  host::SourceRows even;
+  for (int y = 0; y < platform::kScreenHeight; y += 2) even.set(static_cast<size_t>(y));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scaler.Update(argb.data(), even, out.data(), 960, 720, 960 * 4));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SharpScaleLatticeRows960x720)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -50,37 +50,90 @@ void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n) {
 
 // a * (256 - over) + b * over, over 256, in each byte: the same sums as mixing each channel of the
 // word (at most 255 * 256, so 16 bits hold them). Alpha stays 255.
+uint32_t MixOne(uint32_t a, uint32_t b, uint16_t rest, uint16_t weight) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto x = static_cast<uint16_t>((a >> shift) & 0xFFu);
+    const auto y = static_cast<uint16_t>((b >> shift) & 0xFFu);
+    out |= static_cast<uint32_t>(static_cast<uint16_t>(x * rest + y * weight) >> 8) << shift;
+  }
+  return out;
+}
+
+#if defined(__SSE2__)
+// MixOne on four pixels.
+struct MixLanes {
+  __m128i rest, weight;
+  explicit MixLanes(int over)
+      : rest(_mm_set1_epi16(static_cast<int16_t>(256 - over))),
+        weight(_mm_set1_epi16(static_cast<int16_t>(over))) {}
+  __m128i operator()(__m128i x, __m128i y) const {
+    const __m128i zero = _mm_setzero_si128();
+    auto half = [&](__m128i p, __m128i q) {
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, rest), _mm_mullo_epi16(q, weight)), 8);
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero)),
+                            half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero)));
+  }
+};
+#endif
+
 void MixPixels(uint32_t* dst, const uint32_t* a, const uint32_t* b, size_t n, int over) {
   const auto weight = static_cast<uint16_t>(over);
   const auto rest = static_cast<uint16_t>(256 - over);
-  auto mix_one = [&](size_t i) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const auto x = static_cast<uint16_t>((a[i] >> shift) & 0xFFu);
-      const auto y = static_cast<uint16_t>((b[i] >> shift) & 0xFFu);
-      out |= static_cast<uint32_t>(static_cast<uint16_t>(x * rest + y * weight) >> 8) << shift;
-    }
-    dst[i] = out;
-  };
   size_t i = 0;
 #if defined(__SSE2__)
-  for (const size_t head = PixelsToBoundary(dst, n); i < head; ++i) mix_one(i);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weight));
-  const __m128i r = _mm_set1_epi16(static_cast<int16_t>(rest));
-  auto half = [&](__m128i x, __m128i y) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, r), _mm_mullo_epi16(y, w)), 8);
-  };
+  for (const size_t head = PixelsToBoundary(dst, n); i < head; ++i)
+    dst[i] = MixOne(a[i], b[i], rest, weight);
+  const MixLanes mix(over);
   for (; i + 4 <= n; i += 4) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    const __m128i low = half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
-    const __m128i high = half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(low, high));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), mix(x, y));
   }
 #endif
-  for (; i < n; ++i) mix_one(i);
+  for (; i < n; ++i) dst[i] = MixOne(a[i], b[i], rest, weight);
 }
+
+#if defined(__SSE2__)
+// A source row (or the mix of two, `over` 256ths of the second) with each pixel made `kCopies`
+// whole columns, straight from the frame to an output row that starts on a 16-byte boundary:
+// mixed at the source's width, a third of the work of mixing the widened rows, and never
+// widened into a buffer first.
+template <int kCopies>
+void SpreadRow(uint32_t* dst, const uint32_t* a, const uint32_t* b, int over) {
+  auto store = [&dst](__m128i v) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst), v);
+    dst += 4;
+  };
+  auto spread = [&](__m128i p) {
+    if constexpr (kCopies == 2) {  // p0 p0 p1 p1, p2 p2 p3 p3
+      store(_mm_shuffle_epi32(p, 0x50));
+      store(_mm_shuffle_epi32(p, 0xFA));
+    } else if constexpr (kCopies == 3) {  // p0 p0 p0 p1, p1 p1 p2 p2, p2 p3 p3 p3
+      store(_mm_shuffle_epi32(p, 0x40));
+      store(_mm_shuffle_epi32(p, 0xA5));
+      store(_mm_shuffle_epi32(p, 0xFE));
+    } else {
+      static_assert(kCopies == 4);
+      store(_mm_shuffle_epi32(p, 0x00));
+      store(_mm_shuffle_epi32(p, 0x55));
+      store(_mm_shuffle_epi32(p, 0xAA));
+      store(_mm_shuffle_epi32(p, 0xFF));
+    }
+  };
+  if (over == 0) {
+    for (int x = 0; x < kW; x += 4)
+      spread(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)));
+    return;
+  }
+  const MixLanes mix(over);
+  for (int x = 0; x < kW; x += 4) {
+    spread(mix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+  }
+}
+#endif
 
 // Stores that bypass the cache are ordered before the picture is handed to the display.
 void FinishStores() {
@@ -162,8 +215,24 @@ const uint32_t* SharpScaler::Wide(const uint32_t* frame, int y) {
 void SharpScaler::DrawBoxRow(const uint32_t* frame, int y, uint32_t* row) {
   const size_t width = static_cast<size_t>(box_.w);
   const Tap& r = rows_[static_cast<size_t>(y)];
-  const uint32_t* top = Wide(frame, r.first);
   uint32_t* dst = row + box_.x;
+#if defined(__SSE2__)
+  if ((reinterpret_cast<uintptr_t>(dst) & 15u) == 0) {
+    const uint32_t* a = frame + r.first * kW;
+    const uint32_t* b = frame + r.second * kW;
+    switch (copies_) {
+      case 2:
+        return SpreadRow<2>(dst, a, b, r.weight);
+      case 3:
+        return SpreadRow<3>(dst, a, b, r.weight);
+      case 4:
+        return SpreadRow<4>(dst, a, b, r.weight);
+      default:
+        break;
+    }
+  }
+#endif
+  const uint32_t* top = Wide(frame, r.first);
   if (r.weight == 0) {
     CopyPixels(dst, top, width);
   } else {

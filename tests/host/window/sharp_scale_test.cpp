@@ -100,6 +100,20 @@ TEST(SharpScale, OnePixelStaysAWholeBlockAcross) {
   EXPECT_GE(full_rows, 2);
 }
 
+// Where the output's rows start on a 16-byte boundary, whole columns are spread straight from the
+// frame; elsewhere the rows are widened first. Both give the same picture, to the bit.
+TEST(SharpScale, ThePictureDoesNotDependOnWhereTheSurfaceLies) {
+  const std::vector<uint32_t> frame = Pattern();
+  for (auto [w, h] : {std::pair{640, 480}, {960, 720}, {1280, 960}, {1280, 720}}) {
+    const size_t pixels = static_cast<size_t>(w) * h;
+    std::vector<uint32_t> aligned(pixels), shifted(pixels + 1);
+    host::SharpScaler first, second;
+    first.Draw(frame.data(), aligned.data(), w, h, w * 4);
+    second.Draw(frame.data(), shifted.data() + 1, w, h, w * 4);
+    EXPECT_TRUE(std::equal(aligned.begin(), aligned.end(), shifted.begin() + 1)) << w << " x " << h;
+  }
+}
+
 // `before` with the `changed` rows given other colours.
 std::vector<uint32_t> WithRowsChanged(const std::vector<uint32_t>& before,
                                       const host::SourceRows& changed) {
@@ -151,8 +165,14 @@ host::SourceRows EvenRows() {
 }
 
 TEST(SharpScale, RedrawingTheLatticesRowsIsTheFullPicture) {
-  for (auto [w, h] :
-       {std::pair{960, 720}, {1280, 720}, {800, 900}, {1920, 1080}, {1000, 700}, {200, 150}}) {
+  for (auto [w, h] : {std::pair{960, 720},
+                      {640, 480},
+                      {1280, 960},
+                      {1280, 720},
+                      {800, 900},
+                      {1920, 1080},
+                      {1000, 700},
+                      {200, 150}}) {
     ExpectUpdateLikeDraw(w, h, EvenRows());
     ExpectUpdateLikeDraw(w, h, ~EvenRows());
   }
