@@ -2,18 +2,10 @@
 
 #include <unordered_map>
 
+#include "host/terminal/append_number.h"
+
 namespace host {
 namespace {
-
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) out += digits[--len];
-}
 
 // `count` times the sixel `c`, with the repeat introducer where it is shorter.
 void AppendRepeat(std::string& out, int count, char c) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "host/terminal/append_number.h"
+
 namespace host {
 namespace {
 
@@ -50,16 +52,6 @@ std::vector<int> SpanStarts(int count, int source) {
 // span of one would see a dot or nothing, striping the picture.
 int SpanEnd(const std::vector<int>& begin, int i, int source) {
   return std::min(source, std::max(begin[i] + 2, begin[i + 1]));
-}
-
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) out += digits[--len];
 }
 
 void AppendRgb(std::string& out, uint32_t rgb) {
