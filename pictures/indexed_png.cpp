@@ -14,13 +14,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-}  // namespace
-
-std::string WriteIndexedPng(const std::string& path, const IndexedImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
-    return "image size does not match its pixels";
-  }
+// One PNG of 8-bit samples, `row_bytes` a row, with the palette when there is one.
+std::string WritePng(const std::string& path, int width, int height, int colour_type,
+                     const std::array<Rgb8, 256>* palette, const uint8_t* data, size_t row_bytes) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return "cannot create " + path;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -35,22 +31,40 @@ std::string WriteIndexedPng(const std::string& path, const IndexedImage& image) 
   }
   png_init_io(png, file.get());
   png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = {image.palette[i].r, image.palette[i].g, image.palette[i].b};
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (palette != nullptr) {
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = {(*palette)[i].r, (*palette)[i].g, (*palette)[i].b};
+    png_set_PLTE(png, info, colours, 256);
   }
-  png_set_PLTE(png, info, colours, 256);
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width);
-  }
+  for (int y = 0; y < height; ++y) png_write_row(png, data + static_cast<size_t>(y) * row_bytes);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(file.get()) != 0) return "cannot finish " + path;
   return {};
+}
+
+}  // namespace
+
+std::string WriteIndexedPng(const std::string& path, const IndexedImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+    return "image size does not match its pixels";
+  }
+  return WritePng(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, &image.palette,
+                  image.pixels.data(), static_cast<size_t>(image.width));
+}
+
+std::string WriteRgbaPng(const std::string& path, int width, int height,
+                         const std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() != 4 * static_cast<size_t>(width) * height) {
+    return "image size does not match its pixels";
+  }
+  return WritePng(path, width, height, PNG_COLOR_TYPE_RGB_ALPHA, nullptr, rgba.data(),
+                  4 * static_cast<size_t>(width));
 }
 
 std::string ReadIndexedPng(const std::string& path, IndexedImage& image) {

@@ -1,5 +1,6 @@
 #pragma once
-// 8-bit indexed PNG files: the stored form of the pictures, palette included for viewers.
+// PNG files: 8-bit indexed, the stored form of the pictures, palette included for viewers; and
+// RGBA, for the program's icon.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,11 @@ struct IndexedImage {
 // Writes all 256 palette entries; the same image always gives the same bytes. Returns an empty
 // string on success, otherwise what went wrong.
 std::string WriteIndexedPng(const std::string& path, const IndexedImage& image);
+
+// Writes `width` x `height` pixels of red, green, blue and alpha, row 0 first. Returns an empty
+// string on success, otherwise what went wrong.
+std::string WriteRgbaPng(const std::string& path, int width, int height,
+                         const std::vector<uint8_t>& rgba);
 
 // Accepts only 8-bit palette PNG files, so that the indices are read back exactly as written.
 // Returns an empty string on success, otherwise what went wrong.

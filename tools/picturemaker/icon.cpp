@@ -1,15 +1,11 @@
 #include "tools/picturemaker/icon.h"
 
-#include <png.h>
-
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <numbers>
 #include <vector>
 
+#include "pictures/indexed_png.h"
 #include "platform/default_palette.h"
 
 namespace picturemaker {
@@ -83,38 +79,11 @@ std::vector<uint8_t> Draw(int size) {
   return rgba;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 std::string WriteIcon(int size, const std::string& path) {
   if (size < 16 || size > 1024) return "icon size must be 16..1024";
-  const std::vector<uint8_t> rgba = Draw(size);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return "cannot create " + path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return "libpng could not start";
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return "libpng failed writing " + path;
-  }
-  png_init_io(png, file.get());
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < size; ++y) png_write_row(png, &rgba[static_cast<size_t>(y) * size * 4]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) return "cannot finish " + path;
-  return {};
+  return pictures::WriteRgbaPng(path, size, size, Draw(size));
 }
 
 }  // namespace picturemaker
