@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "host/app/program_runner.h"
 #include "host/display/flash_probe.h"
-#include "host/viewer/status_line.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
+#include "host/viewer/status_line.h"
 #include "host/window/window.h"
 
 namespace host {
@@ -100,7 +101,13 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   runner.display().AddOutput(&exchange);
   if (options.start) runner.StartAt(*options.start);
   if (flashes.Enabled()) runner.display().AddOutput(&flashes);
-  runner.Start([done_event] {
+  // Only while the loop still listens: a wake-up sent from another thread is a message to the
+  // window through the X server, and after the loop has left there is nothing to wake.
+  std::mutex wake_lock;
+  bool listening = true;
+  runner.Start([done_event, &wake_lock, &listening] {
+    std::lock_guard lock(wake_lock);
+    if (!listening) return;
     SDL_Event e{};
     e.type = done_event;
     SDL_PushEvent(&e);
@@ -146,6 +153,10 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
     // After a stall (a busy host, a window being dragged) from now on, not in a burst.
     next_present += display_refresh;
     if (next_present <= now) next_present = now + display_refresh;
+  }
+  {
+    std::lock_guard lock(wake_lock);
+    listening = false;
   }
   runner.Stop();
   return runner.ExitCode();
