@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/display/palette_widening.h"
 #include "platform/default_palette.h"
 
 namespace gentle {
@@ -13,13 +14,9 @@ struct Rgb8 {
   bool operator==(const Rgb8&) const = default;
 };
 
-// The 6-bit DAC value as the outputs widen it: the top bits repeat below, so 63 is 255.
-inline uint8_t Widen(uint8_t six_bits) {
-  const unsigned v = six_bits & 0x3Fu;
-  return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
+// The DAC entry as the outputs show it.
 inline Rgb8 Widen(platform::Rgb6 c) {
-  return {Widen(c.r), Widen(c.g), Widen(c.b)};
+  return {host::WidenSixBits(c.r), host::WidenSixBits(c.g), host::WidenSixBits(c.b)};
 }
 
 // An sRGB channel in linear light, 0..1.

@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
+#include "host/display/palette_widening.h"
 #include "host/web/web_sound_device.h"
 
 namespace host::web {
-namespace {
-
-uint32_t Widen(uint8_t six_bits) {
-  return static_cast<uint32_t>((six_bits << 2) | (six_bits >> 4));
-}
-
-}  // namespace
-
 void PageDisplay::OnRefresh(const host::Refresh& refresh) {
   if (number_ >= 0) skipped_ += refresh.number - number_ - 1;
   number_ = refresh.number;
@@ -35,7 +28,8 @@ const uint8_t* PageDisplay::TakeNewest() {
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
       const platform::Rgb6& c = dac_[static_cast<size_t>(i)];
-      colours[i] = 0xFF000000u | Widen(c.b) << 16 | Widen(c.g) << 8 | Widen(c.r);
+      colours[i] = 0xFF000000u | uint32_t{WidenSixBits(c.b)} << 16 |
+                   uint32_t{WidenSixBits(c.g)} << 8 | WidenSixBits(c.r);
     }
     for (int i = 0; i < kPixels; ++i)
       rgba_[static_cast<size_t>(i)] = colours[pixels_[static_cast<size_t>(i)]];
