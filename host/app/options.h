@@ -12,6 +12,13 @@ enum class DisplayChoice { kAuto, kWindow, kTerminal };
 // How the terminal draws: auto asks it; real pixels over kitty's protocol or sixel; half blocks.
 enum class TerminalGraphicsChoice { kAuto, kKitty, kSixel, kBlocks };
 
+// When the window presents: on its display's grid, the newest refresh each time; as each
+// refresh of the machine falls due, without waiting for the grid; auto picks.
+enum class PresentChoice { kAuto, kDisplay, kSource };
+// The emulated display's refresh: the VGA's own 70.086 Hz, or the host display's (a viewing
+// choice for the window; recordings keep the VGA's).
+enum class VgaRate { kVga, kHost };
+
 struct Options {
   bool fullscreen = false;
   int scale = 3;                            // window of 320 x 240 times this
@@ -29,6 +36,8 @@ struct Options {
   bool overwrite = false;
   bool gentle = false;       // flashes kept within the flash rules
   std::optional<int> start;  // the song position to begin at
+  PresentChoice present = PresentChoice::kAuto;
+  VgaRate vga_rate = VgaRate::kVga;
 };
 
 // Options, or the exit code to end with at once (after --help, --version or a bad option,

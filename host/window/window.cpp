@@ -52,6 +52,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0)
     w->stats_.SetHostRefreshRate(mode.refresh_rate);
+  w->delay_ = PresentDelay(std::chrono::nanoseconds(1'000'000'000 / w->DisplayHz()));
   auto make_renderer = [&] {
     return SDL_CreateRenderer(w->window_, -1,
                               SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -120,6 +121,8 @@ void Window::Show(const Frame& frame) {
   const bool full = new_colours || exposed_ || frame.mode != shown_mode_ || out_w != shown_w_ ||
                     out_h != shown_h_;
   painter_->Paint(frame, colours_, shown_pixels_.data(), full);
+  delay_.Add(std::chrono::steady_clock::now() - frame.sampled_at);
+  stats_.SetPresentDelay(delay_.Mean());
   Remember(frame, out_w, out_h);
   exposed_ = false;
   stats_.Presented(frame);
