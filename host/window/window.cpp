@@ -8,6 +8,9 @@
 #include "host/display/frame_pixels.h"
 #include "host/window/cpu_painter.h"
 #include "host/window/gpu_painter.h"
+#if VILKUSET_XRENDER
+#include "host/window/xrender_painter.h"
+#endif
 
 namespace host {
 namespace {
@@ -66,7 +69,16 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
     SDL_DestroyRenderer(renderer);
     // Left to itself SDL would back the surface of a GL window with the same GL renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (CpuPainter::SurfaceIsArgb(SDL_GetWindowSurface(w->window_))) {
+#if VILKUSET_XRENDER
+    // On X11 the server spreads the columns, unless VILKUSET_WINDOW=surface asks for the
+    // surface painter alone.
+    const char* choice = std::getenv("VILKUSET_WINDOW");
+    if (choice == nullptr || std::string_view(choice) != "surface")
+      w->painter_ = XRenderPainter::Make(w->window_);
+#endif
+    if (w->painter_) {
+      // Drawn by the X server.
+    } else if (CpuPainter::SurfaceIsArgb(SDL_GetWindowSurface(w->window_))) {
       w->painter_ = std::make_unique<CpuPainter>(w->window_);
     } else {
       // A surface of another layout: the renderer after all.
