@@ -113,7 +113,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--present", present,
                  "When the window presents: display (on its display's refreshes, the newest "
                  "each time), source (each refresh as it falls due, for fast or variable-refresh "
-                 "displays); auto picks source where the display keeps up")
+                 "displays); auto picks source where the display's rate is at least the machine's")
       ->check(CLI::IsMember(Names(kPresentChoices)));
   app.add_option("--vga-rate", vga_rate,
                  "The emulated display's refresh in the window: vga (70.086 Hz, the original's "

@@ -133,8 +133,10 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   const auto source_refresh = RealTimeOf(machine.ticks_per_refresh);
   window->SetSourceRefresh(source_refresh);
   const auto display_refresh = std::chrono::nanoseconds(1'000'000'000 / window->DisplayHz());
-  // Each refresh as it falls due where the display can show them all (its refresh no longer
-  // than the machine's, give or take a hundredth).
+  // Each refresh as it falls due where the display can show them all: its refresh no longer
+  // than the machine's, give or take a hundredth (a 70 Hz or faster display, or the machine at
+  // the display's rate). On a 60 Hz display showing all 70 would cost a sixth more drawing
+  // for refreshes the monitor drops all the same.
   const bool source_paced =
       options.present == PresentChoice::kSource ||
       (options.present == PresentChoice::kAuto && display_refresh <= source_refresh * 101 / 100);

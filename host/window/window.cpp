@@ -17,10 +17,10 @@ namespace {
 
 // Whether the renderer's GL runs on the CPU (Mesa's llvmpipe, softpipe, swrast): there, every
 // textured draw is a software rasteriser's work, and drawing on the window surface is cheaper.
-// VILKUSET_WINDOW=renderer or =surface decides instead.
+// VILKUSET_WINDOW=renderer, =surface or =xrender decides instead.
 bool RendererIsSoftware(SDL_Renderer* renderer) {
   if (const char* choice = std::getenv("VILKUSET_WINDOW")) {
-    return std::string_view(choice) == "surface";
+    return std::string_view(choice) != "renderer";
   }
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -70,10 +70,11 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
     // Left to itself SDL would back the surface of a GL window with the same GL renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #if VILKUSET_XRENDER
-    // On X11 the server spreads the columns, unless VILKUSET_WINDOW=surface asks for the
-    // surface painter alone.
+    // VILKUSET_WINDOW=xrender: the X server spreads the columns. Under Xvfb that saved the
+    // program 0.2% of a core and cost the server 1% (pixman's nearest scaling against its
+    // copy), so the surface painter stays the default.
     const char* choice = std::getenv("VILKUSET_WINDOW");
-    if (choice == nullptr || std::string_view(choice) != "surface")
+    if (choice != nullptr && std::string_view(choice) == "xrender")
       w->painter_ = XRenderPainter::Make(w->window_);
 #endif
     if (w->painter_) {

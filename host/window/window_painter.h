@@ -26,6 +26,7 @@ class WindowPainter {
   // Whether a present waits for the display's next refresh; a painter that never waits
   // ignores it.
   virtual void SetVsync(bool) {}
+
 };
 
 }  // namespace host

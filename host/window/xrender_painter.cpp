@@ -88,8 +88,7 @@ std::unique_ptr<XRenderPainter> XRenderPainter::Make(SDL_Window* window) {
   if (x.display == nullptr) return nullptr;
   x.window = info.info.x11.window;
   int event_base = 0, error_base = 0;
-  if (!XShmQueryExtension(x.display) ||
-      !XRenderQueryExtension(x.display, &event_base, &error_base))
+  if (!XShmQueryExtension(x.display) || !XRenderQueryExtension(x.display, &event_base, &error_base))
     return nullptr;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(x.display, x.window, &attributes) == 0) return nullptr;
@@ -109,7 +108,9 @@ std::unique_ptr<XRenderPainter> XRenderPainter::Make(SDL_Window* window) {
 }
 
 XRenderPainter::XRenderPainter(SDL_Window* window)
-    : window_(window), x_(std::make_unique<X>()), fallback_(window),
+    : window_(window),
+      x_(std::make_unique<X>()),
+      fallback_(window),
       argb_(static_cast<size_t>(kW) * kH) {}
 
 XRenderPainter::~XRenderPainter() = default;
@@ -127,8 +128,8 @@ bool XRenderPainter::Resize(int out_w, int out_h, int copies) {
   x.image = XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, nullptr,
                             &x.shm, kW, static_cast<unsigned>(box.h));
   if (x.image == nullptr) return false;
-  x.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(x.image->bytes_per_line) * box.h,
-                       IPC_CREAT | 0600);
+  x.shm.shmid =
+      shmget(IPC_PRIVATE, static_cast<size_t>(x.image->bytes_per_line) * box.h, IPC_CREAT | 0600);
   if (x.shm.shmid < 0) {
     XDestroyImage(x.image);
     x.image = nullptr;
@@ -153,9 +154,8 @@ bool XRenderPainter::Resize(int out_w, int out_h, int copies) {
                            static_cast<unsigned>(x.depth));
   x.source = XRenderCreatePicture(x.display, x.pixmap, x.format, 0, nullptr);
   // Output column c reads the source at (c + 0.5) / copies: inside pixel c / copies.
-  XTransform spread{{{XDoubleToFixed(1.0 / copies), 0, 0},
-                     {0, XDoubleToFixed(1), 0},
-                     {0, 0, XDoubleToFixed(1)}}};
+  XTransform spread{
+      {{XDoubleToFixed(1.0 / copies), 0, 0}, {0, XDoubleToFixed(1), 0}, {0, 0, XDoubleToFixed(1)}}};
   XRenderSetPictureTransform(x.display, x.source, &spread);
   XRenderSetPictureFilter(x.display, x.source, FilterNearest, nullptr, 0);
   return true;
@@ -170,8 +170,8 @@ void XRenderPainter::WaitUntilImageRead() {
   }
 }
 
-void XRenderPainter::Paint(const Frame& frame, const uint32_t (&colours)[256],
-                           const uint8_t* shown, bool full) {
+void XRenderPainter::Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
+                           bool full) {
   int out_w = 0, out_h = 0;
   OutputSize(out_w, out_h);
   const int copies = scaler_.CopiesAt(out_w, out_h);
@@ -195,8 +195,8 @@ void XRenderPainter::Paint(const Frame& frame, const uint32_t (&colours)[256],
   for (size_t i = 0; i < areas.size(); ++i) {
     const Box& a = areas[i];
     const bool last = i + 1 == areas.size();
-    XShmPutImage(x.display, x.pixmap, x.gc, x.image, 0, a.y, 0, a.y, kW,
-                 static_cast<unsigned>(a.h), last ? True : False);
+    XShmPutImage(x.display, x.pixmap, x.gc, x.image, 0, a.y, 0, a.y, kW, static_cast<unsigned>(a.h),
+                 last ? True : False);
   }
   x.put_pending = !areas.empty();
   for (const Box& a : areas) {

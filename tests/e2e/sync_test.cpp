@@ -5,7 +5,8 @@
 // showed the refresh that flashes for it, which must be within a refresh of the machine and
 // half one of the display; when the machine handed it to the display, and when the X server's
 // own picture turned white (read by the check itself), are reported beside. Real time, about
-// 20 s. VILKUSET_SYNC_ARGS adds options to the program's command line (for the benchmarks).
+// 20 s. For the benchmarks, VILKUSET_SYNC_ARGS adds options to the program's command line and
+// VILKUSET_SYNC_PROGRAM runs another build of the program.
 //
 // The song has the presentation's positions with the same cue rows, a short blip on each cue's
 // row and silence elsewhere; the positions between the cues are only as long as the scenes
@@ -142,8 +143,9 @@ TEST(SoundAndPicture, EveryCueIsHeardWithItsFlashOnScreen) {
   env.push_back("DISPLAY=" + x.Name());
   env.push_back("VILKUSET_STATS=1");
   const auto errors = dir.Path() / "errors.txt";
-  std::vector<std::string> command = {VILKUSET_PROGRAM, "--display", "window", "--sound",
-                                      "host",           "--song",    song};
+  const char* other = std::getenv("VILKUSET_SYNC_PROGRAM");
+  std::vector<std::string> command = {other != nullptr ? other : VILKUSET_PROGRAM,
+                                      "--display", "window", "--sound", "host", "--song", song};
   if (const char* extra = std::getenv("VILKUSET_SYNC_ARGS")) {
     std::istringstream words(extra);
     for (std::string word; words >> word;) command.push_back(word);

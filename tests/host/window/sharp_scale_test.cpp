@@ -233,8 +233,8 @@ TEST(SharpScale, TheNarrowPictureSpreadIsTheFullPicture) {
     full.Draw(frame.data(), picture.data(), c.w, c.h, c.w * 4);
     const host::Box box = host::Letterbox(c.w, c.h);
     std::vector<uint32_t> rows(static_cast<size_t>(320) * box.h);
-    const auto& areas = narrow.DrawNarrow(frame.data(), host::SourceRows(), true, rows.data(),
-                                          c.w, c.h, 320 * 4);
+    const auto& areas =
+        narrow.DrawNarrow(frame.data(), host::SourceRows(), true, rows.data(), c.w, c.h, 320 * 4);
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0].h, box.h);
     int differ = 0;
@@ -245,8 +245,8 @@ TEST(SharpScale, TheNarrowPictureSpreadIsTheFullPicture) {
     EXPECT_EQ(differ, 0) << c.w << "x" << c.h;
     host::SourceRows changed;
     changed.set(100);
-    for (const host::Box& a : narrow.DrawNarrow(frame.data(), changed, false, rows.data(), c.w,
-                                                c.h, 320 * 4)) {
+    for (const host::Box& a :
+         narrow.DrawNarrow(frame.data(), changed, false, rows.data(), c.w, c.h, 320 * 4)) {
       EXPECT_GE(a.y, 100 * box.h / 200 - 2) << c.w;
       EXPECT_LE(a.y + a.h, 101 * box.h / 200 + 2) << c.w;
     }
