@@ -18,7 +18,9 @@ constexpr int kW = platform::kScreenWidth;
 constexpr int kH = platform::kScreenHeight;
 
 // Whether the last requests made an X error: XShmAttach fails on a server that cannot see the
-// program's memory (one on another machine), and says so only asynchronously.
+// program's memory (one on another machine), and says so only asynchronously. Xlib's error
+// handler takes no context, so this one flag is file-wide; it is set and read only between the
+// two XSync calls of ServerTakes, on the window's thread.
 bool failed = false;
 int NoteError(Display*, XErrorEvent*) {
   failed = true;
