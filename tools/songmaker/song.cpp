@@ -160,7 +160,7 @@ Pattern Break() {
 Pattern Tension() {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(66);
+  w.SetLevel(62);
   w.Drums(kDrumCh, 0, "K.h.K.h.K.h.K.hg | K.h.K.h.K.h.K.h. | K.h.K.h.K.h.K.sS | K.S.K.S.RsRsSSSR");
   w.Bass(kBassCh, 0, "E E E E", "R.o.R.o.R.o.R.o.");
   w.Arps(kChordCh, 0, "Fmaj7 E Dm7 E7", "X---X---X---X---", 38);
@@ -224,7 +224,7 @@ Pattern Theme(std::string_view chords, const std::string& melody, std::string_vi
 Pattern Variation(std::string_view chords, std::string_view melody) {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(64);
+  w.SetLevel(58);  // half time, and a step back before the build-up
   w.Drums(kDrumCh, 0, "K.h.h.h.S.h.h.hk | K.h.h.h.S.hgh.h. | K.h.h.h.S.h.h.hk | K.h.h.h.S.hgS.RS");
   w.Bass(kBassCh, 0, chords, "R.....r.R.....N.");
   w.Arps(kChordCh, 0, chords, "X-------X---X---", 38);
@@ -404,13 +404,13 @@ Pattern Outro() {
   w.Pad(kChordCh, 16, "Dm", 62);
   w.Pad(kChordCh, 24, "E", 62);
   w.Pad(kChordCh, 32, "Am", 64);
-  // The last A lands at row 32 and dies away with the rest over 2.2 seconds, before row 52.
+  // The last A lands at row 32 and dies away with the rest over 2.3 seconds, before row 53.
   w.Line(kLeadCh, 0, kLead,
          "A5@38 - ~ ~ ~ ~ v v G5 - F5 - E5 - - ^ | D5 - ~ ~ ~ ~ C5 - B4 - ~ ~ G#4 - B4 ^ |"
-         "A4%22 - ~ v ~ v ~ ~ v ~ ~ v ~ ~ v ~ ~ v ^");
-  FadeOut(w, kBassCh, 33, 18, (44 * kBassLevel + 50) / 100);
-  FadeOut(w, kChordCh, 33, 18, (64 * kLevel + 50) / 100);
-  w.Effect(kDrumCh, 51, 0xC, 0);
+         "A4%22 - ~ ~ v ~ ~ ~ v ~ ~ ~ v ~ ~ ~ v ~ ~ v ^");
+  FadeOut(w, kBassCh, 33, 19, (44 * kBassLevel + 50) / 100);
+  FadeOut(w, kChordCh, 33, 19, (64 * kLevel + 50) / 100);
+  w.Effect(kDrumCh, 52, 0xC, 0);
   return p;
 }
 

@@ -154,7 +154,32 @@ def score_figures(path):
                 first = pc if first is None else first
                 bass_notes += 1
                 same += pc == first
+    # The drums: how often the climax repeats its commonest bar, the longest run of one bar, and
+    # how many volumes they are struck at.
+    drum_ch = 0
+    bars, climax_bars, volumes_struck = [], [], set()
+    for p in range(POSITIONS):
+        for bar in range(4):
+            cells = tuple(cell(p, r, drum_ch) for r in range(16 * bar, 16 * bar + 16))
+            bars.append(cells)
+            if 17 <= p <= 25:
+                climax_bars.append(cells)
+            volumes_struck.update(c[3] for c in cells if c[0] and c[2] == 0xC)
+    longest_run = run_length = 1
+    for a, b in zip(bars, bars[1:]):
+        run_length = run_length + 1 if a == b else 1
+        longest_run = max(longest_run, run_length)
+    commonest = max(climax_bars.count(b) for b in climax_bars)
+    # The drive's lead: how many of its moves are steps (two semitones or less).
+    drive = [PERIODS.index(cell(p, r, lead)[0]) for p in range(6, 9) for r in range(64)
+             if cell(p, r, lead)[0] in PERIODS]
+    moves = [abs(a - b) for a, b in zip(drive, drive[1:])]
+    steps = sum(0 < m <= 2 for m in moves) / max(len(moves), 1)
     return {
+        "drive_notes": len(drive), "drive_steps": steps, "drive_6_is_7": all(
+            cell(6, r, ch) == cell(7, r, ch) for r in range(64) for ch in range(4)),
+        "commonest_climax_bar": commonest, "longest_drum_run": longest_run,
+        "drum_volumes": len(volumes_struck),
         "size": os.path.getsize(path), "patterns": patterns, "lead_channel": lead,
         "new_lead_bars": (new, total), "new_bars": (new_all, total_all),
         "longest_lead_run_s": max(runs) * ROW_SECONDS, "lead_rests": rests,
@@ -218,6 +243,44 @@ def filtered(wav, directory, name, effects):
     return out
 
 
+def lead_harmonics(path):
+    """Each lead sample's harmonics 1-15 over its loop, in dB from the fundamental."""
+    b = open(path, "rb").read()
+    patterns = 1 + max(b[952:952 + 128])
+    at = 1084 + 1024 * patterns
+    out = []
+    for s in range(31):
+        h = b[20 + 30 * s:50 + 30 * s]
+        length, loop_start, loop_length = (2 * (h[22] << 8 | h[23]), 2 * (h[26] << 8 | h[27]),
+                                           2 * (h[28] << 8 | h[29]))
+        name = h[:22].split(b"\0")[0].decode("latin-1")
+        if "lead" in name and loop_length > 2:
+            data = [v - 256 if v > 127 else v for v in b[at + loop_start:at + loop_start + loop_length]]
+            cycles = 128  # the lead samples loop over this many cycles
+            def power(k):
+                re_ = sum(v * math.cos(2 * math.pi * k * n / len(data)) for n, v in enumerate(data))
+                im = sum(v * math.sin(2 * math.pi * k * n / len(data)) for n, v in enumerate(data))
+                return re_ * re_ + im * im
+            first = power(cycles)
+            out.append((name, [10 * math.log10(power(cycles * k) / first) for k in range(1, 16)]))
+        at += length
+    return out
+
+
+def silent_share(wav, start, end):
+    """The share of 20 ms windows between start and end s whose peak is under -60 dBFS."""
+    with wave.open(wav) as w:
+        rate = w.getframerate()
+        w.setpos(int(start * rate))
+        frames = array.array("h", w.readframes(int((end - start) * rate)))
+    window = 2 * (rate // 50)
+    quiet = total = 0
+    for i in range(0, len(frames) - window, window):
+        total += 1
+        quiet += max(abs(v) for v in frames[i:i + window]) < 32768 * 10 ** (-60 / 20)
+    return quiet / total
+
+
 def final_chord(wav, starts, cell):
     """Where the last chord lands in the last position, and how it dies away."""
     p = POSITIONS - 1
@@ -266,6 +329,7 @@ def sound_figures(wav, starts, cell):
             best = max(range(len(levels)), key=lambda i: levels[i])
             fig["octaves"][name] = (OCTAVES[best], levels[best], levels)
     fig["final"] = final_chord(wav, starts, cell)
+    fig["intro_silent"] = silent_share(wav, starts[0], starts[2])
     return fig
 
 
@@ -300,6 +364,18 @@ def main():
     print("| bass notes on the pitch that began their bar | %.0f %% |"
           % (100 * score["bass_same_share"]))
     print("| effects used | %s |" % score["effects"])
+    print("| drive lead: notes, share of steps; 6 the same as 7 | %d, %.0f %%, %s |" % (
+        score["drive_notes"], 100 * score["drive_steps"], "yes" if score["drive_6_is_7"] else "no"))
+    print("| climax drum bars: the commonest played | %d of 36 |" % score["commonest_climax_bar"])
+    print("| drums: longest run of one bar; volumes struck at | %d; %d |" % (
+        score["longest_drum_run"], score["drum_volumes"]))
+    for name, harmonics in lead_harmonics(song):
+        print("| %s: harmonics 1-15 in dB from the fundamental, within 30 dB | %s; %d |" % (
+            name, " ".join("%.0f" % h for h in harmonics), sum(h > -30 for h in harmonics)))
+    print("| a saw, for comparison | %s |" % " ".join(
+        "%.0f" % (-20 * math.log10(h)) for h in range(1, 16)))
+    print("| intro 0-15.4 s: share of 20 ms under -60 dBFS | %.0f %% |" % (
+        100 * sound["intro_silent"]))
 
     print("\n## Loudness by position (LUFS, the program's own mix)\n")
     print("| " + " | ".join(str(p) for p in range(POSITIONS)) + " |")
