@@ -18,7 +18,7 @@ std::string Bars(std::string_view a, std::string_view b, std::string_view c, std
   return std::string(a) + " | " + std::string(b) + " | " + std::string(c) + " | " + std::string(d);
 }
 
-// ---- The main theme, over Am F C G and then Am F G E ----
+// ---- The main theme, over Am F C G and then Am F G E, with passing chords ----
 // Long notes take their vibrato from the second or third row to their end; phrases end on a
 // cut, so the lead breathes between them.
 
@@ -31,7 +31,7 @@ constexpr std::string_view kThemeB2 = "F5 - ~ ~ ~ ~ E5 - D5 - ~ ^ C5 - - ^";
 constexpr std::string_view kThemeB3 = "B4 - ~ ~ D5 - - - G5 - ~ ~ F5 - D5 -";
 constexpr std::string_view kThemeB4 = "E5 - ~ ~ ~ ~ ~ ~ v v v v ^ . G#4 B4";
 
-// ---- The variation, over F G Em Am and then Dm Em F E ----
+// ---- The variation, over F G Em Am and then Dm Em F E, with sevenths ----
 
 constexpr std::string_view kVariationChordsA = "Fmaj7 G Em7 Am";
 constexpr std::string_view kVariationChordsB = "Dm7 Em7 F+Fmaj7 E";
@@ -193,7 +193,7 @@ constexpr std::string_view kDriveMotif[12] = {
     "B5@58 - ~ ~ ~ ~ v v v v ^ . E5@44 G#5@48 B5@52 ^",
 };
 
-Pattern Drive(int part, std::string_view chords, std::string_view drums, std::string_view bass,
+Pattern Drive(int nth, std::string_view chords, std::string_view drums, std::string_view bass,
               int level) {
   Pattern p{};
   PatternWriter w(p);
@@ -201,7 +201,7 @@ Pattern Drive(int part, std::string_view chords, std::string_view drums, std::st
   w.Drums(kDrumCh, 0, drums);
   w.Bass(kBassCh, 0, chords, bass);
   w.Arps(kChordCh, 0, chords, "X-------X-------", 38);
-  const std::string_view* m = kDriveMotif + 4 * part;
+  const std::string_view* m = kDriveMotif + 4 * nth;
   w.Line(kLeadCh, 0, kLead, Bars(m[0], m[1], m[2], m[3]));
   return p;
 }
@@ -287,7 +287,7 @@ constexpr std::string_view kDriving = "KHOHSHKHKHOHSHRH";
 constexpr std::string_view kRollFill = "KHSHKHSHRHRHRHRH";
 constexpr std::string_view kBreakdown = ".H.H.H.H.HsHsHRH";
 
-struct ClimaxPart {
+struct ClimaxPosition {
   std::string_view chords;
   std::string melody;
   const Instrument& lead;
@@ -298,7 +298,7 @@ struct ClimaxPart {
   std::string_view counter_line;  // on the chord channel instead of arpeggios, or empty
 };
 
-Pattern Climax(const ClimaxPart& c) {
+Pattern Climax(const ClimaxPosition& c) {
   Pattern p{};
   PatternWriter w(p);
   w.SetLevel(c.level);
@@ -326,7 +326,7 @@ std::string HeldLastBar(const std::string& bar) {
 const std::string kStraightBreakdownBass = HeldLastBar(kStraightBass);
 const std::string kPushedBreakdownBass = HeldLastBar(kPushedBass);
 
-std::vector<ClimaxPart> ClimaxParts() {
+std::vector<ClimaxPosition> ClimaxPositions() {
   const std::string straight(kStraight), ghosted(kGhosted), pushed(kPushed), driving(kDriving);
   return {
       // 17: the theme, its second and fourth bars new
@@ -454,7 +454,7 @@ Module ComposeSong() {
   m.order = {credits1,    credits2,    groove, groove_chords, pause,   tension,
              drive1,      drive2,      drive3, theme_a,       theme_b, theme_a2,
              variation_a, variation_b, build1, build2,        lead_in};
-  for (const ClimaxPart& part : ClimaxParts()) m.order.push_back(add(Climax(part)));
+  for (const ClimaxPosition& position : ClimaxPositions()) m.order.push_back(add(Climax(position)));
   m.order.push_back(add(Outro()));
   return m;
 }
