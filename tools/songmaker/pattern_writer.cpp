@@ -204,7 +204,18 @@ void PatternWriter::Line(int channel, int row, const Instrument& inst, std::stri
                          int volume) {
   int period = 0;  // of the note sounding, for the vibrato's depth and the slide's speed
   int cents = kDefaultVibratoCents;
-  for (std::string_view t : Tokens(tokens)) {
+  const std::vector<std::string_view> all = Tokens(tokens);
+  // How many rows after token i hold its note on.
+  const auto held = [&all](std::size_t i) {
+    std::size_t n = 0;
+    while (i + n + 1 < all.size() && (all[i + n + 1] == "-" || all[i + n + 1] == "~" ||
+                                      all[i + n + 1] == "v" || all[i + n + 1] == "_")) {
+      ++n;
+    }
+    return n;
+  };
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::string_view t = all[i];
     std::string_view effect;
     if (const auto bang = t.find('!'); bang != std::string_view::npos) {
       effect = t.substr(bang + 1);
@@ -240,7 +251,9 @@ void PatternWriter::Line(int channel, int row, const Instrument& inst, std::stri
       Effect(channel, row, 0x3, SlideOf(period, target));
       period = target;
     } else if (!t.empty() && t != "-" && t != ".") {
-      Note(channel, row, inst, PitchOf(t), volume);
+      // A long note (six rows or more) carries an accent.
+      const bool accent = volume >= 0 && held(i) >= 5;
+      Note(channel, row, inst, PitchOf(t), accent ? std::min(64, volume + volume / 8) : volume);
       period = PeriodOfNote(At(channel, row).note);
     }
     if (!effect.empty()) Effect(channel, row, Hex(effect.substr(0, 1)), Hex(effect.substr(1)));

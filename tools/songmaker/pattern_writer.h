@@ -47,7 +47,8 @@ class PatternWriter {
   //   -  or  .  nothing new    ~  vibrato    v  vibrato and a decay    _  a decay
   //   ^  cut (C00)    /E5  slide to E5 (tone portamento)    !A02  an effect alone
   //   A4%25  with a vibrato 25 cents wide either way (18 unless told)
-  // Notes start at `volume` (-1: the sample's own) until an @ changes it. Vibrato swings five
+  // Notes start at `volume` (-1: the sample's own) until an @ changes it; a note held six rows
+  // or more is accented, an eighth louder. Vibrato swings five
   // times a second, as wide in cents as its note asks in every octave, to within the nearest
   // step the period allows; a decay lowers the volume by 5 a row; a slide arrives within its row.
   void Line(int channel, int row, const Instrument& inst, std::string_view tokens, int volume = -1);

@@ -215,7 +215,7 @@ Pattern Theme(std::string_view chords, const std::string& melody, std::string_vi
   w.Drums(kDrumCh, 0, Bars(kGrooveDrums, kGrooveGhosts, kGrooveDrums, last_drums));
   w.Bass(kBassCh, 0, chords, "R..r..R.O.^.R.N.");
   w.Arps(kChordCh, 0, chords, "X--X--X--X--X-X-", 32);
-  w.Line(kLeadCh, 0, kLead, melody, 46);
+  w.Line(kLeadCh, 0, kLead, melody, 42);
   return p;
 }
 
@@ -228,7 +228,7 @@ Pattern Variation(std::string_view chords, std::string_view melody) {
   w.Drums(kDrumCh, 0, "K.h.h.h.S.h.h.hk | K.h.h.h.S.hgh.h. | K.h.h.h.S.h.h.hk | K.h.h.h.S.hgS.RS");
   w.Bass(kBassCh, 0, chords, "R.....r.R.....N.");
   w.Arps(kChordCh, 0, chords, "X-------X---X---", 38);
-  w.Line(kLeadCh, 0, kLead, melody, 46);
+  w.Line(kLeadCh, 0, kLead, melody, 42);
   return p;
 }
 
@@ -404,13 +404,13 @@ Pattern Outro() {
   w.Pad(kChordCh, 16, "Dm", 62);
   w.Pad(kChordCh, 24, "E", 62);
   w.Pad(kChordCh, 32, "Am", 64);
-  // The last A lands at row 32 and dies away with the rest over 2.3 seconds, before row 53.
+  // The last A lands at row 32 and dies away with the rest over 2.2 seconds, by row 51.
   w.Line(kLeadCh, 0, kLead,
-         "A5@38 - ~ ~ ~ ~ v v G5 - F5 - E5 - - ^ | D5 - ~ ~ ~ ~ C5 - B4 - ~ ~ G#4 - B4 ^ |"
-         "A4%22 - ~ ~ v ~ ~ ~ v ~ ~ ~ v ~ ~ ~ v ~ ~ v ^");
-  FadeOut(w, kBassCh, 33, 19, (44 * kBassLevel + 50) / 100);
-  FadeOut(w, kChordCh, 33, 19, (64 * kLevel + 50) / 100);
-  w.Effect(kDrumCh, 52, 0xC, 0);
+         "A5@34 - ~ ~ ~ ~ v v G5 - F5 - E5 - - ^ | D5 - ~ ~ ~ ~ C5 - B4 - ~ ~ G#4 - B4 ^ |"
+         "A4%22 - ~ ~ v ~ ~ ~ v ~ ~ ~ v ~ ~ v ~ ~ v ^");
+  FadeOut(w, kBassCh, 33, 18, (44 * kBassLevel + 50) / 100);
+  FadeOut(w, kChordCh, 33, 18, (64 * kLevel + 50) / 100);
+  w.Effect(kDrumCh, 51, 0xC, 0);
   return p;
 }
 
