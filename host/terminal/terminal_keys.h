@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/app/program_runner.h"
+#include "host/viewer/viewer_status.h"
 
 namespace host {
 

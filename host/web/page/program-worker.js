@@ -181,9 +181,9 @@ async function run(options) {
   sound.hold(options.paused);
   requestAnimationFrame(onDisplayFrame);
   const code = await program.ccall('vilkuset_run', 'number',
-      ['number', 'number', 'string', 'number', 'number'],
+      ['number', 'number', 'string', 'number', 'number', 'number', 'number'],
       [options.virtualTime ? 1 : 0, options.lastRefresh, options.song, options.sound,
-       options.seekTo], {async: true});
+       options.seekTo, options.gentle ? 1 : 0, options.start ?? -1], {async: true});
   running = false;
   sound.close();
   if (virtualTime) present();

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host/app/program_runner.h"
+#include "host/runner/program_runner.h"
 #include "music/kit_options.h"
 
 namespace {
