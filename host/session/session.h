@@ -104,16 +104,16 @@ class Session {
 
   // The viewer's state and the machine it acts on; the machine is replaced only with this held.
   mutable std::mutex commands_;
-  std::unique_ptr<platform::Machine> machine_;
   bool stop_requested_ = false;
   bool restart_ = false;  // a seek has powered the machine off to replay
   int target_ = 0;
   bool paused_ = false;
   bool seeking_ = false;
   uint32_t arrivals_ = 0;
-
   std::atomic<bool> done_{false};
   bool switched_off_ = false;
+  // Last: a host's clock made with the first machine reads the state above.
+  std::unique_ptr<platform::Machine> machine_;
 };
 
 }  // namespace host
