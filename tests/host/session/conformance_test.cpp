@@ -209,9 +209,15 @@ struct Case {
   Setting setting;
 };
 
-std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+std::string NameOf(const Case& c) {
   static const char* const kSettings[] = {"Gentle", "Start", "SoundNone", "Unpaced"};
-  return std::string(info.param.output->name) + kSettings[static_cast<int>(info.param.setting)];
+  return std::string(c.output->name) + kSettings[static_cast<int>(c.setting)];
+}
+std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+  return NameOf(info.param);
+}
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << NameOf(c);
 }
 
 std::vector<Case> AllCases() {
