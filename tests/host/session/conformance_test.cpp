@@ -213,7 +213,7 @@ std::string NameOf(const Case& c) {
   static const char* const kSettings[] = {"Gentle", "Start", "SoundNone", "Unpaced"};
   return std::string(c.output->name) + kSettings[static_cast<int>(c.setting)];
 }
-std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+std::string TestName(const ::testing::TestParamInfo<Case>& info) {
   return NameOf(info.param);
 }
 void PrintTo(const Case& c, std::ostream* out) {
@@ -286,6 +286,6 @@ TEST_P(EveryOutput, ShowsTheSetting) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, EveryOutput, ::testing::ValuesIn(AllCases()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Settings, EveryOutput, ::testing::ValuesIn(AllCases()), TestName);
 
 }  // namespace
