@@ -11,6 +11,7 @@
 
 #include "host/session/clocked_session.h"
 #include "host/viewer/status_line.h"
+#include "host/viewer/viewer_keys.h"
 #include "host/web/browser_clock.h"
 #include "host/web/page_display.h"
 #include "host/web/web_sound_device.h"
@@ -110,6 +111,23 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   run.runner = nullptr;
   run.running = false;
   return code;
+}
+
+// The viewer's keys as the page reads them, row by row (`what`: 0 the browser's key name, or ""
+// for a key the page leaves to the browser; 1 the command's number in ViewerCommand; 2 whether
+// a held key acts again), or null past the last row.
+EMSCRIPTEN_KEEPALIVE const char* vilkuset_key(int row, int what) {
+  static std::string text;
+  if (row < 0 || row >= static_cast<int>(std::size(host::kViewerKeys))) return nullptr;
+  const host::ViewerKey& key = host::kViewerKeys[row];
+  if (what == 0) {
+    text = key.page;
+  } else if (what == 1) {
+    text = std::to_string(static_cast<int>(key.command));
+  } else {
+    text = key.repeats ? "1" : "0";
+  }
+  return text.c_str();
 }
 
 // What the program wrote on its console (the kit's error line, a run-time error).

@@ -14,6 +14,7 @@
 #include "host/display/geometry.h"
 #include "host/runner/program_runner.h"
 #include "host/viewer/status_line.h"
+#include "host/viewer/viewer_keys.h"
 #include "host/window/window.h"
 
 namespace host {
@@ -56,22 +57,9 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
 // The viewer's keys; a held arrow key seeks on, one position a repeat.
 std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
   if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
-  switch (key.keysym.sym) {
-    case SDLK_SPACE:
-      if (key.repeat) return std::nullopt;
-      return ViewerCommand::kTogglePause;
-    case SDLK_LEFT:
-      return ViewerCommand::kPrevious;
-    case SDLK_RIGHT:
-      return ViewerCommand::kNext;
-    case SDLK_HOME:
-      return ViewerCommand::kFromStart;
-    case SDLK_ESCAPE:
-    case SDLK_q:
-      return ViewerCommand::kQuit;
-    default:
-      return std::nullopt;
-  }
+  const ViewerKey* row = WindowKey(SDL_GetKeyName(key.keysym.sym));
+  if (row == nullptr || (key.repeat && !row->repeats)) return std::nullopt;
+  return row->command;
 }
 
 }  // namespace

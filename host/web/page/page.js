@@ -225,14 +225,22 @@ $('fullscreen').addEventListener('click', (event) => {
 });
 stage.addEventListener('dblclick', toggleFullScreen);
 
-// --- The viewer's keys, as the native window has them; a held arrow seeks on ---
+// --- The viewer's keys, from the program's table (the window's and the terminal's too); a held
+// arrow seeks on ---
 
-const viewerKeys = {
-  ' ': {repeats: false, act: () => vilkuset.togglePause()},
-  'ArrowLeft': {repeats: true, act: () => vilkuset.seekBy(-1)},
-  'ArrowRight': {repeats: true, act: () => vilkuset.seekBy(+1)},
-  'Home': {repeats: false, act: () => vilkuset.seek(0)},
-};
+// What each of the program's commands (its ViewerCommand, by number) does on the page.
+const kCommandActs = [
+  () => vilkuset.togglePause(),
+  () => vilkuset.seekBy(-1),
+  () => vilkuset.seekBy(+1),
+  () => vilkuset.seek(0),
+];
+const viewerKeys = {};
+function useKeys(keys) {
+  for (const {key, command, repeats} of keys) {
+    if (kCommandActs[command]) viewerKeys[key] = {repeats, act: kCommandActs[command]};
+  }
+}
 addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
   if ((event.key === 'f' || event.key === 'F') && !event.repeat) {
@@ -324,6 +332,7 @@ worker.onmessage = (event) => {
   }
   switch (m.type) {
     case 'ready':
+      useKeys(m.keys);
       useSong(kDefaultSong, '');
       ready();
       break;

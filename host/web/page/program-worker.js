@@ -247,7 +247,13 @@ VilkusetProgram({
   sound,
 }).then((loaded) => {
   program = loaded;
-  postMessage({type: 'ready'});
+  // The viewer's keys, from the table every output reads.
+  const keys = [];
+  for (let row = 0; program._vilkuset_key(row, 0) !== 0; ++row) {
+    const field = (what) => program.UTF8ToString(program._vilkuset_key(row, what));
+    if (field(0) !== '') keys.push({key: field(0), command: Number(field(1)), repeats: field(2) === '1'});
+  }
+  postMessage({type: 'ready', keys});
 }, (error) => {
   postMessage({type: 'failed', error: String(error)});
 });
