@@ -2,7 +2,8 @@
 // A session on the calling thread, in real time on a clock the host brings: the browser page's
 // runner. The machine's waits sleep through the host's clock (the page's event loop), during
 // which the host takes the viewer's commands; there are no stop signals, only the host's stop.
-// A pause stands the host's clock still (also one made later, by a seek) and holds the song.
+// A pause stands the host's clock still (also one made later, by a seek); the host holds its
+// sound output with it.
 #include "host/session/host_clock.h"
 #include "host/session/session.h"
 

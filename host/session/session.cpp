@@ -14,10 +14,14 @@ platform::MachineConfig ForThePresentation(platform::MachineConfig config) {
   return config;
 }
 
+// The native hold: the machine waits at its next access, and the song holds in the kit's sound
+// output. (The page holds its sound in its own output, its worklet.)
 void MachineHold(platform::Machine& machine, bool paused) {
   if (paused) {
     machine.Pause();
+    music::HoldSong(true);
   } else {
+    music::HoldSong(false);
     machine.Resume();
   }
 }
@@ -116,7 +120,6 @@ void Session::SetPaused(bool paused) {
 }
 
 void Session::ApplyPause() {
-  music::HoldSong(paused_);
   hold_clock_(*machine_, paused_);
 }
 

@@ -5,11 +5,11 @@
 // output shares, and the viewer's commands. It starts no thread: the host runs it on one of its
 // own and brings its own way of standing the clock still.
 //
-// Pause stands the machine's clock still and holds the song. A seek replays the presentation
-// from the start on a new machine, in virtual time and unseen, up to the first refresh at which
-// the song stands at the target, and goes on from there in real time: what is shown and heard
-// then is exactly what a run from the start shows there. Once the program is done, neither a
-// seek nor a pause has anything left to act on.
+// Pause stands the machine's clock still, and the song with it (the host's hold says how). A seek
+// replays the presentation from the start on a new machine, in virtual time and unseen, up to the
+// first refresh at which the song stands at the target, and goes on from there in real time: what
+// is shown and heard then is exactly what a run from the start shows there. Once the program is
+// done, neither a seek nor a pause has anything left to act on.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -41,7 +41,7 @@ struct SessionSettings {
 
 class Session {
  public:
-  // How the host stands the machine's clock still, or lets it go on.
+  // How the host stands the machine's clock still and holds its sound, or lets them go on.
   using HoldClock = std::function<void(platform::Machine&, bool paused)>;
 
   // The default hold is the machine's own (its program waits at its next access).
