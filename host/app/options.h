@@ -1,23 +1,17 @@
 #pragma once
 // The command line. Started with no options the program plays the presentation in a window.
+// Only main reads Options: each output takes its own settings, made from them there.
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "host/terminal/terminal_picture.h"
+#include "host/window/play_in_window.h"
 #include "music/kit_options.h"
 
 namespace host {
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal };
-// How the terminal draws: auto asks it; real pixels over kitty's protocol or sixel; half blocks.
-enum class TerminalGraphicsChoice { kAuto, kKitty, kSixel, kBlocks };
-
-// When the window presents: on its display's grid, the newest refresh each time; as each
-// refresh of the machine falls due, without waiting for the grid; auto picks.
-enum class PresentChoice { kAuto, kDisplay, kSource };
-// The emulated display's refresh: the VGA's own 70.086 Hz, or the host display's (a viewing
-// choice for the window; recordings keep the VGA's).
-enum class VgaRate { kVga, kHost };
 
 struct Options {
   bool fullscreen = false;

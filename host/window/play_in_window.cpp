@@ -11,11 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "host/app/program_runner.h"
 #include "host/display/flash_probe.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
+#include "host/runner/program_runner.h"
 #include "host/viewer/status_line.h"
+#include "host/viewer/viewer_keys.h"
 #include "host/window/window.h"
 #include "music/kit_options.h"
 
@@ -59,22 +60,9 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
 // The viewer's keys; a held arrow key seeks on, one position a repeat.
 std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
   if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
-  switch (key.keysym.sym) {
-    case SDLK_SPACE:
-      if (key.repeat) return std::nullopt;
-      return ViewerCommand::kTogglePause;
-    case SDLK_LEFT:
-      return ViewerCommand::kPrevious;
-    case SDLK_RIGHT:
-      return ViewerCommand::kNext;
-    case SDLK_HOME:
-      return ViewerCommand::kFromStart;
-    case SDLK_ESCAPE:
-    case SDLK_q:
-      return ViewerCommand::kQuit;
-    default:
-      return std::nullopt;
-  }
+  const ViewerKey* row = WindowKey(SDL_GetKeyName(key.keysym.sym));
+  if (row == nullptr || (key.repeat && !row->repeats)) return std::nullopt;
+  return row->command;
 }
 
 // SIGINT and SIGTERM blocked on this thread (and so on every thread SDL starts) until the runner,
@@ -108,7 +96,7 @@ std::chrono::nanoseconds RealTimeOf(platform::Ticks ticks) {
 
 }  // namespace
 
-int PlayInWindow(const Options& options, const platform::MachineConfig& config,
+int PlayInWindow(const WindowSettings& settings, const SessionSettings& session,
                  std::string& error) {
   FlashProbe flashes;  // before the runner, whose machine's thread reports to it
   // Before SDL or the program starts a thread: the runner takes Ctrl+C and SIGTERM (SDL's own
@@ -121,14 +109,14 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
     return -1;
   }
   // The emulated display at the host's rate, when asked: every refresh shown once.
-  platform::MachineConfig machine = config;
+  SessionSettings at_rate = session;
+  platform::MachineConfig& machine = at_rate.machine;
   const int desktop_hz = DesktopHz();
-  if (options.vga_rate == VgaRate::kHost)
+  if (settings.vga_rate == VgaRate::kHost)
     machine.ticks_per_refresh = (platform::kTicksPerSecond + desktop_hz / 2) / desktop_hz;
-  ProgramRunner runner(machine);
-  if (options.gentle) runner.ShowGently();
-  const int width = platform::kScreenWidth * options.scale;
-  auto window = Window::Open(width, PictureHeightFor(width), options.fullscreen, error);
+  ProgramRunner runner(at_rate);
+  const int width = platform::kScreenWidth * settings.scale;
+  auto window = Window::Open(width, PictureHeightFor(width), settings.fullscreen, error);
   if (!window) return -1;
   const auto source_refresh = RealTimeOf(machine.ticks_per_refresh);
   window->SetSourceRefresh(source_refresh);
@@ -138,8 +126,8 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   // the display's rate). On a 60 Hz display showing all 70 would cost a sixth more drawing
   // for refreshes the monitor drops all the same.
   const bool source_paced =
-      options.present == PresentChoice::kSource ||
-      (options.present == PresentChoice::kAuto && display_refresh <= source_refresh * 101 / 100);
+      settings.present == PresentChoice::kSource ||
+      (settings.present == PresentChoice::kAuto && display_refresh <= source_refresh * 101 / 100);
   if (source_paced) window->PresentAtOnce();
 
   // The program's end (by itself or stopped by a signal) wakes the event loop.
@@ -148,7 +136,6 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   // (with X, each wake-up would be a message through the display server).
   FrameExchange exchange;
   runner.display().AddOutput(&exchange);
-  if (options.start) runner.StartAt(*options.start);
   if (flashes.Enabled()) runner.display().AddOutput(&flashes);
   // Only while the loop still listens: a wake-up sent from another thread is a message to the
   // window through the X server, and after the loop has left there is nothing to wake.

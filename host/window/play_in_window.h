@@ -3,12 +3,26 @@
 // window and its events on this one.
 #include <string>
 
-#include "host/app/options.h"
-#include "platform/machine.h"
+#include "host/session/session.h"
 
 namespace host {
 
+// When the window presents: on its display's grid, the newest refresh each time; as each
+// refresh of the machine falls due, without waiting for the grid; auto picks.
+enum class PresentChoice { kAuto, kDisplay, kSource };
+// The emulated display's refresh: the VGA's own 70.086 Hz, or the host display's (a viewing
+// choice for the window; recordings keep the VGA's).
+enum class VgaRate { kVga, kHost };
+
+// What only the window has.
+struct WindowSettings {
+  bool fullscreen = false;
+  int scale = 3;  // a window of 320 x 240 times this
+  PresentChoice present = PresentChoice::kAuto;
+  VgaRate vga_rate = VgaRate::kVga;
+};
+
 // The program's exit code; -1 with `error` set when no window could be opened.
-int PlayInWindow(const Options& options, const platform::MachineConfig& config, std::string& error);
+int PlayInWindow(const WindowSettings& window, const SessionSettings& session, std::string& error);
 
 }  // namespace host
