@@ -26,7 +26,6 @@ class WindowPainter {
   // Whether a present waits for the display's next refresh; a painter that never waits
   // ignores it.
   virtual void SetVsync(bool) {}
-
 };
 
 }  // namespace host

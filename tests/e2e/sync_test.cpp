@@ -145,7 +145,12 @@ TEST(SoundAndPicture, EveryCueIsHeardWithItsFlashOnScreen) {
   const auto errors = dir.Path() / "errors.txt";
   const char* other = std::getenv("VILKUSET_SYNC_PROGRAM");
   std::vector<std::string> command = {other != nullptr ? other : VILKUSET_PROGRAM,
-                                      "--display", "window", "--sound", "host", "--song", song};
+                                      "--display",
+                                      "window",
+                                      "--sound",
+                                      "host",
+                                      "--song",
+                                      song};
   if (const char* extra = std::getenv("VILKUSET_SYNC_ARGS")) {
     std::istringstream words(extra);
     for (std::string word; words >> word;) command.push_back(word);
