@@ -19,8 +19,11 @@ XmpSong::XmpSong(const std::vector<uint8_t>& file) : context_(xmp_create_context
   // its first position has nothing to play, and a player asked for it would wait for ever.
   xmp_module_info info;
   xmp_get_module_info(context_, &info);
-  if (info.mod->len <= 0 || info.num_sequences <= 0 || info.seq_data[0].duration <= 0)
+  if (info.mod->len <= 0 || info.num_sequences <= 0 || info.seq_data[0].duration <= 0) {
+    xmp_release_module(context_);  // no destructor runs for a constructor that throws
+    xmp_free_context(context_);
     throw KitError{kInvalidModuleFile};
+  }
 }
 
 XmpSong::~XmpSong() {

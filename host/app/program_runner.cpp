@@ -177,6 +177,11 @@ void ProgramRunner::RequestStop(int signal) {
   machine_->PowerOff();
 }
 
+bool ProgramRunner::StopRequested() const {
+  std::lock_guard lock(commands_);
+  return stop_requested_;
+}
+
 void ProgramRunner::Stop() {
   RequestStop();
   if (program_.joinable()) program_.join();

@@ -60,6 +60,8 @@ class ProgramRunner {
   // From any thread: the program stops at its next hardware access or wait. `signal`, when not
   // 0, is the stop signal that asked for it (the first one counts).
   void RequestStop(int signal = 0);
+  // Whether a stop has been asked for (a key, a signal), from any thread.
+  bool StopRequested() const;
   // RequestStop(), then waits for the program's thread; the sound is closed when it returns.
   void Stop();
 

@@ -1,5 +1,6 @@
 #include "host/record/record_session.h"
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,6 +24,16 @@ void CheckRange(const PositionRange& range) {
   }
 }
 
+// Ctrl+C or SIGTERM that came before the runner watches for them (the runner blocks both, so
+// they wait): the signal, or 0.
+int StopSignalPending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return 0;
+  for (const int signal : {SIGINT, SIGTERM})
+    if (sigismember(&pending, signal) == 1) return signal;
+  return 0;
+}
+
 // What is to be recorded, checked before anything is written.
 struct Destination {
   RecordTarget target;
@@ -39,6 +50,7 @@ Destination CheckDestination(const RecordJob& job) {
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
+  settings.watch.stall_limit = job.stall_limit;
   CheckNotOverwriting(target, job.overwrite);
   return {target, settings};
 }
@@ -82,10 +94,16 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
   ProgramRunner runner(config);
   if (job.gentle) runner.ShowGently();
   try {
-    const Destination destination = CheckDestination(job);
+    Destination destination = CheckDestination(job);
+    destination.settings.watch.stop_requested = [&runner] { return runner.StopRequested(); };
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
-    const std::optional<SongPass> pass = WalkFirstPass(kit);
+    const std::optional<SongPass> pass =
+        WalkFirstPass(kit, [] { return StopSignalPending() != 0; });
+    if (const int signal = StopSignalPending()) {
+      errors << "vilkuset: stopped; nothing recorded\n";
+      return 128 + signal;
+    }
     const std::optional<ExpectedRecording> expected =
         pass ? ExpectRecording(*pass, job.range, limit) : std::nullopt;
     if (expected) {

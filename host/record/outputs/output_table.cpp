@@ -24,7 +24,7 @@ std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettin
 }
 
 std::unique_ptr<RecordOutput> Video(const RecordTarget& target, const OutputSettings& settings) {
-  return std::make_unique<VideoOutput>(target, settings.size, settings.ffmpeg);
+  return std::make_unique<VideoOutput>(target, settings.size, settings.ffmpeg, settings.watch);
 }
 
 // A PNG of 7.3 kB a refresh and the sound.

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "host/record/outputs/child_process.h"
 #include "host/record/record_output.h"
 #include "host/record/record_target.h"
 
@@ -16,6 +17,7 @@ struct OutputSettings {
   FrameSize size;        // video only
   bool replace = false;  // --overwrite
   std::string ffmpeg;    // the program, found on PATH unless it holds a slash
+  ChildWatch watch;      // video only: when ffmpeg has hung, when to give up waiting on it
 };
 
 struct OutputFormat {

@@ -30,10 +30,12 @@ std::string FfmpegFileArgument(const std::filesystem::path& path) {
 
 }  // namespace
 
-VideoOutput::VideoOutput(const RecordTarget& target, FrameSize size, std::string ffmpeg)
+VideoOutput::VideoOutput(const RecordTarget& target, FrameSize size, std::string ffmpeg,
+                         ChildWatch watch)
     : target_(target),
       size_(size),
       ffmpeg_(std::move(ffmpeg)),
+      watch_(std::move(watch)),
       final_(target.path),
       video_(target.path, ".video.part"),
       audio_(target.path, ".audio.part"),
@@ -41,8 +43,8 @@ VideoOutput::VideoOutput(const RecordTarget& target, FrameSize size, std::string
       rgb_(static_cast<size_t>(kWidth) * kHeight * 3) {
   // Made first: a folder that cannot take files is reported as such, not as ffmpeg's failure.
   OutputFile(log_.Temporary()).Close();
-  encoder_.emplace(EncodeArguments(), log_.Temporary(), true);
-  sound_.emplace(SoundArguments(), log_.Temporary(), true);
+  encoder_.emplace(EncodeArguments(), log_.Temporary(), true, watch_);
+  sound_.emplace(SoundArguments(), log_.Temporary(), true, watch_);
 }
 
 std::vector<std::string> VideoOutput::EncodeArguments() const {
@@ -115,6 +117,8 @@ void VideoOutput::Frame(const Refresh& refresh) {
   }
   try {
     encoder_->Write(rgb_.data(), rgb_.size());
+  } catch (const ChildHung& e) {
+    Hung(e, "encoding");
   } catch (const RecordError&) {
     FailedChild("stopped while encoding", encoder_->Wait());
   }
@@ -123,17 +127,31 @@ void VideoOutput::Frame(const Refresh& refresh) {
 void VideoOutput::Sound(const int16_t* stereo, size_t frames) {
   try {
     sound_->Write(stereo, frames * 2 * sizeof(int16_t));
+  } catch (const ChildHung& e) {
+    Hung(e, "encoding the sound of");
   } catch (const RecordError&) {
     FailedChild("stopped while encoding the sound of", sound_->Wait());
   }
 }
 
 void VideoOutput::Finish() {
-  if (const int code = encoder_->Wait(); code != 0) FailedChild("failed encoding", code);
-  if (const int code = sound_->Wait(); code != 0) FailedChild("failed encoding the sound of", code);
-  ChildProcess mux(MuxArguments(), log_.Temporary(), false);
-  if (const int code = mux.Wait(); code != 0) FailedChild("failed adding the sound to", code);
+  try {
+    if (const int code = encoder_->Wait(video_.Temporary()); code != 0)
+      FailedChild("failed encoding", code);
+    if (const int code = sound_->Wait(audio_.Temporary()); code != 0)
+      FailedChild("failed encoding the sound of", code);
+    ChildProcess mux(MuxArguments(), log_.Temporary(), false, watch_);
+    if (const int code = mux.Wait(final_.Temporary()); code != 0)
+      FailedChild("failed adding the sound to", code);
+  } catch (const ChildHung& e) {
+    Hung(e, "finishing");
+  }
   final_.Commit();
+}
+
+void VideoOutput::Hung(const ChildHung& e, const char* what) const {
+  throw RecordError(ffmpeg_ + " " + e.what() + " while " + what + " " + target_.path.string() +
+                    "; it has hung");
 }
 
 void VideoOutput::FailedChild(const char* what, int code) const {

@@ -15,9 +15,20 @@ struct Case {
   const char* path;  // under the test's folder; "@" stands for the folder itself
   host::PositionRange range;
   const char* size;
-  const char* ffmpeg;   // "@fail" for a stand-in that fails after reading a little
+  // "@fail" for a stand-in that fails after reading a little, "@hung" for one that reads
+  // nothing and never ends, "@signals" for one that fails saying which signals it has blocked
+  const char* ffmpeg;
   const char* message;  // a part of the one line
 };
+
+// An executable shell script in the test's folder; its path.
+std::string Script(const modwriter::TempDir& dir, const std::string& name,
+                   const std::string& body) {
+  const std::string path = dir.Write(name, {});
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
 
 class RecordFault : public ::testing::TestWithParam<Case> {
  protected:
@@ -35,13 +46,20 @@ TEST_P(RecordFault, OneLineExitCodeOneAndNoFileLeft) {
     script << "#!/bin/sh\nhead -c 300000 >/dev/null\necho 'broken pipe of doom' >&2\nexit 3\n";
   }
   fs::permissions(failing, fs::perms::owner_all);
+  const std::map<std::string, std::string> stand_ins = {
+      {"@fail", failing},
+      {"@hung", Script(dir, "hung.sh", "exec sleep 600")},
+      {"@signals", Script(dir, "signals.sh",
+                          "echo \"blocked $(sed -n 's/^SigBlk:\\s*//p' /proc/self/status)\" >&2\n"
+                          "exit 3")}};
   const auto before = Listing(dir.Path());
 
   host::RecordJob job;
   job.path = std::string(c.path) == "@" ? dir.Path().string() : (dir.Path() / c.path).string();
   job.range = c.range;
   job.size = c.size;
-  job.ffmpeg = std::string(c.ffmpeg) == "@fail" ? failing : c.ffmpeg;
+  job.ffmpeg = stand_ins.contains(c.ffmpeg) ? stand_ins.at(c.ffmpeg) : c.ffmpeg;
+  job.stall_limit = std::chrono::milliseconds(300);
   const Result result = Record(job, ScriptKit());
   EXPECT_EQ(result.code, 1);
   EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
@@ -60,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MissingParentFolder", "no/such/", {}, "", "ffmpeg", "cannot create"},
         Case{"NoFfmpeg", "x.mp4", {}, "", "/no/such/ffmpeg", "cannot run /no/such/ffmpeg"},
         Case{"FfmpegFailsPartWay", "x.mp4", {}, "", "@fail", "broken pipe of doom"},
+        Case{"FfmpegHangs", "x.mp4", {}, "", "@hung", "took nothing for 0.3 s while encoding"},
+        Case{"FfmpegStartsWithNoSignalBlocked",
+             "x.mp4",
+             {},
+             "",
+             "@signals",
+             "blocked 0000000000000000"},
         Case{"BadSize", "x.mp4", {}, "1600by1200", "ffmpeg", "--record-size"},
         Case{"OddSize", "x.mp4", {}, "321x200", "ffmpeg", "--record-size"},
         Case{"SizeForFolder", "y/", {}, "640x480", "ffmpeg", "video files only"},
