@@ -19,12 +19,12 @@ std::unique_ptr<RecordOutput> Folder(const RecordTarget& target, const OutputSet
   return std::make_unique<FolderOutput>(target.path, settings.replace);
 }
 
-std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettings&) {
-  return std::make_unique<WavOutput>(target.path);
+std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettings& settings) {
+  return std::make_unique<WavOutput>(target.path, settings.replace);
 }
 
 std::unique_ptr<RecordOutput> Video(const RecordTarget& target, const OutputSettings& settings) {
-  return std::make_unique<VideoOutput>(target, settings.size, settings.ffmpeg, settings.watch);
+  return std::make_unique<VideoOutput>(target, settings);
 }
 
 // A PNG of 7.3 kB a refresh and the sound.

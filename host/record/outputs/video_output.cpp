@@ -30,19 +30,23 @@ std::string FfmpegFileArgument(const std::filesystem::path& path) {
 
 }  // namespace
 
-VideoOutput::VideoOutput(const RecordTarget& target, FrameSize size, std::string ffmpeg,
-                         ChildWatch watch)
+VideoOutput::VideoOutput(const RecordTarget& target, const OutputSettings& settings)
     : target_(target),
-      size_(size),
-      ffmpeg_(std::move(ffmpeg)),
-      watch_(std::move(watch)),
+      size_(settings.size),
+      ffmpeg_(settings.ffmpeg),
+      watch_(settings.watch),
+      replace_(settings.replace),
       final_(target.path),
       video_(target.path, ".video.part"),
       audio_(target.path, ".audio.part"),
       log_(target.path, ".ffmpeg.log"),
       rgb_(static_cast<size_t>(kWidth) * kHeight * 3) {
   // Made first: a folder that cannot take files is reported as such, not as ffmpeg's failure.
-  OutputFile(log_.Temporary()).Close();
+  // ffmpeg writes these by name; made here, where nothing can be planted in their place.
+  log_.Create();
+  video_.Create();
+  audio_.Create();
+  final_.Create();
   encoder_.emplace(EncodeArguments(), log_.Temporary(), true, watch_);
   sound_.emplace(SoundArguments(), log_.Temporary(), true, watch_);
 }
@@ -146,7 +150,7 @@ void VideoOutput::Finish() {
   } catch (const ChildHung& e) {
     Hung(e, "finishing");
   }
-  final_.Commit();
+  final_.Commit(replace_);
 }
 
 void VideoOutput::Hung(const ChildHung& e, const char* what) const {

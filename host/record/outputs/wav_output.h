@@ -10,12 +10,14 @@ namespace host {
 
 class WavOutput final : public RecordOutput {
  public:
-  explicit WavOutput(const std::filesystem::path& path);
+  // With `replace`, a file at `path` is replaced; without, one made there meanwhile is kept.
+  WavOutput(const std::filesystem::path& path, bool replace);
   void Frame(const Refresh&) override {}
   void Sound(const int16_t* stereo, size_t frames) override { wav_.Append(stereo, frames); }
   void Finish() override;
 
  private:
+  bool replace_;
   StagedPath staged_;  // before wav_: the file is closed before it is removed
   WavWriter wav_;
 };

@@ -27,14 +27,15 @@ void PutTag(uint8_t*& p, const char* tag) {
 
 }  // namespace
 
-WavWriter::WavWriter(std::filesystem::path path, int rate) : file_(std::move(path)), rate_(rate) {
+WavWriter::WavWriter(std::filesystem::path path, int rate, std::filesystem::path shown)
+    : file_(std::move(path), std::move(shown)), rate_(rate) {
   WriteHeader();
 }
 
 void WavWriter::WriteHeader() {
   const uint64_t data_bytes = static_cast<uint64_t>(frames_) * kBytesPerFrame;
   if (data_bytes > std::numeric_limits<uint32_t>::max() - kHeaderBytes) {
-    throw RecordError("the sound is too long for a WAV file: " + file_.Path().string());
+    throw RecordError("the sound is too long for a WAV file: " + file_.Shown().string());
   }
   std::array<uint8_t, kHeaderBytes> header;
   uint8_t* p = header.data();

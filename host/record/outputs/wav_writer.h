@@ -10,7 +10,8 @@ namespace host {
 
 class WavWriter {
  public:
-  WavWriter(std::filesystem::path path, int rate);
+  // Errors name `shown` when given.
+  WavWriter(std::filesystem::path path, int rate, std::filesystem::path shown = {});
   void Append(const int16_t* stereo, size_t frames);
   // Writes the header's sizes and closes the file; throws RecordError.
   void Finish();

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 
 #include "tests/host/record/record_fixture.h"
 
@@ -133,5 +134,76 @@ TEST(RecordOverwrite, ReplacesAFileAndAnEarlierRecordingInAFolder) {
   EXPECT_TRUE(fs::exists(dir.Path() / "rec" / "notes.txt")) << "not the recorder's to remove";
   EXPECT_TRUE(fs::exists(dir.Path() / "rec" / "timeline.csv"));
 }
+
+// Files planted by someone else where the recording writes, or made while it runs: none is
+// written through or replaced, and the run says what it did.
+struct Planted {
+  const char* name;
+  const char* path;  // the recording, under the test's folder
+  bool overwrite;
+  // Made before the run (or, with `during`, just before the program starts).
+  std::function<void(const fs::path& dir)> plant;
+  bool during;
+  int code;
+  const char* message;  // a part of the one line; "" for none
+};
+void PrintTo(const Planted& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PlantedFile : public ::testing::TestWithParam<Planted> {
+ protected:
+  modwriter::TempDir dir;
+};
+
+TEST_P(PlantedFile, IsNeitherWrittenThroughNorReplaced) {
+  const Planted& c = GetParam();
+  const fs::path victim = dir.Path() / "victim.txt";
+  dir.Write("victim.txt", {'k', 'e', 'e', 'p'});
+  host::RecordJob job;
+  job.path = (dir.Path() / c.path).string();
+  job.range = {20, 20};
+  job.overwrite = c.overwrite;
+  if (!c.during) c.plant(dir.Path());
+  const Result result = Record(job, ScriptKit(), [&](host::ProgramRunner&) {
+    if (c.during) c.plant(dir.Path());
+  });
+  EXPECT_EQ(result.code, c.code) << result.errors;
+  if (*c.message != '\0') {
+    EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+  }
+  EXPECT_EQ(ReadAll(victim), "keep");
+  if (c.during) {
+    EXPECT_EQ(ReadAll(job.path), "first") << "the other recording, kept";
+  }
+  for (const std::string& name : Listing(dir.Path())) {
+    if (fs::is_symlink(dir.Path() / name)) continue;  // the planted one
+    EXPECT_FALSE(name.ends_with(".part")) << "left behind: " << name;
+  }
+}
+
+void Link(const fs::path& dir, const char* name) {
+  fs::create_symlink(dir / "victim.txt", dir / name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedFile,
+    ::testing::Values(
+        // The name the temporary file once had, always the same.
+        Planted{"LinkAtTheOldTemporaryName", "x.wav", false,
+                [](const fs::path& dir) { Link(dir, ".x.wav.part"); }, false, 0, ""},
+        Planted{"LinkInAFolderBeingReplaced", "rec", true,
+                [](const fs::path& dir) {
+                  fs::create_directory(dir / "rec");
+                  fs::create_symlink(dir / "victim.txt", dir / "rec" / "timeline.csv");
+                },
+                false, 0, ""},
+        // Another recording to the same path that finished first.
+        Planted{"TargetMadeDuringTheRun", "x.wav", false,
+                [](const fs::path& dir) {
+                  modwriter::WriteFile(dir / "x.wav", {'f', 'i', 'r', 's', 't'});
+                },
+                true, 1, "x.wav was made by something else during the recording"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
