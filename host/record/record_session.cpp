@@ -107,6 +107,7 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
     const std::optional<ExpectedRecording> expected =
         pass ? ExpectRecording(*pass, job.range, limit) : std::nullopt;
     if (expected) {
+      destination.settings.length = expected->written;
       CheckRoom(destination.target,
                 EstimatedBytes(destination.target, destination.settings.size, expected->written),
                 job.free_space);

@@ -4,8 +4,11 @@
 
 namespace host {
 
-WavOutput::WavOutput(const std::filesystem::path& path, bool replace)
-    : replace_(replace), staged_(path), wav_(staged_.Temporary(), music::kMixRate, path) {}
+WavOutput::WavOutput(const std::filesystem::path& path, bool replace,
+                     std::optional<platform::Ticks> length)
+    : replace_(replace),
+      staged_(path),
+      wav_(staged_.Temporary(), music::kMixRate, path, MayPassWavLimit(length, music::kMixRate)) {}
 
 void WavOutput::Finish() {
   wav_.Finish();

@@ -1,6 +1,7 @@
 #pragma once
 // A recording of the sound alone, into a .wav file that appears only once it is complete.
 #include <filesystem>
+#include <optional>
 
 #include "host/record/outputs/output_file.h"
 #include "host/record/outputs/wav_writer.h"
@@ -11,7 +12,8 @@ namespace host {
 class WavOutput final : public RecordOutput {
  public:
   // With `replace`, a file at `path` is replaced; without, one made there meanwhile is kept.
-  WavOutput(const std::filesystem::path& path, bool replace);
+  // `length`, when known, is how much is to be recorded.
+  WavOutput(const std::filesystem::path& path, bool replace, std::optional<platform::Ticks> length);
   void Frame(const Refresh&) override {}
   void Sound(const int16_t* stereo, size_t frames) override { wav_.Append(stereo, frames); }
   void Finish() override;
