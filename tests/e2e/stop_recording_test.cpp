@@ -120,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedRecording,
                                            StopCase{"FolderByTerm", "frames/", "", SIGTERM, 300ms,
                                                     "vilkuset: stopped; frames/ holds the", true},
                                            StopCase{"NothingInRangeYet", "x.mp4", "5", SIGINT,
-                                                    300ms, "vilkuset: stopped; nothing",
-                                                    false}),
+                                                    300ms, "vilkuset: stopped; nothing", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
