@@ -1,5 +1,6 @@
 #include "host/record/record_session.h"
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -17,10 +18,10 @@ namespace {
 
 void CheckRange(const PositionRange& range) {
   if ((range.from && *range.from < 0) || (range.to && *range.to < 0)) {
-    throw RecordError("song positions start at 0");
+    throw BadRecordValue("song positions start at 0");
   }
   if (range.from && range.to && *range.from > *range.to) {
-    throw RecordError("--record-from is after --record-to");
+    throw BadRecordValue("--record-from is after --record-to");
   }
 }
 
@@ -42,10 +43,11 @@ struct Destination {
 
 Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
-  if (job.seconds && !(*job.seconds > 0)) throw RecordError("--record-seconds must be above 0");
+  if (job.seconds && !(*job.seconds > 0 && std::isfinite(*job.seconds)))
+    throw BadRecordValue("--record-seconds must be a number above 0");
   const RecordTarget target = ParseRecordTarget(job.path);
   if (!job.size.empty() && target.kind != RecordKind::kVideo)
-    throw RecordError("--record-size is for video files only");
+    throw BadRecordValue("--record-size is for video files only");
   OutputSettings settings;
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
   settings.replace = job.overwrite;
@@ -143,6 +145,9 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
                   job.range);
     if (!line.empty()) errors << "vilkuset: " << line << '\n';
     return 0;
+  } catch (const BadRecordValue& e) {
+    errors << "vilkuset: " << e.what() << '\n';
+    return 2;
   } catch (const RecordError& e) {
     errors << "vilkuset: " << e.what() << '\n';
     return 1;

@@ -20,6 +20,7 @@ struct Case {
   // nothing and never ends, "@signals" for one that fails saying which signals it has blocked
   const char* ffmpeg;
   const char* message;  // a part of the one line
+  int code = 1;         // 2 for a bad value on the command line
 };
 
 // An executable shell script in the test's folder; its path.
@@ -40,6 +41,7 @@ TEST_P(RecordFault, OneLineExitCodeOneAndNoFileLeft) {
   const Case& c = GetParam();
   dir.Write("existing.mp4", {1, 2, 3});
   fs::create_directory(dir.Path() / "full");
+  fs::create_directory(dir.Path() / "dir.wav");
   dir.Write("full/keep.txt", {4});
   const std::string failing = dir.Write("fail.sh", {});
   {
@@ -56,15 +58,19 @@ TEST_P(RecordFault, OneLineExitCodeOneAndNoFileLeft) {
   const auto before = Listing(dir.Path());
 
   host::RecordJob job;
-  job.path = std::string(c.path) == "@" ? dir.Path().string() : (dir.Path() / c.path).string();
+  job.path = std::string(c.path) == "@"   ? dir.Path().string()
+             : std::string(c.path) == "/" ? std::string("/")
+                                          : (dir.Path() / c.path).string();
   job.range = c.range;
   job.size = c.size;
   job.ffmpeg = stand_ins.contains(c.ffmpeg) ? stand_ins.at(c.ffmpeg) : c.ffmpeg;
   job.stall_limit = std::chrono::milliseconds(300);
   const Result result = Record(job, ScriptKit());
-  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.code, c.code);
   EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
   EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+  EXPECT_LT(result.errors.size(), 200u) << "one short line";
+  EXPECT_EQ(result.errors.find("/."), std::string::npos) << "no hidden file named";
   EXPECT_EQ(Listing(dir.Path()), before) << "nothing added, nothing replaced";
   EXPECT_EQ(ReadAll(dir.Path() / "existing.mp4"), std::string("\1\2\3"));
 }
@@ -72,7 +78,11 @@ TEST_P(RecordFault, OneLineExitCodeOneAndNoFileLeft) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordFault,
     ::testing::Values(
-        Case{"UnknownKind", "x.avi", {}, "", "ffmpeg", "cannot tell what to record"},
+        Case{"UnknownKind", "x.avi", {}, "", "ffmpeg", "cannot tell what to record", 2},
+        Case{"FolderWithAFilesEnding", "dir.wav", {}, "", "ffmpeg", "dir.wav is a folder", 2},
+        Case{"Root", "/", {}, "", "ffmpeg", "will not record into /", 2},
+        Case{"HugeSize", "x.mp4", {}, "99999x99999", "ffmpeg", "--record-size", 2},
+        Case{"NoSize", "x.mp4", {}, "0x0", "ffmpeg", "--record-size", 2},
         Case{"ExistingFile", "existing.mp4", {}, "", "ffmpeg", "give --overwrite"},
         Case{"FolderNotEmpty", "full/", {}, "", "ffmpeg", "not empty"},
         Case{"MissingParent", "no/such/x.wav", {}, "", "ffmpeg", "cannot create"},
@@ -86,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "@signals",
              "blocked 0000000000000000"},
-        Case{"BadSize", "x.mp4", {}, "1600by1200", "ffmpeg", "--record-size"},
-        Case{"OddSize", "x.mp4", {}, "321x200", "ffmpeg", "--record-size"},
-        Case{"SizeForFolder", "y/", {}, "640x480", "ffmpeg", "video files only"},
-        Case{"RangeBackwards", "x.wav", {9, 3}, "", "ffmpeg", "after --record-to"},
+        Case{"BadSize", "x.mp4", {}, "1600by1200", "ffmpeg", "--record-size", 2},
+        Case{"OddSize", "x.mp4", {}, "321x200", "ffmpeg", "--record-size", 2},
+        Case{"SizeForFolder", "y/", {}, "640x480", "ffmpeg", "video files only", 2},
+        Case{"RangeBackwards", "x.wav", {9, 3}, "", "ffmpeg", "after --record-to", 2},
         Case{"PositionNeverReached", "x.wav", {40, 41}, "", "ffmpeg", "nothing to record"}),
     [](const auto& test) { return std::string(test.param.name); });
 
