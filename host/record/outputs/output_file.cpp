@@ -16,6 +16,10 @@ namespace {
 constexpr size_t kBufferBytes = 1 << 16;
 
 [[noreturn]] void Fail(const char* what, const std::filesystem::path& path, int error) {
+  if (error == ENOSPC || error == EDQUOT) {
+    throw RecordError("no space left on " + std::filesystem::absolute(path).parent_path().string() +
+                      " for " + path.string() + " (" + std::strerror(error) + ")");
+  }
   throw RecordError(std::string(what) + " " + path.string() + ": " + std::strerror(error));
 }
 

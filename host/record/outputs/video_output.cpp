@@ -1,6 +1,8 @@
 #include "host/record/outputs/video_output.h"
 
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <string>
 
@@ -145,12 +147,25 @@ void VideoOutput::Finish() {
     if (const int code = sound_->Wait(audio_.Temporary()); code != 0)
       FailedChild("failed encoding the sound of", code);
     ChildProcess mux(MuxArguments(), log_.Temporary(), false, watch_);
-    if (const int code = mux.Wait(final_.Temporary()); code != 0)
-      FailedChild("failed adding the sound to", code);
+    if (const int code = mux.Wait(final_.Temporary()); code != 0) KeepThePicture(code);
   } catch (const ChildHung& e) {
     Hung(e, "finishing");
   }
   final_.Commit(replace_);
+}
+
+// The picture is whole: it is kept, without its sound, rather than lost with the sound.
+void VideoOutput::KeepThePicture(int code) {
+  std::string why;
+  try {
+    FailedChild("failed adding the sound to", code);
+  } catch (const RecordError& e) {
+    why = e.what();
+  }
+  std::error_code ignored;
+  std::filesystem::remove(final_.Temporary(), ignored);  // its room, for the rename
+  video_.Commit(replace_);
+  throw RecordError(why + "; " + target_.path.string() + " holds the picture without sound");
 }
 
 void VideoOutput::Hung(const ChildHung& e, const char* what) const {
@@ -159,9 +174,15 @@ void VideoOutput::Hung(const ChildHung& e, const char* what) const {
 }
 
 void VideoOutput::FailedChild(const char* what, int code) const {
+  const std::string last = LastLogLine(log_.Temporary());
+  if (last.find(std::strerror(ENOSPC)) != std::string::npos) {
+    const std::filesystem::path folder = std::filesystem::absolute(target_.path).parent_path();
+    throw RecordError("no space left on " + folder.string() + ": " + ffmpeg_ + " " + what + " " +
+                      target_.path.string());
+  }
   std::string text = ffmpeg_ + " " + what + " " + target_.path.string() + " (exit code " +
                      std::to_string(code) + ")";
-  if (const std::string last = LastLogLine(log_.Temporary()); !last.empty()) text += ": " + last;
+  if (!last.empty()) text += ": " + last;
   throw RecordError(text);
 }
 

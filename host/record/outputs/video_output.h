@@ -32,6 +32,7 @@ class VideoOutput final : public RecordOutput {
   std::vector<std::string> SoundArguments() const;
   std::vector<std::string> MuxArguments() const;
   [[noreturn]] void FailedChild(const char* what, int code) const;
+  [[noreturn]] void KeepThePicture(int code);
   [[noreturn]] void Hung(const ChildHung& e, const char* what) const;
 
   RecordTarget target_;

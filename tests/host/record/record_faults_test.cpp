@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 
 #include "tests/host/record/record_fixture.h"
@@ -215,5 +216,30 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 true, 1, "x.wav was made by something else during the recording"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The disk fills up as the sound is added: that says so, and the picture, already whole, is kept.
+TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
+  if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "no ffmpeg";
+  modwriter::TempDir dir;
+  const std::string ffmpeg =
+      Script(dir, "full.sh",
+             "case \"$*\" in *'-c copy'*)\n"
+             "  echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
+             "  exit 1;;\n"
+             "esac\n"
+             "exec ffmpeg \"$@\"");
+  host::RecordJob job;
+  job.path = (dir.Path() / "x.mp4").string();
+  job.range = {20, 20};
+  job.ffmpeg = ffmpeg;
+  const Result result = Record(job, ScriptKit());
+  EXPECT_EQ(result.code, 1);
+  EXPECT_TRUE(result.errors.starts_with("vilkuset: no space left on " + dir.Path().string()))
+      << result.errors;
+  EXPECT_NE(result.errors.find("x.mp4 holds the picture without sound"), std::string::npos)
+      << result.errors;
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"full.sh", "x.mp4"}));
+  EXPECT_EQ(ReadAll(dir.Path() / "x.mp4").substr(4, 4), "ftyp");
+}
 
 }  // namespace
