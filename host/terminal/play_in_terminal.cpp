@@ -1,6 +1,7 @@
 #include "host/terminal/play_in_terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +9,10 @@
 #include <chrono>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "host/app/program_runner.h"
 #include "host/app/signal_fd.h"
-#include "host/viewer/status_line.h"
 #include "host/display/frame_exchange.h"
 #include "host/terminal/graphics_setup.h"
 #include "host/terminal/held_stderr.h"
@@ -21,6 +22,7 @@
 #include "host/terminal/terminal_session.h"
 #include "host/terminal/terminal_size.h"
 #include "host/terminal/terminal_stats.h"
+#include "host/viewer/status_line.h"
 
 namespace host {
 namespace {
@@ -57,6 +59,16 @@ class PictureOff {
   TerminalPicture& picture_;
 };
 
+// Ctrl+Z: the terminal given back, the presentation paused (its clock would run on while the
+// program is stopped), the program stopped as the shell asked; it returns after `fg`.
+void Suspend(ProgramRunner& runner, TerminalSession& session) {
+  const bool was_paused = runner.Status().paused;
+  if (!was_paused) runner.Command(ViewerCommand::kTogglePause);
+  session.Leave();
+  ::kill(::getpid(), SIGSTOP);
+  if (!was_paused) runner.Command(ViewerCommand::kTogglePause);
+}
+
 }  // namespace
 
 int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
@@ -80,7 +92,8 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
   // SIGTERM, this loop the size changes.
   ProgramRunner runner(config);
-  SignalFd resized({SIGWINCH});
+  // Ctrl+Z and `fg` too: the terminal is given back before the program stops, and taken again.
+  SignalFd resized({SIGWINCH, SIGTSTP, SIGCONT});
   Wakeup wake;
   if (!resized.ok() || !wake.ok()) {
     error = "cannot watch signals";
@@ -124,7 +137,18 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
                        {keys_open ? STDIN_FILENO : -1, POLLIN, 0}};
       if (poll(fds, 3, timeout_ms) < 0 && errno != EINTR) break;
       bool resize = false;
-      if ((fds[0].revents & POLLIN) && !resized.Take().empty()) {
+      if (fds[0].revents & POLLIN) {
+        const std::vector<int> signals = resized.Take();
+        const auto came = [&](int s) {
+          return std::find(signals.begin(), signals.end(), s) != signals.end();
+        };
+        if (came(SIGTSTP)) {
+          Suspend(runner, session);
+          resized.Take();  // the SIGCONT that woke it, and any resize meanwhile: seen below
+        }
+        // After `fg` (or any stop and continue) the terminal is taken again and redrawn whole,
+        // at whatever size it now has.
+        if (came(SIGTSTP) || came(SIGCONT)) session.Retake();
         if (const auto window = CellPixelsOfWindow(out)) cell = *window;
         if (const auto now_size = QueryTerminalSize(out)) terminal = *now_size;
         resize = true;
@@ -144,9 +168,9 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
         pending = pending || have_frame;
       }
       if (resize) {
-        picture->Resize(status.text().empty() ? terminal
-                                              : TerminalSize{terminal.cols, terminal.rows - 1},
-                        cell);
+        picture->Resize(
+            status.text().empty() ? terminal : TerminalSize{terminal.cols, terminal.rows - 1},
+            cell);
         pending = pending || have_frame;  // redraw the last picture at the new size
       }
       if (fds[1].revents & POLLIN) {

@@ -26,7 +26,7 @@ namespace {
 using host::kTerminalEnter;
 using host::kTerminalRestore;
 
-enum class Action { kNone, kCtrlC, kTerm };
+enum class Action { kNone, kCtrlC, kTerm, kSuspend };
 enum class Answer { kNone, kKitty, kSixel };
 
 struct ExitCase {
@@ -46,6 +46,11 @@ struct Outcome {
   int exit_code = -1;
   bool echo_after = false;
   bool lines_after = false;
+  // With Ctrl+Z: what the terminal had while the program was stopped, and after `fg`.
+  bool stopped = false;
+  size_t output_at_stop = 0;
+  bool echo_while_stopped = false;
+  bool echo_after_fg = true;
 };
 
 // Reads what is there within `ms` milliseconds; false at the end of the output.
@@ -57,6 +62,33 @@ bool ReadSome(int master, std::string& output, int ms) {
   if (n <= 0) return false;
   output.append(buffer, static_cast<size_t>(n));
   return true;
+}
+
+// Ctrl+Z, then, once the program has stopped, `fg` and q; what the terminal had meanwhile goes
+// into `run`. True once done.
+bool Suspend(pid_t pid, int master, Outcome& run) {
+  if (write(master, "\x1a", 1) != 1) return false;
+  int status = 0;
+  for (int i = 0; i < 400 && !run.stopped; ++i) {
+    ReadSome(master, run.output, 25);
+    run.stopped = waitpid(pid, &status, WUNTRACED | WNOHANG) == pid && WIFSTOPPED(status);
+  }
+  if (!run.stopped) return true;
+  ReadSome(master, run.output, 50);
+  run.output_at_stop = run.output.size();
+  termios modes{};
+  tcgetattr(master, &modes);
+  run.echo_while_stopped = (modes.c_lflag & ECHO) != 0;
+  kill(pid, SIGCONT);
+  // Back: the alternate screen again, echo off again.
+  for (int i = 0; i < 200; ++i) {
+    ReadSome(master, run.output, 25);
+    if (run.output.find(kTerminalEnter, run.output_at_stop) != std::string::npos) break;
+  }
+  ReadSome(master, run.output, 100);
+  tcgetattr(master, &modes);
+  run.echo_after_fg = (modes.c_lflag & ECHO) != 0;
+  return write(master, "q", 1) == 1;
 }
 
 Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
@@ -107,6 +139,7 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
     } else if (drawing && !acted) {
       if (c.action == Action::kCtrlC) acted = write(master, "\x03", 1) == 1;
       if (c.action == Action::kTerm) acted = kill(pid, SIGTERM) == 0;
+      if (c.action == Action::kSuspend) acted = Suspend(pid, master, run);
     }
   }
   int status = 0;
@@ -138,6 +171,16 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
   EXPECT_TRUE(run.echo_after) << "echo is back on";
   EXPECT_TRUE(run.lines_after) << "line editing is back on";
 
+  if (c.action == Action::kSuspend) {
+    ASSERT_TRUE(run.stopped) << "Ctrl+Z stops the program";
+    const std::string before_stop = run.output.substr(0, run.output_at_stop);
+    EXPECT_GT(before_stop.rfind(kTerminalRestore), before_stop.rfind(kTerminalEnter))
+        << "the shell gets the normal screen and the cursor back";
+    EXPECT_TRUE(run.echo_while_stopped) << "and its echo";
+    EXPECT_NE(run.output.find(kTerminalEnter, run.output_at_stop), std::string::npos)
+        << "after fg, the picture's screen is taken again";
+    EXPECT_FALSE(run.echo_after_fg) << "and the keys' mode: q ends it without Enter";
+  }
   const size_t entered = run.output.find(kTerminalEnter);
   if (c.cols < 40) {
     EXPECT_EQ(entered, std::string::npos) << "a too small terminal is not taken over";
@@ -182,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExitCase{"TheEnd", true, Action::kNone, 80, 25, 0},
                     ExitCase{"KitError", false, Action::kNone, 80, 25, 1},
                     ExitCase{"CtrlC", true, Action::kCtrlC, 80, 25, 130},
+                    ExitCase{"CtrlZThenFgThenQ", true, Action::kSuspend, 80, 25, 0},
                     ExitCase{"Sigterm", true, Action::kTerm, 200, 60, 143},
                     ExitCase{"TooSmall", true, Action::kNone, 30, 10, 1},
                     ExitCase{"KittyCtrlC", true, Action::kCtrlC, 80, 25, 130, Answer::kKitty},
