@@ -69,6 +69,8 @@ void Suspend(ProgramRunner& runner, TerminalSession& session) {
   if (!was_paused) runner.Command(ViewerCommand::kTogglePause);
 }
 
+constexpr std::chrono::milliseconds kTerminalDrainTimeout{300};
+
 }  // namespace
 
 int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
@@ -119,6 +121,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
     bool keys_open = isatty(STDIN_FILENO) != 0;
     StatusLine status;
     runner.Start([&wake] { wake.Notify(); });
+    for (const ViewerCommand command : keys.Decode(drawing.typed)) runner.Command(command);
 
     Frame frame;
     bool have_frame = false, pending = false;
@@ -192,6 +195,9 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
       next_picture = Clock::now() + std::max<Clock::duration>(kMinPictureInterval, cost);
     }
     runner.Stop();
+    // An answer that came too late for the start may still be on its way: read here, it does
+    // not land in the shell's input.
+    if (drawing.unanswered) DrainTerminalReplies(kTerminalDrainTimeout);
   }  // the picture is taken off and the terminal restored here, on every way out
   held_stderr.Release();
   stats.Report(std::cerr);

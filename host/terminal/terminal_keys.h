@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's keys as a terminal sends them: Space, q, Esc, and the arrow and Home keys'
-// escape sequences (in both of the cursor modes a terminal may be in).
+// escape sequences (in both of the cursor modes a terminal may be in). The terminal's replies to
+// its queries, which may come late, are never taken for keys.
 #include <string>
 #include <string_view>
 #include <vector>
