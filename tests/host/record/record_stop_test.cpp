@@ -144,4 +144,28 @@ TEST(StoppedRecording, HungEncoderLetsTheStopThrough) {
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"hung.sh"});
 }
 
+// Ctrl+C while the song is walked through ahead of the recording (a long song takes a while):
+// the run stops there, before anything is written.
+TEST(StoppedRecording, DuringTheWalkThroughTheSong) {
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.song_path = dir.Write("song.mod", ShortModBytes());
+  host::RecordJob job;
+  job.path = (dir.Path() / "x.wav").string();
+  // Blocked, as the runner blocks it, and waiting: as if it came during the walk.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &interrupt, &before);
+  raise(SIGINT);
+  const Result result = Record(job, kit);
+  const timespec none{0, 0};
+  EXPECT_EQ(sigtimedwait(&interrupt, nullptr, &none), SIGINT) << "still there for the runner";
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  EXPECT_EQ(result.code, kSignalCode);
+  EXPECT_EQ(result.errors, "vilkuset: stopped; nothing recorded\n");
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"song.mod"});
+}
+
 }  // namespace
