@@ -27,7 +27,8 @@ using host::kTerminalEnter;
 using host::kTerminalRestore;
 
 enum class Action { kNone, kCtrlC, kTerm, kSuspend };
-enum class Answer { kNone, kKitty, kSixel };
+// kLate: no answer in time, then kitty's refusal (with a q in it) while the picture is up.
+enum class Answer { kNone, kKitty, kSixel, kLate };
 
 struct ExitCase {
   std::string name;
@@ -115,8 +116,8 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
   while (std::chrono::steady_clock::now() < give_up && ReadSome(master, run.output, 50)) {
     // Each round of queries ends with the device attributes' one; every round gets all the
     // terminal would say. The sixel terminal has 16 colour registers until asked for more.
-    for (size_t at = 0;
-         c.answer != Answer::kNone && (at = run.output.find("\x1b[c", at)) != std::string::npos;
+    for (size_t at = 0; c.answer != Answer::kNone && c.answer != Answer::kLate &&
+                        (at = run.output.find("\x1b[c", at)) != std::string::npos;
          ++at) {
       if (at < questions) continue;
       std::string reply = "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c";
@@ -135,7 +136,9 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
     const bool drawing =
         run.output.find("\x1b[48;2;0;0;0m\x1b[2J") != std::string::npos && run.output.size() > 2000;
     if (drawing && !typed) {
-      typed = write(master, "typed", 5) == 5;
+      std::string keys = "typed";
+      if (c.answer == Answer::kLate) keys = "\x1b_Gi=31;EQUIT:quit\x1b\\\x1b[?62;22c" + keys;
+      typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     } else if (drawing && !acted) {
       if (c.action == Action::kCtrlC) acted = write(master, "\x03", 1) == 1;
       if (c.action == Action::kTerm) acted = kill(pid, SIGTERM) == 0;
@@ -229,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"Sigterm", true, Action::kTerm, 200, 60, 143},
                     ExitCase{"TooSmall", true, Action::kNone, 30, 10, 1},
                     ExitCase{"KittyCtrlC", true, Action::kCtrlC, 80, 25, 130, Answer::kKitty},
+                    // Had the late answer been read as keys, its q would have ended the run.
+                    ExitCase{"LateAnswerCtrlC", true, Action::kCtrlC, 80, 25, 130, Answer::kLate},
                     ExitCase{"SixelSigterm", true, Action::kTerm, 80, 25, 143, Answer::kSixel}),
     [](const auto& test) { return test.param.name; });
 
