@@ -11,9 +11,9 @@
 #include <sstream>
 #include <vector>
 
-#include "host/app/program_runner.h"
-#include "host/app/signal_fd.h"
 #include "host/display/frame_exchange.h"
+#include "host/runner/program_runner.h"
+#include "host/runner/signal_fd.h"
 #include "host/terminal/graphics_setup.h"
 #include "host/terminal/held_stderr.h"
 #include "host/terminal/terminal_keys.h"
@@ -73,7 +73,7 @@ constexpr std::chrono::milliseconds kTerminalDrainTimeout{300};
 
 }  // namespace
 
-int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
+int PlayInTerminal(const TerminalSettings& settings, const SessionSettings& session,
                    std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
@@ -93,7 +93,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   HeldStderr held_stderr;
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
   // SIGTERM, this loop the size changes.
-  ProgramRunner runner(config);
+  ProgramRunner runner(session);
   // Ctrl+Z and `fg` too: the terminal is given back before the program stops, and taken again.
   SignalFd resized({SIGWINCH, SIGTSTP, SIGCONT});
   Wakeup wake;
@@ -108,10 +108,9 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   TerminalStats stats;
   runner.display().AddOutput(&exchange);
   runner.machine().SetConsole(&console);
-  if (options.start) runner.StartAt(*options.start);
   {
-    TerminalSession session(out);
-    const TerminalDrawing drawing = SetUpTerminalDrawing(options.terminal_graphics, out);
+    TerminalSession borrowed(out);
+    const TerminalDrawing drawing = SetUpTerminalDrawing(settings.graphics, out);
     CellPixels cell = drawing.cell;
     const std::unique_ptr<TerminalPicture> picture = MakeTerminalPicture(drawing.kind, *size, cell);
     PictureOff picture_off(out, *picture);
@@ -146,12 +145,12 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
           return std::find(signals.begin(), signals.end(), s) != signals.end();
         };
         if (came(SIGTSTP)) {
-          Suspend(runner, session);
+          Suspend(runner, borrowed);
           resized.Take();  // the SIGCONT that woke it, and any resize meanwhile: seen below
         }
         // After `fg` (or any stop and continue) the terminal is taken again and redrawn whole,
         // at whatever size it now has.
-        if (came(SIGTSTP) || came(SIGCONT)) session.Retake();
+        if (came(SIGTSTP) || came(SIGCONT)) borrowed.Retake();
         if (const auto window = CellPixelsOfWindow(out)) cell = *window;
         if (const auto now_size = QueryTerminalSize(out)) terminal = *now_size;
         resize = true;
