@@ -170,7 +170,13 @@ void VideoOutput::Hung(const ChildHung& e, const char* what) const {
 }
 
 void VideoOutput::FailedChild(const char* what, int code) const {
-  const std::string last = LastLogLine(log_.Temporary());
+  std::string last = LastLogLine(log_.Temporary());
+  // ffmpeg names the hidden files it writes; the user knows the one asked for.
+  for (const StagedPath* part : {&final_, &video_, &audio_}) {
+    const std::string hidden = FfmpegFileArgument(part->Temporary());
+    for (size_t at; (at = last.find(hidden)) != std::string::npos;)
+      last.replace(at, hidden.size(), target_.path.string());
+  }
   if (last.find(std::strerror(ENOSPC)) != std::string::npos) {
     const std::filesystem::path folder = std::filesystem::absolute(target_.path).parent_path();
     throw RecordError("no space left on " + folder.string() + ": " + ffmpeg_ + " " + what + " " +

@@ -47,7 +47,9 @@ TEST_P(RecordFault, OneLineExitCodeOneAndNoFileLeft) {
   const std::string failing = dir.Write("fail.sh", {});
   {
     std::ofstream script(failing);
-    script << "#!/bin/sh\nhead -c 300000 >/dev/null\necho 'broken pipe of doom' >&2\nexit 3\n";
+    // Naming its output as ffmpeg does, the last argument.
+    script << "#!/bin/sh\nhead -c 300000 >/dev/null\n"
+              "for last; do :; done\necho \"$last: broken pipe of doom\" >&2\nexit 3\n";
   }
   fs::permissions(failing, fs::perms::owner_all);
   const std::map<std::string, std::string> stand_ins = {
