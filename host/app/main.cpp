@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 
@@ -76,6 +77,9 @@ int Play(const host::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of our output that has gone is a failed write, not the end of the program: a
+  // recording is still finished and its temporary files removed.
+  std::signal(SIGPIPE, SIG_IGN);
   auto parsed = host::ParseOptions(argc, argv);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const host::Options& options = std::get<host::Options>(parsed);

@@ -1,6 +1,7 @@
 #include "host/app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -64,6 +65,29 @@ constexpr const char* kKeysHelp =
     "  Esc, q                      End\n"
     "  F11, Alt+Enter              Full screen on or off\n";
 
+// A number that is one: "nan" reads as a double, and every comparison of a range lets it by.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+      double value = 0;
+      return CLI::detail::lexical_cast(text, value) && std::isfinite(value)
+                 ? std::string()
+                 : std::string("not a number");
+    },
+    "", "finite");
+
+// CLI11's message with every value longer than a line cut, so that one bad argument of
+// thousands of characters is still one short line.
+std::string CutValues(std::string message, int argc, char** argv) {
+  constexpr size_t kMost = 80;
+  for (int i = 1; i < argc; ++i) {
+    const std::string value = argv[i];
+    if (value.size() <= kMost) continue;
+    for (size_t at; (at = message.find(value)) != std::string::npos;)
+      message.replace(at, value.size(), value.substr(0, kMost) + "...");
+  }
+  return message;
+}
+
 }  // namespace
 
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
@@ -81,6 +105,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--fps", o.frames_per_second,
                  "Frames drawn a second (default: one per refresh, 70.086; 0: unpaced, in a "
                  "recording as fast as a period PC's video bus allows)")
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 100000.0));
   app.add_option("--heap", o.heap_bytes, "Bytes of DOS heap for the program")
       ->check(CLI::Range(size_t{0}, size_t{1} << 30));
@@ -102,6 +127,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--record-seconds", o.record_seconds,
                  "Record at most this many seconds (a recording also ends where the song starts "
                  "over)")
+      ->check(kFinite)
       ->check(CLI::Range(0.001, 1e7));
   app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
@@ -130,7 +156,11 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     std::cout << "vilkuset " << VILKUSET_VERSION << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vilkuset: " << e.what() << "\n" << app.help();
+    std::cerr << "vilkuset: " << CutValues(e.what(), argc, argv) << " (see --help)\n";
+    return 2;
+  }
+  if (app.count("--record") > 0 && o.record.empty()) {
+    std::cerr << "vilkuset: --record needs a path\n";
     return 2;
   }
   o.sound = Chosen(kSoundChoices, sound);

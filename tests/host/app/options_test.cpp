@@ -78,4 +78,26 @@ TEST(Options, PresentAndVgaRateDefaultToAutoAndTheVgasOwnRate) {
   }
 }
 
+// Every bad value: exit code 2 and one short line, however long the value was.
+TEST(Options, ABadValueIsOneShortLineAndExitCodeTwo) {
+  const std::string huge(5000, '9');
+  const std::vector<std::vector<std::string>> cases = {
+      {"--fps", "nan"},
+      {"--record-seconds", "nan", "--record", "a.wav"},
+      {"--record", ""},
+      {"--scale", huge},
+      {"--song", "a.mod", "--heap", huge},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.front() + " " + args[1].substr(0, 10));
+    testing::internal::CaptureStderr();
+    const auto parsed = Parse(args);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<int>(parsed));
+    EXPECT_EQ(std::get<int>(parsed), 2);
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;  // one line
+    EXPECT_LT(errors.size(), 200u) << errors;
+  }
+}
+
 }  // namespace
