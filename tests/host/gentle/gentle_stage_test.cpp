@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "host/gentle/flash_analysis.h"
 #include "host/gentle/flash_rules.h"
 #include "tests/host/gentle/synthetic.h"
 
@@ -101,10 +102,12 @@ TEST_P(GentleStage, KeepsEverySecondWithinTheRulesAndEveryChangeVisible) {
   if (c.fails_as_given) {
     EXPECT_GT(calmed, 0);
     // Three flashes in a second pass as they are: only the rest are limited.
-    EXPECT_EQ(shown.Scenes()[0].most_changes + shown.Scenes()[0].most_red_changes,
+    const gentle::SceneFlashes s = shown.Scenes()[0];
+    EXPECT_EQ(std::max({s.patches.most_changes, s.patches.most_red_changes, s.pixels.most_changes,
+                        s.pixels.most_red_changes}),
               gentle::kMostChangesPerSecond);
   }
-  EXPECT_EQ(stage.counts().held, 0) << "limited in the palette or the pixels, never frozen";
+  EXPECT_EQ(stage.counts().held, 0) << "limited in contrast, never frozen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Synthetic, GentleStage, testing::ValuesIn(kCases),
