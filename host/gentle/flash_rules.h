@@ -22,9 +22,11 @@ inline constexpr int kPatchColumns = 320 / kPatchSide;
 inline constexpr int kPatchRows = 200 / kPatchSide;
 inline constexpr int kPatches = kPatchColumns * kPatchRows;
 // Patches that swing the same way one after another within this many refreshes, each holding
-// its new level to the last of them, change the picture together (a wipe); a patch that swings
-// back sooner does not count with them.
+// its new level to the last of them, change the picture together (a wipe), counted once each
+// has held it this many refreshes: patches flickering out of step, each swinging back within
+// a refresh or two, never add up to a change.
 inline constexpr int kSweepRefreshes = 5;
+inline constexpr int kHeldRefreshes = 2;
 // At most three flashes in any one second: six changes; a seventh begins the fourth flash.
 inline constexpr int kMostChangesPerSecond = 6;
 

@@ -36,10 +36,12 @@ Shares PatchSwings::Preview(const uint8_t* indices, const float* value) {
     for (int i = 0; i < kPatches; ++i) pending_[i] = {{means_[i], means_[i], 0}};
     return {};
   }
-  // Swings from this refresh back to the first of the span count together.
+  // Swings on this refresh count together; so do those of the span before it that have held
+  // their new level for at least kHeldRefreshes since.
   const int64_t now = shown_;
   const int64_t first = std::max(now - (kSweepRefreshes - 1), spent_through_ + 1);
-  int rising = 0, falling = 0;
+  const int64_t last_held = now - kHeldRefreshes;
+  int rising = 0, falling = 0, held_rising = 0, held_falling = 0;
   for (int i = 0; i < kPatches; ++i) {
     const Patch& patch = patches_[i];
     const SwingTracker::Pixel& s = patch.state;
@@ -47,17 +49,20 @@ Shares PatchSwings::Preview(const uint8_t* indices, const float* value) {
     Patch& next = pending_[i];
     if (s.Rises(v, swing_, darker_below_)) {
       next = {{v, v, 1}, now};
+      ++rising;
     } else if (s.Falls(v, swing_, darker_below_)) {
       next = {{v, v, -1}, now};
+      ++falling;
     } else {
       next = {{std::min(s.low, v), std::max(s.high, v), s.heading}, patch.swung_at};
-    }
-    if (next.swung_at >= first) {
-      rising += next.state.heading > 0;
-      falling += next.state.heading < 0;
+      if (next.swung_at >= first && next.swung_at <= last_held) {
+        held_rising += s.heading > 0;
+        held_falling += s.heading < 0;
+      }
     }
   }
-  return {static_cast<float>(rising) / kPatches, static_cast<float>(falling) / kPatches};
+  return {static_cast<float>(std::max(rising, held_rising)) / kPatches,
+          static_cast<float>(std::max(falling, held_falling)) / kPatches};
 }
 
 void PatchSwings::ShowPreviewed() {
