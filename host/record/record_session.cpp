@@ -80,9 +80,10 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
                  std::ostream& errors, const BeforeRun& before_run) {
   config.virtual_time = true;
   ProgramRunner runner(config);
-  if (job.gentle) runner.ShowGently();
   try {
     const Destination destination = CheckDestination(job);
+    // Only a recording with pictures pays for the gentle stage: a WAV is the song alone.
+    if (job.gentle && destination.target.kind != RecordKind::kWav) runner.ShowGently();
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
     const std::optional<SongPass> pass = WalkFirstPass(kit);
