@@ -9,6 +9,10 @@ namespace gentle {
 class GentleDisplayStage final : public host::DisplayStage {
  public:
   const host::Refresh& Apply(const host::Refresh& in) override {
+    if (!on_) {
+      stage_.Watch(in);
+      return in;
+    }
     const platform::Refresh& shown = stage_.Show(in);
     if (&shown == &in) return in;
     static_cast<platform::Refresh&>(out_) = shown;
@@ -16,10 +20,15 @@ class GentleDisplayStage final : public host::DisplayStage {
     return out_;
   }
   const GentleStage::Counts& counts() const { return stage_.counts(); }
+  // Off, every refresh passes as it is (the stage still follows them); on again, it calms from
+  // the next refresh. For the machine's thread, between refreshes.
+  void SetOn(bool on) { on_ = on; }
+  bool on() const { return on_; }
 
  private:
   GentleStage stage_;
   host::Refresh out_{};
+  bool on_ = true;
 };
 
 }  // namespace gentle

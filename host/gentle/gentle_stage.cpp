@@ -70,6 +70,14 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
   return Calmed(refresh, m);
 }
 
+void GentleStage::Watch(const platform::Refresh& refresh) {
+  static const PaletteMeasures kDark{};
+  const PaletteMeasures m = refresh.mode == platform::kMode13h ? Measure(*refresh.dac) : kDark;
+  last_calmed_ = false;
+  Allowed(refresh.pixels, m, refresh.time, true);
+  Commit(refresh, m);
+}
+
 void GentleStage::Limit(const platform::Refresh& refresh, float t) {
   for (int i = 0; i < 256; ++i) {
     dac_[i] = pulled_[i] ? PullToward((*refresh.dac)[i], from_[i], t) : (*refresh.dac)[i];

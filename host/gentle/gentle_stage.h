@@ -33,6 +33,10 @@ class GentleStage {
   // The refresh to show for `refresh`: `refresh` itself when it passes; otherwise a calmed copy,
   // valid until the next call. Refreshes come in order.
   const platform::Refresh& Show(const platform::Refresh& refresh);
+  // Counts `refresh` as shown untouched, calming nothing: while the viewer has the stage off,
+  // it keeps following what is seen, so that switched on it knows the flashes of the last
+  // second.
+  void Watch(const platform::Refresh& refresh);
   const Counts& counts() const { return counts_; }
 
  private:

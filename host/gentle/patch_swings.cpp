@@ -1,6 +1,7 @@
 #include "host/gentle/patch_swings.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gentle {
 
@@ -30,8 +31,22 @@ void MeanOverPatches(const uint8_t* indices, const float* value, PatchMeans& mea
 PatchSwings::PatchSwings(float swing, float darker_below)
     : swing_(swing), darker_below_(darker_below) {}
 
+bool PatchSwings::SameAsMeasured(const uint8_t* indices, const float* value) const {
+  if (measured_indices_.empty() ||
+      std::memcmp(value, measured_values_.data(), sizeof measured_values_) != 0) {
+    return false;
+  }
+  // One value for every entry (no red anywhere) gives every patch the same mean again.
+  if (std::all_of(value, value + 256, [v = value[0]](float x) { return x == v; })) return true;
+  return std::memcmp(indices, measured_indices_.data(), measured_indices_.size()) == 0;
+}
+
 Shares PatchSwings::Preview(const uint8_t* indices, const float* value) {
-  MeanOverPatches(indices, value, means_);
+  if (!SameAsMeasured(indices, value)) {
+    MeanOverPatches(indices, value, means_);
+    measured_indices_.assign(indices, indices + kPicturePixels);
+    std::memcpy(measured_values_.data(), value, sizeof measured_values_);
+  }
   if (shown_ == 0) {
     for (int i = 0; i < kPatches; ++i) pending_[i] = {{means_[i], means_[i], 0}};
     return {};

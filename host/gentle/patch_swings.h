@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "host/gentle/flash_rules.h"
 #include "host/gentle/swing_tracker.h"
@@ -38,7 +39,12 @@ class PatchSwings {
     int64_t swung_at = std::numeric_limits<int64_t>::min() / 2;  // refresh of its latest swing
   };
 
+  // The picture whose means are in means_, so that showing it again costs a compare.
+  bool SameAsMeasured(const uint8_t* indices, const float* value) const;
+
   std::array<Patch, kPatches> patches_{};
+  std::vector<uint8_t> measured_indices_;
+  std::array<float, 256> measured_values_{};
   std::array<Patch, kPatches> pending_{};
   PatchMeans means_{};
   float swing_;
