@@ -155,3 +155,31 @@ TEST(GentleStageFlash, WhiteThatStaysIsShownAfterASecond) {
 }
 
 }  // namespace
+
+// Switched on in the middle of flashes nine times a second, the stage calms the very next flash
+// that is one too many: it followed the flashes while it was off.
+TEST(GentleStageFlash, SwitchedOnItCalmsAtOnce) {
+  gentle::GentleStage stage;
+  gentle::FlashAnalysis shown;
+  const Picture picture = Flashing(0, 199, 8, 2, kWhite, kBlack);
+  std::vector<uint8_t> pixels(64000);
+  platform::Palette dac{};
+  constexpr int kSwitchedOn = 72;  // a flash begins
+  int first_calmed = -1;
+  for (int k = 0; k < 3 * 70; ++k) {
+    picture(k, pixels.data(), dac);
+    const platform::Refresh refresh{k, k * kRefreshTicks, platform::kMode13h, pixels.data(), &dac};
+    const platform::Refresh* out = &refresh;
+    if (k < kSwitchedOn) {
+      stage.Watch(refresh);
+    } else {
+      out = &stage.Show(refresh);
+    }
+    if (out != &refresh && first_calmed < 0) first_calmed = k;
+    shown.Add(refresh.time, out->pixels, gentle::Measure(*out->dac), "Test");
+    if (k >= kSwitchedOn + 70) {
+      EXPECT_FALSE(shown.Fails(static_cast<size_t>(k))) << "a second after, refresh " << k;
+    }
+  }
+  EXPECT_EQ(first_calmed, kSwitchedOn) << "its first flash is one too many";
+}
