@@ -76,14 +76,24 @@ int FinishStopped(Recorder& recorder, const RecordJob& job, int code, std::ostre
 
 }  // namespace
 
-int RunRecording(const RecordJob& job, platform::MachineConfig config, music::KitOptions kit,
+int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOptions kit,
                  std::ostream& errors, const BeforeRun& before_run) {
-  config.virtual_time = true;
-  ProgramRunner runner(config);
+  // A recording runs from the start, unseen until its range: a start position begins the range
+  // (a run that replays there shows the same). It takes the kit's sound for itself below.
+  RecordJob job = asked;
+  if (session.start && !job.range.from) job.range.from = session.start;
+  session.start.reset();
+  session.kit.reset();
+  session.machine.virtual_time = true;
+  // Only a recording with pictures pays for the gentle stage: a WAV is the song alone. (A path
+  // that names no recording is reported below.)
+  try {
+    if (ParseRecordTarget(job.path).kind == RecordKind::kWav) session.gentle = false;
+  } catch (const RecordError&) {
+  }
+  ProgramRunner runner(session);
   try {
     const Destination destination = CheckDestination(job);
-    // Only a recording with pictures pays for the gentle stage: a WAV is the song alone.
-    if (job.gentle && destination.target.kind != RecordKind::kWav) runner.ShowGently();
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
     const std::optional<SongPass> pass = WalkFirstPass(kit);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/app/program_runner.h"
+#include "host/runner/program_runner.h"
 #include "host/gentle/flash_analysis.h"
 #include "host/gentle/gentle_stage.h"
 #include "music/kit_options.h"

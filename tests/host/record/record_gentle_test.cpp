@@ -34,9 +34,8 @@ TEST(GentleRecording, WritesWhatTheStageShows) {
   job.range = {6, 7};  // the interlude's row flashes
   job.path = (dir.Path() / "as-it-stands/").string();
   ASSERT_EQ(Record(job, ScriptKit()).code, 0);
-  job.gentle = true;
   job.path = (dir.Path() / "gentle/").string();
-  ASSERT_EQ(Record(job, ScriptKit()).code, 0);
+  ASSERT_EQ(Record(job, ScriptKit(), {}, host::SessionSettings{.gentle = true}).code, 0);
 
   EXPECT_GT(FailingSeconds(dir.Path() / "as-it-stands"), 0u);
   EXPECT_EQ(FailingSeconds(dir.Path() / "gentle"), 0u);
@@ -60,13 +59,13 @@ TEST(GentleRecording, OnlyRecordingsWithPicturesRunTheStage) {
     SCOPED_TRACE(name);
     host::RecordJob job;
     job.range = {6, 7};
-    job.gentle = true;
     job.path = (dir.Path() / name).string();
     Analysed seen;
-    ASSERT_EQ(
-        Record(job, ScriptKit(), [&](host::ProgramRunner& r) { r.display().AddOutput(&seen); })
-            .code,
-        0);
+    ASSERT_EQ(Record(
+                  job, ScriptKit(), [&](host::ProgramRunner& r) { r.display().AddOutput(&seen); },
+                  host::SessionSettings{.gentle = true})
+                  .code,
+              0);
     const size_t failing = gentle::CountFailing(seen.analysis.Scenes()).either;
     if (std::string(name).ends_with(".wav")) {
       EXPECT_GT(failing, 0u);
