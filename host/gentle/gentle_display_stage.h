@@ -1,6 +1,8 @@
 #pragma once
 // The gentle stage on the display chain: every output (window, terminal, recording) shows what
 // it passes on.
+#include <atomic>
+
 #include "host/display/display_chain.h"
 #include "host/gentle/gentle_stage.h"
 
@@ -9,7 +11,7 @@ namespace gentle {
 class GentleDisplayStage final : public host::DisplayStage {
  public:
   const host::Refresh& Apply(const host::Refresh& in) override {
-    if (!on_) {
+    if (!on_.load(std::memory_order_relaxed)) {
       stage_.Watch(in);
       return in;
     }
@@ -21,14 +23,13 @@ class GentleDisplayStage final : public host::DisplayStage {
   }
   const GentleStage::Counts& counts() const { return stage_.counts(); }
   // Off, every refresh passes as it is (the stage still follows them); on again, it calms from
-  // the next refresh. For the machine's thread, between refreshes.
-  void SetOn(bool on) { on_ = on; }
-  bool on() const { return on_; }
+  // the next refresh. From any thread.
+  void SetOn(bool on) { on_.store(on, std::memory_order_relaxed); }
 
  private:
   GentleStage stage_;
   host::Refresh out_{};
-  bool on_ = true;
+  std::atomic<bool> on_{true};
 };
 
 }  // namespace gentle
