@@ -99,6 +99,12 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
   session.start.reset();
   session.kit.reset();
   session.machine.virtual_time = true;
+  // Only a recording with pictures pays for the gentle stage: a WAV is the song alone. (A path
+  // that names no recording is reported below.)
+  try {
+    if (ParseRecordTarget(job.path).kind == RecordKind::kWav) session.gentle = false;
+  } catch (const RecordError&) {
+  }
   ProgramRunner runner(session);
   try {
     Destination destination = CheckDestination(job);
