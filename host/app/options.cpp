@@ -99,6 +99,13 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "over)")
       ->check(CLI::Range(0.001, 1e7));
   app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
+  app.add_option("--record-fps", o.record_fps,
+                 "Video frames a second, each the refresh a screen of that rate shows (default: "
+                 "one per refresh, 70.086)")
+      ->check(CLI::IsMember({30, 50, 60}));
+  app.add_option("--record-quality", o.record_quality,
+                 "Video quality: lossless, high or normal (default normal)")
+      ->check(CLI::IsMember({"lossless", "high", "normal"}));
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
   app.add_flag("--gentle", o.gentle,
                "Keep flashes within the flash rules (at most three a second) in every output");

@@ -14,6 +14,8 @@ int Record(const Options& options, platform::MachineConfig config, const music::
   job.range = {options.record_from, options.record_to};
   job.seconds = options.record_seconds;
   job.size = options.record_size;
+  job.quality = options.record_quality;
+  job.frames_per_second = options.record_fps;
   job.overwrite = options.overwrite;
   job.gentle = options.gentle;
   job.show_progress = isatty(STDERR_FILENO) != 0;

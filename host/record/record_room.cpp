@@ -33,8 +33,9 @@ std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path) {
   return space.available;
 }
 
-uintmax_t EstimatedBytes(const RecordTarget& target, FrameSize size, platform::Ticks written) {
-  return static_cast<uintmax_t>(target.format->bytes_per_second(size) *
+uintmax_t EstimatedBytes(const RecordTarget& target, const OutputSettings& settings,
+                         platform::Ticks written) {
+  return static_cast<uintmax_t>(target.format->bytes_per_second(settings) *
                                 platform::ToSeconds(written));
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "host/record/outputs/output_table.h"
 #include "host/record/record_target.h"
 #include "platform/clock.h"
 
@@ -18,7 +19,8 @@ std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path);
 // About what `written` of the presentation takes in the target's form (its row in the outputs
 // table): a folder 690 kB a second, a WAV 176.4 kB, an MP4 or MKV at 640 x 400 720 kB, a WebM
 // twice that.
-uintmax_t EstimatedBytes(const RecordTarget& target, FrameSize size, platform::Ticks written);
+uintmax_t EstimatedBytes(const RecordTarget& target, const OutputSettings& settings,
+                         platform::Ticks written);
 
 // Throws RecordError when the target's folder has less room than `bytes`.
 void CheckRoom(const RecordTarget& target, uintmax_t bytes, const FreeSpace& free_space);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "host/display/geometry.h"
 #include "host/record/outputs/output_table.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_end.h"
@@ -29,14 +30,33 @@ struct Destination {
   OutputSettings settings;
 };
 
+// WebM keeps times in milliseconds, which a frame of 1/70.086 s does not fall on, and its shape
+// in whole display pixels: its frames come 60 a second unless asked otherwise, and its pixels are
+// square, 640 x 480 unless another 4:3 size is asked for.
+void WebmSettings(const RecordJob& job, OutputSettings& settings) {
+  if (settings.frames_per_second == 0) settings.frames_per_second = 60;
+  if (job.size.empty()) settings.size = {640, 480};
+  if (settings.size.width * kAspectHeight != settings.size.height * kAspectWidth) {
+    throw RecordError(
+        "a WebM video is 4:3 with square pixels: give --record-size 640x480, "
+        "1440x1080 or another 4:3 size");
+  }
+}
+
 Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
   if (job.seconds && !(*job.seconds > 0)) throw RecordError("--record-seconds must be above 0");
   const RecordTarget target = ParseRecordTarget(job.path);
-  if (!job.size.empty() && target.kind != RecordKind::kVideo)
-    throw RecordError("--record-size is for video files only");
+  if (target.kind != RecordKind::kVideo) {
+    if (!job.size.empty()) throw RecordError("--record-size is for video files only");
+    if (!job.quality.empty()) throw RecordError("--record-quality is for video files only");
+    if (job.frames_per_second != 0) throw RecordError("--record-fps is for video files only");
+  }
   OutputSettings settings;
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
+  if (!job.quality.empty()) settings.quality = ParseVideoQuality(job.quality);
+  settings.frames_per_second = job.frames_per_second;
+  if (target.container == "webm") WebmSettings(job, settings);
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
   CheckNotOverwriting(target, job.overwrite);
@@ -90,7 +110,7 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
         pass ? ExpectRecording(*pass, job.range, limit) : std::nullopt;
     if (expected) {
       CheckRoom(destination.target,
-                EstimatedBytes(destination.target, destination.settings.size, expected->written),
+                EstimatedBytes(destination.target, destination.settings, expected->written),
                 job.free_space);
     }
     const std::unique_ptr<RecordOutput> output =

@@ -18,7 +18,9 @@ namespace host {
 struct RecordJob {
   std::string path;
   PositionRange range;
-  std::string size;  // video WxH; empty for the default
+  std::string size;           // video WxH; empty for the default
+  std::string quality;        // video: "lossless", "high" or "normal"; empty for the default
+  int frames_per_second = 0;  // video: 60, 50 or 30; 0 for one frame per refresh
   bool overwrite = false;
   bool gentle = false;            // record what the gentle stage shows
   std::string ffmpeg = "ffmpeg";  // found on PATH unless it holds a slash

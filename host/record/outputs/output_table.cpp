@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "host/record/outputs/folder_output.h"
+#include "host/record/outputs/frame_rate_output.h"
 #include "host/record/outputs/video_output.h"
 #include "host/record/outputs/wav_output.h"
+#include "music/sample_sink.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -24,26 +26,29 @@ std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettin
 }
 
 std::unique_ptr<RecordOutput> Video(const RecordTarget& target, const OutputSettings& settings) {
-  return std::make_unique<VideoOutput>(target, settings.size, settings.ffmpeg);
+  auto video = std::make_unique<VideoOutput>(target, settings, music::kMixRate);
+  if (settings.frames_per_second == 0) return video;
+  return std::make_unique<FrameRateOutput>(std::move(video), settings.frames_per_second);
 }
 
 // A PNG of 7.3 kB a refresh and the sound.
-double FolderRate(FrameSize) {
+double FolderRate(const OutputSettings&) {
   return kSoundBytesPerSecond + kPngBytes * platform::kTicksPerSecond / platform::kTicksPerRefresh;
 }
 
-double WavRate(FrameSize) {
+double WavRate(const OutputSettings&) {
   return kSoundBytesPerSecond;
 }
 
-// x264 grows with the 0.7th power of the pixels.
-double VideoRate(FrameSize size) {
+// x264 grows with the 0.7th power of the pixels, and with the quality asked for.
+double VideoRate(const OutputSettings& settings) {
+  const FrameSize size = settings.size;
   return kVideoBytesPerSecond * std::pow(size.width * size.height / kVideoPixels, 0.7);
 }
 
 // VP9 at the real-time settings the video output uses makes files about twice as large.
-double WebmRate(FrameSize size) {
-  return 2 * VideoRate(size);
+double WebmRate(const OutputSettings& settings) {
+  return 2 * VideoRate(settings);
 }
 
 constexpr OutputFormat kFormats[] = {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "host/record/outputs/video_codecs.h"
 #include "host/record/record_output.h"
 #include "host/record/record_target.h"
 
@@ -13,9 +14,11 @@ namespace host {
 
 // What the command line adds to the path.
 struct OutputSettings {
-  FrameSize size;        // video only
-  bool replace = false;  // --overwrite
-  std::string ffmpeg;    // the program, found on PATH unless it holds a slash
+  FrameSize size;  // video only, as are the next two
+  VideoQuality quality = VideoQuality::kNormal;
+  int frames_per_second = 0;  // 0: one frame per refresh
+  bool replace = false;       // --overwrite
+  std::string ffmpeg;         // the program, found on PATH unless it holds a slash
 };
 
 struct OutputFormat {
@@ -24,7 +27,7 @@ struct OutputFormat {
   const char* container;  // ffmpeg's muxer, for a video; "" otherwise
   std::unique_ptr<RecordOutput> (*make)(const RecordTarget& target, const OutputSettings& settings);
   // About how many bytes a second of the presentation takes, as measured on its own song.
-  double (*bytes_per_second)(FrameSize size);
+  double (*bytes_per_second)(const OutputSettings& settings);
 };
 
 std::span<const OutputFormat> OutputFormats();
