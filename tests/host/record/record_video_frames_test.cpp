@@ -292,3 +292,38 @@ TEST(VideoBytes, TheSameOnOneCoreAsOnAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sound of a video decoded to 16-bit samples.
+std::string DecodedSound(const fs::path& video) {
+  const modwriter::TempDir out;
+  const fs::path raw = out.Path() / "sound.raw";
+  host::ChildProcess ffmpeg(
+      {"ffmpeg", "-v", "error", "-i", video.string(), "-map", "0:a", "-f", "s16le", raw.string()},
+      out.Path() / "log", false);
+  EXPECT_EQ(ffmpeg.Wait(), 0) << ReadAll(out.Path() / "log");
+  return ReadAll(raw);
+}
+
+TEST(VideoSound, TheSameAtSixtyFramesAsAtTheRefreshRate) {
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.song_path = dir.Write("song.mod", ShortModBytes());
+  std::string sound[2];
+  for (const int fps : {0, 60}) {
+    host::RecordJob job;
+    job.path = (dir.Path() / ("at" + std::to_string(fps) + ".mkv")).string();
+    job.size = "320x200";
+    job.quality = "lossless";
+    job.frames_per_second = fps;
+    job.range = {3, 3};
+    const Result result = Record(job, kit);
+    ASSERT_EQ(result.code, 0) << result.errors;
+    sound[fps == 0 ? 0 : 1] = DecodedSound(job.path);
+  }
+  EXPECT_GT(sound[0].size(), 44'100u);
+  EXPECT_TRUE(sound[0] == sound[1]) << "sizes " << sound[0].size() << " and " << sound[1].size();
+}
+
+}  // namespace
