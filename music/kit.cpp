@@ -11,7 +11,9 @@ namespace music {
 namespace {
 // Half a refresh: how far ahead of what is heard the program is told the song stands with the
 // host's output (see OpenDevice).
-const int64_t kHostLeadFrames = platform::SampleAt(platform::Machine::RefreshStart(1) / 2, kMixRate);
+int64_t HostLeadFrames(int rate) {
+  return platform::SampleAt(platform::Machine::RefreshStart(1) / 2, rate);
+}
 }  // namespace
 
 using platform::SampleAt;
@@ -42,16 +44,17 @@ void Kit::OpenDevice() {
       !replay_device_ && (options_.sound == SoundChoice::kHost ||
                           (options_.sound == SoundChoice::kAuto && !machine_->IsVirtual()));
   if (host_wanted && options_.host_device)
-    device_ = options_.host_device(DeviceRequest{kMixRate, &source_});
+    device_ = options_.host_device(DeviceRequest{options_.mix_rate, &source_});
   // What the program draws now is handed to the display at the coming retrace, on average half
   // a refresh away: with the host's output the program is told the pair heard then, so that a
   // row's first refresh and its sound meet, early or late by at most half a refresh. The silent
   // device keeps the exact pair of the moment, which recordings are made of. Kept after the
   // host's output is lost, so that the pace does not jump.
-  lead_frames_ = device_ != nullptr ? kHostLeadFrames : 0;
+  lead_frames_ = device_ != nullptr ? HostLeadFrames(options_.mix_rate) : 0;
   if (device_ == nullptr) {
     if (host_wanted && options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
-    auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
+    auto silent =
+        std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink, options_.mix_rate);
     refresh_clock_.device = silent.get();
     machine_->AddSink(&refresh_clock_);  // once per machine, however often the kit opens
     device_ = std::move(silent);
@@ -76,7 +79,7 @@ void Kit::OpenHostAfterReplay() {
   replay_device_ = false;
   if (options_.sound == SoundChoice::kNone) return;
   std::unique_ptr<SoundDevice> host;
-  if (options_.host_device) host = options_.host_device(DeviceRequest{kMixRate, &source_});
+  if (options_.host_device) host = options_.host_device(DeviceRequest{options_.mix_rate, &source_});
   if (host == nullptr) {
     if (options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     return;
@@ -85,7 +88,7 @@ void Kit::OpenHostAfterReplay() {
   device_->Close();  // takes the frames due up to now
   refresh_clock_.device = nullptr;
   stream_base_ = source_.FramesFilled();
-  lead_frames_ = kHostLeadFrames;
+  lead_frames_ = HostLeadFrames(options_.mix_rate);
   device_ = std::move(host);
   device_->Start();
 }
@@ -99,7 +102,8 @@ void Kit::ReplaceLostDevice() {
   } catch (const KitError&) {
     // Gone already; nothing more to close.
   }
-  auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
+  auto silent =
+      std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink, options_.mix_rate);
   silent->Continue(playing, source_.FramesFilled());
   stream_base_ = 0;
   refresh_clock_.device = silent.get();
@@ -118,7 +122,7 @@ Module* Kit::Load(const char* file_name) {
 void Kit::Play(Module* module) {
   Machine().Access();
   if (module->song) {
-    module->song->Start(kMixRate);
+    module->song->Start(options_.mix_rate);
     sequencer_ = std::make_unique<TickSequencer>(*module->song);
     // The silent device has taken every frame up to now: the song starts with the next one.
     if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
@@ -133,8 +137,8 @@ SongPair Kit::PairAt(Ticks t) {
   if (!playing_) return {};
   if (options_.script) return options_.script->PairAt(t - script_start_);
   // What the output plays now, moved back to t at the mix rate.
-  const int64_t now_frame = SampleAt(Machine().Now(), kMixRate);
-  const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, kMixRate));
+  const int64_t now_frame = SampleAt(Machine().Now(), options_.mix_rate);
+  const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, options_.mix_rate));
   return source_.PairAtStreamFrame(frame);
 }
 
@@ -150,7 +154,8 @@ void Kit::WaitUntilSongHeard() {
   while (Machine().Now() < give_up) {
     const int64_t ahead = first - ShownFrame();
     if (ahead <= 0) return;
-    Machine().WaitUntil(Machine().Now() + std::max<Ticks>(TimeOfSample(ahead, kMixRate), 1));
+    Machine().WaitUntil(Machine().Now() +
+                        std::max<Ticks>(TimeOfSample(ahead, options_.mix_rate), 1));
   }
 }
 
@@ -160,7 +165,7 @@ std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   const int64_t playing = ShownFrame();
   const int64_t next = source_.NextTickAfterStreamFrame(playing);
   if (next < 0) return std::nullopt;
-  return now + TimeOfSample(next - playing, kMixRate);
+  return now + TimeOfSample(next - playing, options_.mix_rate);
 }
 
 SongPair Kit::Poll() {

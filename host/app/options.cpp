@@ -106,6 +106,10 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--record-quality", o.record_quality,
                  "Video quality: lossless, high or normal (default normal)")
       ->check(CLI::IsMember({"lossless", "high", "normal"}));
+  app.add_option("--record-audio-rate", o.record_audio_rate,
+                 "Sound sample rate, mixed at that rate (default 48000 for a video, 44100 for "
+                 "a folder or a .wav)")
+      ->check(CLI::IsMember({44100, 48000}));
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
   app.add_flag("--gentle", o.gentle,
                "Keep flashes within the flash rules (at most three a second) in every output");

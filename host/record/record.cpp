@@ -16,6 +16,7 @@ int Record(const Options& options, platform::MachineConfig config, const music::
   job.size = options.record_size;
   job.quality = options.record_quality;
   job.frames_per_second = options.record_fps;
+  job.sound_rate = options.record_audio_rate;
   job.overwrite = options.overwrite;
   job.gentle = options.gentle;
   job.show_progress = isatty(STDERR_FILENO) != 0;

@@ -11,9 +11,12 @@
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
+#include "music/sample_sink.h"
 
 namespace host {
 namespace {
+
+constexpr int kVideoSoundRate = 48'000;
 
 void CheckRange(const PositionRange& range) {
   if ((range.from && *range.from < 0) || (range.to && *range.to < 0)) {
@@ -56,6 +59,10 @@ Destination CheckDestination(const RecordJob& job) {
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
   if (!job.quality.empty()) settings.quality = ParseVideoQuality(job.quality);
   settings.frames_per_second = job.frames_per_second;
+  // Video sound is 48 kHz; the kit mixes at that rate itself rather than have it resampled.
+  settings.sound_rate = job.sound_rate != 0                 ? job.sound_rate
+                        : target.kind == RecordKind::kVideo ? kVideoSoundRate
+                                                            : music::kMixRate;
   if (target.container == "webm") WebmSettings(job, settings);
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
@@ -66,8 +73,9 @@ Destination CheckDestination(const RecordJob& job) {
 // Takes the kit's sound for the length of a scope, then sets the kit up as it was.
 class KitSetup {
  public:
-  KitSetup(music::KitOptions kit, music::SampleSink* sink) : kit_(std::move(kit)) {
+  KitSetup(music::KitOptions kit, music::SampleSink* sink, int rate) : kit_(std::move(kit)) {
     music::KitOptions recording = kit_;
+    recording.mix_rate = rate;
     recording.sound = music::SoundChoice::kNone;
     recording.host_device = {};
     recording.sample_sink = sink;
@@ -115,7 +123,7 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
     }
     const std::unique_ptr<RecordOutput> output =
         destination.target.format->make(destination.target, destination.settings);
-    Recorder recorder(*output, job.range, limit, runner.machine());
+    Recorder recorder(*output, job.range, limit, runner.machine(), destination.settings.sound_rate);
     runner.display().AddOutput(&recorder);
     std::optional<RecordProgress> progress;
     if (job.show_progress) {
@@ -125,7 +133,7 @@ int RunRecording(const RecordJob& job, platform::MachineConfig config, music::Ki
     }
     if (before_run) before_run(runner);
     {
-      KitSetup setup(kit, &recorder);
+      KitSetup setup(kit, &recorder, destination.settings.sound_rate);
       runner.Run();
     }
     const int code = runner.ExitCode();

@@ -14,8 +14,8 @@ namespace host {
 class FolderOutput final : public RecordOutput {
  public:
   // Makes the folder if it is not there; with `replace`, first removes the files of an earlier
-  // recording in it (and nothing else).
-  FolderOutput(std::filesystem::path folder, bool replace);
+  // recording in it (and nothing else). `rate`: the sound's sample frames a second.
+  FolderOutput(std::filesystem::path folder, bool replace, int rate);
   // Unfinished: removes what it wrote, and the folder if it made it.
   ~FolderOutput() override;
 

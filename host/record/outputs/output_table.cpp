@@ -6,7 +6,6 @@
 #include "host/record/outputs/frame_rate_output.h"
 #include "host/record/outputs/video_output.h"
 #include "host/record/outputs/wav_output.h"
-#include "music/sample_sink.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -18,15 +17,15 @@ constexpr double kVideoBytesPerSecond = 720'000;  // x264 at 640 x 400
 constexpr double kVideoPixels = 640 * 400;
 
 std::unique_ptr<RecordOutput> Folder(const RecordTarget& target, const OutputSettings& settings) {
-  return std::make_unique<FolderOutput>(target.path, settings.replace);
+  return std::make_unique<FolderOutput>(target.path, settings.replace, settings.sound_rate);
 }
 
-std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettings&) {
-  return std::make_unique<WavOutput>(target.path);
+std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettings& settings) {
+  return std::make_unique<WavOutput>(target.path, settings.sound_rate);
 }
 
 std::unique_ptr<RecordOutput> Video(const RecordTarget& target, const OutputSettings& settings) {
-  auto video = std::make_unique<VideoOutput>(target, settings, music::kMixRate);
+  auto video = std::make_unique<VideoOutput>(target, settings, settings.sound_rate);
   if (settings.frames_per_second == 0) return video;
   return std::make_unique<FrameRateOutput>(std::move(video), settings.frames_per_second);
 }

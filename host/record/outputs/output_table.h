@@ -17,6 +17,7 @@ struct OutputSettings {
   FrameSize size;  // video only, as are the next two
   VideoQuality quality = VideoQuality::kNormal;
   int frames_per_second = 0;  // 0: one frame per refresh
+  int sound_rate = 0;         // sample frames a second, the kit's mix rate
   bool replace = false;       // --overwrite
   std::string ffmpeg;         // the program, found on PATH unless it holds a slash
 };

@@ -1,11 +1,9 @@
 #include "host/record/outputs/wav_output.h"
 
-#include "music/sample_sink.h"
-
 namespace host {
 
-WavOutput::WavOutput(const std::filesystem::path& path)
-    : staged_(path), wav_(staged_.Temporary(), music::kMixRate) {}
+WavOutput::WavOutput(const std::filesystem::path& path, int rate)
+    : staged_(path), wav_(staged_.Temporary(), rate) {}
 
 void WavOutput::Finish() {
   wav_.Finish();

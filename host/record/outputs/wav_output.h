@@ -10,7 +10,7 @@ namespace host {
 
 class WavOutput final : public RecordOutput {
  public:
-  explicit WavOutput(const std::filesystem::path& path);
+  WavOutput(const std::filesystem::path& path, int rate);
   void Frame(const Refresh&) override {}
   void Sound(const int16_t* stereo, size_t frames) override { wav_.Append(stereo, frames); }
   void Finish() override;
