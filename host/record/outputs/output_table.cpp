@@ -11,10 +11,15 @@
 namespace host {
 namespace {
 
-constexpr double kSoundBytesPerSecond = 44'100 * 4;
+// Four bytes a sample frame: 16-bit stereo.
+double SoundBytesPerSecond(const OutputSettings& settings) {
+  return 4.0 * settings.sound_rate;
+}
+
 constexpr double kPngBytes = 7'300;
 constexpr double kVideoBytesPerSecond = 720'000;  // x264 at 640 x 400
 constexpr double kVideoPixels = 640 * 400;
+constexpr double kLosslessTimes = 6;  // 4.4 MB a second at 640 x 400
 
 std::unique_ptr<RecordOutput> Folder(const RecordTarget& target, const OutputSettings& settings) {
   return std::make_unique<FolderOutput>(target.path, settings.replace, settings.sound_rate);
@@ -31,18 +36,22 @@ std::unique_ptr<RecordOutput> Video(const RecordTarget& target, const OutputSett
 }
 
 // A PNG of 7.3 kB a refresh and the sound.
-double FolderRate(const OutputSettings&) {
-  return kSoundBytesPerSecond + kPngBytes * platform::kTicksPerSecond / platform::kTicksPerRefresh;
+double FolderRate(const OutputSettings& settings) {
+  return SoundBytesPerSecond(settings) +
+         kPngBytes * platform::kTicksPerSecond / platform::kTicksPerRefresh;
 }
 
-double WavRate(const OutputSettings&) {
-  return kSoundBytesPerSecond;
+double WavRate(const OutputSettings& settings) {
+  return SoundBytesPerSecond(settings);
 }
 
-// x264 grows with the 0.7th power of the pixels, and with the quality asked for.
+// x264 grows with the 0.7th power of the pixels; `high` (a slower preset) comes out a little
+// smaller than `normal`, lossless (FFV1 or x264 at qp 0) about six times as large. Fewer
+// frames a second save less than their share, so the estimate keeps the refresh rate's.
 double VideoRate(const OutputSettings& settings) {
   const FrameSize size = settings.size;
-  return kVideoBytesPerSecond * std::pow(size.width * size.height / kVideoPixels, 0.7);
+  const double lossless = settings.quality == VideoQuality::kLossless ? kLosslessTimes : 1;
+  return lossless * kVideoBytesPerSecond * std::pow(size.width * size.height / kVideoPixels, 0.7);
 }
 
 // VP9 at the real-time settings the video output uses makes files about twice as large.

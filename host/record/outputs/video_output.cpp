@@ -92,11 +92,12 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
   }
   args.insert(args.end(), {"-framerate", rate, "-i", "pipe:0"});
   // Whole-pixel blocks, not a blur, shown at 4:3 whatever the size; the colours turned into
-  // YUV by the matrix the file is tagged with.
+  // YUV by the matrix the file is tagged with. The scaled picture needs ffmpeg's exact rounding
+  // to come back within 2 levels; the blocks do without it, and faster.
   std::string filter = "scale=";
-  filter += whole_blocks_ ? std::to_string(size.width) + ":" + std::to_string(size.height) +
-                                ":flags=neighbor+accurate_rnd"
-                          : std::string("flags=bicubic+accurate_rnd");
+  filter += whole_blocks_
+                ? std::to_string(size.width) + ":" + std::to_string(size.height) + ":flags=neighbor"
+                : std::string("flags=bicubic+accurate_rnd");
   if (!codec_.rgb) filter += ":out_color_matrix=bt709:out_range=tv";
   filter += ",setsar=" + (whole_blocks_ ? SampleAspect(size) : std::string("1"));
   args.insert(args.end(), {"-vf", filter, "-an", "-c:v"});
