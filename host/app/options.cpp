@@ -100,8 +100,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       ->check(CLI::Range(0.001, 1e7));
   app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
   app.add_option("--record-fps", o.record_fps,
-                 "Video frames a second, each the refresh a screen of that rate shows (default: "
-                 "one per refresh, 70.086)")
+                 "Frames a second of a video or a folder, each the refresh a screen of that rate "
+                 "shows (default: one per refresh, 70.086)")
       ->check(CLI::IsMember({30, 50, 60}));
   app.add_option("--record-quality", o.record_quality,
                  "Video quality: lossless, high or normal (default normal)")

@@ -18,7 +18,7 @@ std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path);
 
 // About what `written` of the presentation takes in the target's form and settings (its row in
 // the outputs table): a folder 690 kB a second, a WAV 176.4 kB at 44.1 kHz, an MP4 or MKV at
-// 640 x 400 720 kB (lossless six times that), a WebM twice that.
+// 640 x 400 720 kB (lossless up to eight times that), a WebM twice that.
 uintmax_t EstimatedBytes(const RecordTarget& target, const OutputSettings& settings,
                          platform::Ticks written);
 

@@ -50,10 +50,11 @@ Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
   if (job.seconds && !(*job.seconds > 0)) throw RecordError("--record-seconds must be above 0");
   const RecordTarget target = ParseRecordTarget(job.path);
+  if (job.frames_per_second != 0 && target.kind == RecordKind::kWav)
+    throw RecordError("--record-fps is for videos and folders");
   if (target.kind != RecordKind::kVideo) {
     if (!job.size.empty()) throw RecordError("--record-size is for video files only");
     if (!job.quality.empty()) throw RecordError("--record-quality is for video files only");
-    if (job.frames_per_second != 0) throw RecordError("--record-fps is for video files only");
   }
   OutputSettings settings;
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);

@@ -19,10 +19,19 @@ double SoundBytesPerSecond(const OutputSettings& settings) {
 constexpr double kPngBytes = 7'300;
 constexpr double kVideoBytesPerSecond = 720'000;  // x264 at 640 x 400
 constexpr double kVideoPixels = 640 * 400;
-constexpr double kLosslessTimes = 6;  // 4.4 MB a second at 640 x 400
+constexpr double kLosslessTimes = 8;  // 4.4 to 9.4 MB a second at 640 x 400
 
+// At another frame rate, the frames sampled at that rate pass on, each once.
+std::unique_ptr<RecordOutput> AtFrameRate(std::unique_ptr<RecordOutput> output,
+                                          const OutputSettings& settings) {
+  if (settings.frames_per_second == 0) return output;
+  return std::make_unique<FrameRateOutput>(std::move(output), settings.frames_per_second);
+}
+
+// At another frame rate, each PNG keeps its refresh's number and timeline line.
 std::unique_ptr<RecordOutput> Folder(const RecordTarget& target, const OutputSettings& settings) {
-  return std::make_unique<FolderOutput>(target.path, settings.replace, settings.sound_rate);
+  return AtFrameRate(
+      std::make_unique<FolderOutput>(target.path, settings.replace, settings.sound_rate), settings);
 }
 
 std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettings& settings) {
@@ -30,9 +39,8 @@ std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettin
 }
 
 std::unique_ptr<RecordOutput> Video(const RecordTarget& target, const OutputSettings& settings) {
-  auto video = std::make_unique<VideoOutput>(target, settings, settings.sound_rate);
-  if (settings.frames_per_second == 0) return video;
-  return std::make_unique<FrameRateOutput>(std::move(video), settings.frames_per_second);
+  return AtFrameRate(std::make_unique<VideoOutput>(target, settings, settings.sound_rate),
+                     settings);
 }
 
 // A PNG of 7.3 kB a refresh and the sound.
@@ -46,7 +54,7 @@ double WavRate(const OutputSettings& settings) {
 }
 
 // x264 grows with the 0.7th power of the pixels; `high` (a slower preset) comes out a little
-// smaller than `normal`, lossless (FFV1 or x264 at qp 0) about six times as large. Fewer
+// smaller than `normal`, lossless (FFV1 or x264 at qp 0) up to eight times as large. Fewer
 // frames a second save less than their share, so the estimate keeps the refresh rate's.
 double VideoRate(const OutputSettings& settings) {
   const FrameSize size = settings.size;

@@ -327,3 +327,52 @@ TEST(VideoSound, TheSameAtSixtyFramesAsAtTheRefreshRate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder at 60 frames a second: the PNGs of the refreshes the rate shows, named and listed in
+// the timeline by their refresh numbers.
+TEST(FolderAtAFrameRate, HoldsTheRefreshesTheRateShows) {
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.song_path = dir.Write("song.mod", ShortModBytes());
+  host::RecordJob job;
+  job.path = (dir.Path() / "frames").string() + "/";
+  job.frames_per_second = 60;
+  job.range = {3, 3};
+  std::vector<int64_t> numbers;
+  class Numbers final : public host::RefreshSink {
+   public:
+    explicit Numbers(std::vector<int64_t>& out) : out_(out) {}
+    void OnRefresh(const host::Refresh& r) override {
+      if (r.tags.position == 3) out_.push_back(r.number);
+    }
+
+   private:
+    std::vector<int64_t>& out_;
+  } sink(numbers);
+  const Result result =
+      Record(job, kit, [&](host::ProgramRunner& runner) { runner.display().AddOutput(&sink); });
+  ASSERT_EQ(result.code, 0) << result.errors;
+  ASSERT_GT(numbers.size(), 60u);
+  const auto refreshes = static_cast<int64_t>(numbers.size());
+  const int64_t frames =
+      (refreshes * platform::kTicksPerRefresh * 60 + platform::kTicksPerSecond - 1) /
+      platform::kTicksPerSecond;
+  std::vector<int64_t> shown;
+  for (int64_t k = 0; k < frames; ++k)
+    shown.push_back(numbers[static_cast<size_t>(k * platform::kTicksPerSecond /
+                                                (60 * platform::kTicksPerRefresh))]);
+  std::vector<int64_t> listed;
+  std::istringstream timeline(ReadAll(dir.Path() / "frames" / "timeline.csv"));
+  std::string line;
+  std::getline(timeline, line);
+  while (std::getline(timeline, line)) listed.push_back(std::stoll(line.substr(0, line.find(','))));
+  EXPECT_EQ(listed, shown);
+  size_t pngs = 0;
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "frames"))
+    pngs += entry.path().extension() == ".png";
+  EXPECT_EQ(pngs, shown.size());
+}
+
+}  // namespace
