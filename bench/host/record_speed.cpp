@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     if (parts.size() > 3) job.frames_per_second = std::stoi(parts[3]);
     job.seconds = seconds;
     job.overwrite = true;
-    platform::MachineConfig config;
-    if (unpaced) config.frames_per_second = 0.0;
+    host::SessionSettings config;
+    if (unpaced) config.machine.frames_per_second = 0.0;
     Timer timer;
     const auto start = std::chrono::steady_clock::now();
     code |= host::RunRecording(job, config, kit, std::cerr, [&](host::ProgramRunner& runner) {
