@@ -59,7 +59,9 @@ int Play(const host::Options& options) {
   const host::SessionSettings session = SessionSettingsFor(options);
   std::string window_error, terminal_error;
   if (options.display != host::DisplayChoice::kTerminal) {
-    const int code = host::PlayInWindow({options.fullscreen, options.scale}, session, window_error);
+    const int code =
+        host::PlayInWindow({options.fullscreen, options.scale, options.present, options.vga_rate},
+                           session, window_error);
     if (code >= 0) return code;
     if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
       std::cerr << "vilkuset: cannot open a window (" << window_error

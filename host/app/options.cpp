@@ -26,6 +26,10 @@ const Choices<TerminalGraphicsChoice> kTerminalGraphicsChoices = {
     {"kitty", TerminalGraphicsChoice::kKitty},
     {"sixel", TerminalGraphicsChoice::kSixel},
     {"blocks", TerminalGraphicsChoice::kBlocks}};
+const Choices<PresentChoice> kPresentChoices = {{"auto", PresentChoice::kAuto},
+                                                {"display", PresentChoice::kDisplay},
+                                                {"source", PresentChoice::kSource}};
+const Choices<VgaRate> kVgaRates = {{"vga", VgaRate::kVga}, {"host", VgaRate::kHost}};
 
 template <class Choice>
 std::vector<std::string> Names(const Choices<Choice>& choices) {
@@ -65,6 +69,7 @@ constexpr const char* kKeysHelp =
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
   Options o;
   std::string sound = "auto", display = "auto", terminal_graphics = "auto";
+  std::string present = "auto", vga_rate = "vga";
   CLI::App app{"vilkuset: a DOS-era demo, ported. The song is the clock; sit back and watch."};
   app.name("vilkuset");
   app.formatter(std::make_shared<HelpFormat>());
@@ -116,6 +121,17 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--start", o.start,
                  "Begin at this song position, as seeking there would (a recording: from there)")
       ->check(CLI::Range(0, static_cast<int>(kLastPosition)));
+  app.add_option("--present", present,
+                 "When the window presents: display (on its display's refreshes, the newest "
+                 "each time), source (each refresh as it falls due, for fast or variable-refresh "
+                 "displays); auto picks source where the display's rate is at least the machine's")
+      ->check(CLI::IsMember(Names(kPresentChoices)));
+  app.add_option("--vga-rate", vga_rate,
+                 "The emulated display's refresh in the window: vga (70.086 Hz, the original's "
+                 "timing) or host (the window's display's rate, so that no refresh is dropped; "
+                 "a viewing choice: the song keeps its time, frame-counted motion follows the "
+                 "host's rate; recordings keep vga)")
+      ->check(CLI::IsMember(Names(kVgaRates)));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -131,6 +147,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   o.sound = Chosen(kSoundChoices, sound);
   o.display = Chosen(kDisplayChoices, display);
   o.terminal_graphics = Chosen(kTerminalGraphicsChoices, terminal_graphics);
+  o.present = Chosen(kPresentChoices, present);
+  o.vga_rate = Chosen(kVgaRates, vga_rate);
   if (o.start && !o.record.empty()) {
     if (o.record_from) {
       std::cerr << "vilkuset: --start and --record-from both say where a recording begins; "
