@@ -37,7 +37,7 @@ void Kit::OpenDevice() {
       !replay_device_ && (options_.sound == SoundChoice::kHost ||
                           (options_.sound == SoundChoice::kAuto && !machine_->IsVirtual()));
   if (host_wanted && options_.host_device)
-    device_ = options_.host_device(DeviceRequest{kMixRate, &source_});
+    device_ = options_.host_device(DeviceRequest{options_.mix_rate, &source_});
   // What the program draws now is handed to the display at the coming retrace, on average half
   // a refresh away, and is on screen the display's delay after that: with the host's output
   // the program is told the pair heard then, so that a row's first refresh and its sound meet
@@ -46,7 +46,8 @@ void Kit::OpenDevice() {
   lead_ = device_ != nullptr;
   if (device_ == nullptr) {
     if (host_wanted && options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
-    auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
+    auto silent =
+        std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink, options_.mix_rate);
     refresh_clock_.device = silent.get();
     machine_->AddSink(&refresh_clock_);  // once per machine, however often the kit opens
     device_ = std::move(silent);
@@ -71,7 +72,7 @@ void Kit::OpenHostAfterReplay() {
   replay_device_ = false;
   if (options_.sound == SoundChoice::kNone) return;
   std::unique_ptr<SoundDevice> host;
-  if (options_.host_device) host = options_.host_device(DeviceRequest{kMixRate, &source_});
+  if (options_.host_device) host = options_.host_device(DeviceRequest{options_.mix_rate, &source_});
   if (host == nullptr) {
     if (options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     return;
@@ -94,7 +95,8 @@ void Kit::ReplaceLostDevice() {
   } catch (const KitError&) {
     // Gone already; nothing more to close.
   }
-  auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
+  auto silent =
+      std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink, options_.mix_rate);
   silent->Continue(playing, source_.FramesFilled());
   stream_base_ = 0;
   refresh_clock_.device = silent.get();
@@ -113,7 +115,7 @@ Module* Kit::Load(const char* file_name) {
 void Kit::Play(Module* module) {
   Machine().Access();
   if (module->song) {
-    module->song->Start(kMixRate);
+    module->song->Start(options_.mix_rate);
     sequencer_ = std::make_unique<TickSequencer>(*module->song);
     // The silent device has taken every frame up to now: the song starts with the next one.
     if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
@@ -128,8 +130,8 @@ SongPair Kit::PairAt(Ticks t) {
   if (!playing_) return {};
   if (options_.script) return options_.script->PairAt(t - script_start_);
   // What the output plays now, moved back to t at the mix rate.
-  const int64_t now_frame = SampleAt(Machine().Now(), kMixRate);
-  const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, kMixRate));
+  const int64_t now_frame = SampleAt(Machine().Now(), options_.mix_rate);
+  const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, options_.mix_rate));
   return source_.PairAtStreamFrame(frame);
 }
 
@@ -140,7 +142,7 @@ int64_t Kit::ShownFrame() {
 int64_t Kit::HostLeadFrames() {
   const Ticks to_retrace = Machine().RefreshTicks() / 2;
   const int64_t delay_ns = std::max<int64_t>(screen_delay_ns_.load(std::memory_order_relaxed), 0);
-  return SampleAt(to_retrace, kMixRate) + delay_ns * kMixRate / 1'000'000'000;
+  return SampleAt(to_retrace, options_.mix_rate) + delay_ns * options_.mix_rate / 1'000'000'000;
 }
 
 // An output may hold its first frames for a while (a sound server starting a stream): the
@@ -151,7 +153,8 @@ void Kit::WaitUntilSongHeard() {
   while (Machine().Now() < give_up) {
     const int64_t ahead = first - ShownFrame();
     if (ahead <= 0) return;
-    Machine().WaitUntil(Machine().Now() + std::max<Ticks>(TimeOfSample(ahead, kMixRate), 1));
+    Machine().WaitUntil(Machine().Now() +
+                        std::max<Ticks>(TimeOfSample(ahead, options_.mix_rate), 1));
   }
 }
 
@@ -161,7 +164,7 @@ std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   const int64_t playing = ShownFrame();
   const int64_t next = source_.NextTickAfterStreamFrame(playing);
   if (next < 0) return std::nullopt;
-  return now + TimeOfSample(next - playing, kMixRate);
+  return now + TimeOfSample(next - playing, options_.mix_rate);
 }
 
 SongPair Kit::Poll() {

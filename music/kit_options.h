@@ -26,6 +26,8 @@ struct KitOptions {
   // Folders searched, in order, for a song name that is not found as given (not used for
   // song_path): e.g. the installed data folder.
   std::vector<std::string> song_search_path;
+  // Sample frames a second the song is mixed at; its timing is the same at any rate.
+  int mix_rate = kMixRate;
   // The recorder: every frame played by the machine's clock. Not owned.
   SampleSink* sample_sink = nullptr;
   // Tests: a scripted song instead of a module file; no sound is made.

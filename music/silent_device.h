@@ -12,8 +12,8 @@ namespace music {
 
 class SilentDevice final : public SoundDevice {
  public:
-  SilentDevice(platform::Machine& machine, AudioSource& source, SampleSink* sink)
-      : machine_(machine), source_(source), sink_(sink) {}
+  SilentDevice(platform::Machine& machine, AudioSource& source, SampleSink* sink, int rate)
+      : machine_(machine), source_(source), sink_(sink), rate_(rate) {}
 
   void Start() override { AdvanceTo(machine_.Now()); }
   int64_t PlayingFrame() override;
@@ -29,6 +29,7 @@ class SilentDevice final : public SoundDevice {
   platform::Machine& machine_;
   AudioSource& source_;
   SampleSink* sink_;
+  int rate_;  // sample frames a second
   int64_t frames_taken_ = 0;
   int64_t offset_ = 0;  // stream frame minus the frame of machine time
   std::vector<int16_t> block_;

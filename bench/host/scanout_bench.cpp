@@ -9,7 +9,7 @@
 
 #include "host/display/frame_exchange.h"
 #include "host/display/frame_pixels.h"
-#include "host/window/sharp_scale.h"
+#include "host/display/sharp_scale.h"
 
 namespace {
 

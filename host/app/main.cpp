@@ -47,6 +47,9 @@ host::RecordJob RecordJobFor(const host::Options& o) {
   job.range = {o.record_from, o.record_to};
   job.seconds = o.record_seconds;
   job.size = o.record_size;
+  job.quality = o.record_quality;
+  job.frames_per_second = o.record_fps;
+  job.sound_rate = o.record_audio_rate;
   job.overwrite = o.overwrite;
   job.show_progress = isatty(STDERR_FILENO) != 0;
   return job;

@@ -130,6 +130,17 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       ->check(kFinite)
       ->check(CLI::Range(0.001, 1e7));
   app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
+  app.add_option("--record-fps", o.record_fps,
+                 "Frames a second of a video or a folder, each the refresh a screen of that rate "
+                 "shows (default: one per refresh, 70.086)")
+      ->check(CLI::IsMember({30, 50, 60}));
+  app.add_option("--record-quality", o.record_quality,
+                 "Video quality: lossless, high or normal (default normal)")
+      ->check(CLI::IsMember({"lossless", "high", "normal"}));
+  app.add_option("--record-audio-rate", o.record_audio_rate,
+                 "Sound sample rate, mixed at that rate (default 48000 for a video, 44100 for "
+                 "a folder or a .wav)")
+      ->check(CLI::IsMember({44100, 48000}));
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
   app.add_flag("--gentle", o.gentle,
                "Keep flashes within the flash rules (at most three a second) in every output");

@@ -27,6 +27,9 @@ struct Options {
   std::optional<int> record_to;
   std::optional<double> record_seconds;  // the most a recording holds
   std::string record_size;               // WxH
+  std::string record_quality;            // lossless, high or normal
+  int record_fps = 0;                    // 60, 50 or 30; 0 for the refresh rate
+  int record_audio_rate = 0;             // 44100 or 48000; 0 for the output's own
   bool overwrite = false;
   bool gentle = false;       // flashes kept within the flash rules
   std::optional<int> start;  // the song position to begin at

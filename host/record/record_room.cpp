@@ -60,9 +60,10 @@ std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path) {
   return space.available;
 }
 
-uintmax_t EstimatedBytes(const RecordTarget& target, FrameSize size, platform::Ticks written) {
+uintmax_t EstimatedBytes(const RecordTarget& target, const OutputSettings& settings,
+                         platform::Ticks written) {
   const double seconds = platform::ToSeconds(written);
-  const double rate = target.format->bytes_per_second(size);
+  const double rate = target.format->bytes_per_second(settings);
   // The average over the whole presentation, and the densest stretch at its own rate where the
   // recording may hold it: a short recording of it then is not taken for an average one.
   const double bytes =

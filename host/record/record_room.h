@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "host/record/outputs/output_table.h"
 #include "host/record/record_target.h"
 #include "platform/clock.h"
 
@@ -16,10 +17,12 @@ using FreeSpace = std::function<std::optional<uintmax_t>(const std::filesystem::
 std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path);
 
 // The room a recording of `written` of the presentation needs at its largest moment, in the
-// target's form (its row in the outputs table: a folder 690 kB a second, a WAV 176.4 kB, an MP4
-// or MKV at 640 x 400 720 kB, a WebM twice that, on average): its densest stretch at its own
-// rate, every file that exists at once (a video's parts and the file made of them), and a margin.
-uintmax_t EstimatedBytes(const RecordTarget& target, FrameSize size, platform::Ticks written);
+// target's form and settings (its row in the outputs table: a folder 690 kB a second, a WAV
+// 176.4 kB at 44.1 kHz, an MP4 or MKV at 640 x 400 720 kB (lossless up to eight times that), a
+// WebM twice that, on average): its densest stretch at its own rate, every file that exists at
+// once (a video's parts and the file made of them), and a margin.
+uintmax_t EstimatedBytes(const RecordTarget& target, const OutputSettings& settings,
+                         platform::Ticks written);
 
 // Throws RecordError when the target's folder has less room than `bytes`.
 void CheckRoom(const RecordTarget& target, uintmax_t bytes, const FreeSpace& free_space);

@@ -6,15 +6,19 @@
 #include <optional>
 #include <ostream>
 
+#include "host/display/geometry.h"
 #include "host/record/outputs/output_table.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_end.h"
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
+#include "music/sample_sink.h"
 
 namespace host {
 namespace {
+
+constexpr int kVideoSoundRate = 48'000;
 
 void CheckRange(const PositionRange& range) {
   if ((range.from && *range.from < 0) || (range.to && *range.to < 0)) {
@@ -41,15 +45,39 @@ struct Destination {
   OutputSettings settings;
 };
 
+// WebM keeps times in milliseconds, which a frame of 1/70.086 s does not fall on, and its shape
+// in whole display pixels: its frames come 60 a second unless asked otherwise, and its pixels are
+// square, 640 x 480 unless another 4:3 size is asked for.
+void WebmSettings(const RecordJob& job, OutputSettings& settings) {
+  if (settings.frames_per_second == 0) settings.frames_per_second = 60;
+  if (job.size.empty()) settings.size = {640, 480};
+  if (settings.size.width * kAspectHeight != settings.size.height * kAspectWidth) {
+    throw BadRecordValue(
+        "a WebM video is 4:3 with square pixels: give --record-size 640x480, "
+        "1440x1080 or another 4:3 size");
+  }
+}
+
 Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
   if (job.seconds && !(*job.seconds > 0 && std::isfinite(*job.seconds)))
     throw BadRecordValue("--record-seconds must be a number above 0");
   const RecordTarget target = ParseRecordTarget(job.path);
-  if (!job.size.empty() && target.kind != RecordKind::kVideo)
-    throw BadRecordValue("--record-size is for video files only");
+  if (job.frames_per_second != 0 && target.kind == RecordKind::kWav)
+    throw BadRecordValue("--record-fps is for videos and folders");
+  if (target.kind != RecordKind::kVideo) {
+    if (!job.size.empty()) throw BadRecordValue("--record-size is for video files only");
+    if (!job.quality.empty()) throw BadRecordValue("--record-quality is for video files only");
+  }
   OutputSettings settings;
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
+  if (!job.quality.empty()) settings.quality = ParseVideoQuality(job.quality);
+  settings.frames_per_second = job.frames_per_second;
+  // Video sound is 48 kHz; the kit mixes at that rate itself rather than have it resampled.
+  settings.sound_rate = job.sound_rate != 0                 ? job.sound_rate
+                        : target.kind == RecordKind::kVideo ? kVideoSoundRate
+                                                            : music::kMixRate;
+  if (target.container == "webm") WebmSettings(job, settings);
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
   settings.watch.stall_limit = job.stall_limit;
@@ -60,8 +88,9 @@ Destination CheckDestination(const RecordJob& job) {
 // Takes the kit's sound for the length of a scope, then sets the kit up as it was.
 class KitSetup {
  public:
-  KitSetup(music::KitOptions kit, music::SampleSink* sink) : kit_(std::move(kit)) {
+  KitSetup(music::KitOptions kit, music::SampleSink* sink, int rate) : kit_(std::move(kit)) {
     music::KitOptions recording = kit_;
+    recording.mix_rate = rate;
     recording.sound = music::SoundChoice::kNone;
     recording.host_device = {};
     recording.sample_sink = sink;
@@ -122,12 +151,12 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
     if (expected) {
       destination.settings.length = expected->written;
       CheckRoom(destination.target,
-                EstimatedBytes(destination.target, destination.settings.size, expected->written),
+                EstimatedBytes(destination.target, destination.settings, expected->written),
                 job.free_space);
     }
     const std::unique_ptr<RecordOutput> output =
         destination.target.format->make(destination.target, destination.settings);
-    Recorder recorder(*output, job.range, limit, runner.machine());
+    Recorder recorder(*output, job.range, limit, runner.machine(), destination.settings.sound_rate);
     runner.display().AddOutput(&recorder);
     std::optional<RecordProgress> progress;
     if (job.show_progress) {
@@ -137,7 +166,7 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
     }
     if (before_run) before_run(runner);
     {
-      KitSetup setup(kit, &recorder);
+      KitSetup setup(kit, &recorder, destination.settings.sound_rate);
       runner.Run();
     }
     const int code = runner.ExitCode();

@@ -20,7 +20,10 @@ namespace host {
 struct RecordJob {
   std::string path;
   PositionRange range;
-  std::string size;  // video WxH; empty for the default
+  std::string size;           // video WxH; empty for the default
+  std::string quality;        // video: "lossless", "high" or "normal"; empty for the default
+  int frames_per_second = 0;  // a video or folder: 60, 50 or 30; 0 for one per refresh
+  int sound_rate = 0;         // 44100 or 48000; 0: 48 kHz for a video, 44.1 kHz otherwise
   bool overwrite = false;
   std::string ffmpeg = "ffmpeg";  // found on PATH unless it holds a slash
   bool show_progress = false;

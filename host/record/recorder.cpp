@@ -6,9 +6,9 @@
 
 namespace host {
 
-int64_t FirstSampleFrom(platform::Ticks t) {
-  const int64_t s = platform::SampleAt(t, music::kMixRate);
-  return platform::TimeOfSample(s, music::kMixRate) >= t ? s : s + 1;
+int64_t FirstSampleFrom(platform::Ticks t, int rate) {
+  const int64_t s = platform::SampleAt(t, rate);
+  return platform::TimeOfSample(s, rate) >= t ? s : s + 1;
 }
 
 RecordEnd Recorder::EndAt(const Refresh& refresh, bool in_range) const {
@@ -32,12 +32,13 @@ void Recorder::OnRefresh(const Refresh& refresh) {
   }
   try {
     // Refreshes come one after another in virtual time: this span begins where the last ended.
-    span_end_ = FirstSampleFrom(platform::Machine::RefreshStart(refresh.number + 1));
+    span_end_ = FirstSampleFrom(platform::Machine::RefreshStart(refresh.number + 1), rate_);
     span_written_ = in_range;
     if (span_written_) {
       if (written_ == 0) {
         first_written_at_ = refresh.time;
-        first_written_frame_ = FirstSampleFrom(platform::Machine::RefreshStart(refresh.number));
+        first_written_frame_ =
+            FirstSampleFrom(platform::Machine::RefreshStart(refresh.number), rate_);
       }
       output_.Frame(refresh);
       ++written_;

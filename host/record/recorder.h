@@ -28,16 +28,16 @@ struct PositionRange {
 // Why a recording ended before the program did.
 enum class RecordEnd { kNone, kLeftRange, kStartedOver, kLimit };
 
-// The first sample frame that starts at or after machine time t.
-int64_t FirstSampleFrom(platform::Ticks t);
+// The first sample frame at `rate` that starts at or after machine time t.
+int64_t FirstSampleFrom(platform::Ticks t, int rate = music::kMixRate);
 
 class Recorder final : public RefreshSink, public music::SampleSink {
  public:
   // A failure of the output powers `machine` off, so the run ends at once. `limit`: the most
-  // machine time to record.
+  // machine time to record; `rate`: the kit's mix rate.
   Recorder(RecordOutput& output, PositionRange range, std::optional<platform::Ticks> limit,
-           platform::Machine& machine)
-      : output_(output), range_(range), limit_(limit), machine_(machine) {}
+           platform::Machine& machine, int rate = music::kMixRate)
+      : output_(output), range_(range), limit_(limit), machine_(machine), rate_(rate) {}
 
   void OnRefresh(const Refresh& refresh) override;
   void OnSamples(int64_t first_frame, const int16_t* stereo, size_t frames) override;
@@ -61,6 +61,7 @@ class Recorder final : public RefreshSink, public music::SampleSink {
   PositionRange range_;
   std::optional<platform::Ticks> limit_;
   platform::Machine& machine_;
+  int rate_;
   std::string error_;
   int64_t written_ = 0;
   platform::Ticks first_written_at_ = 0;

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "host/window/sharp_scale.h"
+#include "host/display/sharp_scale.h"
 #include "host/window/window_painter.h"
 
 namespace host {

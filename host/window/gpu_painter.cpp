@@ -1,7 +1,7 @@
 #include "host/window/gpu_painter.h"
 
 #include "host/display/frame_pixels.h"
-#include "host/window/sharp_scale.h"
+#include "host/display/sharp_scale.h"
 #include "platform/vga.h"
 
 namespace host {

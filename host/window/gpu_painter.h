@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/window/sharp_scale.h"
+#include "host/display/sharp_scale.h"
 #include "host/window/window_painter.h"
 
 namespace host {

@@ -105,7 +105,7 @@ TEST_P(StoppedRecording, KeepsAWholeRecordingOrNothingAndSaysWhich) {
     EXPECT_EQ(U32At(bytes, 4), bytes.size() - 8) << "RIFF size";
     EXPECT_EQ(U32At(bytes, data + 4), bytes.size() - data - 8) << "data size";
   } else if (target.ends_with(".mp4")) {
-    EXPECT_EQ(ProbeStreams(out), "video,audio");
+    EXPECT_EQ(ProbeStreams(out), "video,audio,data") << "the picture, the sound, the chapters";
   } else {
     EXPECT_TRUE(fs::exists(out / "timeline.csv"));
     EXPECT_TRUE(fs::exists(out / "audio.wav"));

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "host/record/record_error.h"
-#include "music/sample_sink.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -41,11 +40,11 @@ FolderOutput::Folder FolderOutput::Prepare(fs::path folder, bool replace) {
   return {std::move(folder), false};
 }
 
-FolderOutput::FolderOutput(fs::path folder, bool replace, std::optional<platform::Ticks> length)
+FolderOutput::FolderOutput(fs::path folder, bool replace, int rate,
+                           std::optional<platform::Ticks> length)
     : folder_(Prepare(std::move(folder), replace)), frames_(folder_.path) {
   try {
-    sound_.emplace(folder_.path / "audio.wav", music::kMixRate, fs::path{},
-                   MayPassWavLimit(length, music::kMixRate));
+    sound_.emplace(folder_.path / "audio.wav", rate, fs::path{}, MayPassWavLimit(length, rate));
     timeline_.emplace(folder_.path / "timeline.csv");
   } catch (...) {
     Discard();  // the destructor does not run for an object never made

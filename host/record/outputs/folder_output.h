@@ -14,9 +14,9 @@ namespace host {
 class FolderOutput final : public RecordOutput {
  public:
   // Makes the folder if it is not there; with `replace`, first removes the files of an earlier
-  // recording in it (and nothing else).
-  // `length`, when known, is how much is to be recorded.
-  FolderOutput(std::filesystem::path folder, bool replace,
+  // recording in it (and nothing else). `rate`: the sound's sample frames a second; `length`,
+  // when known, is how much is to be recorded.
+  FolderOutput(std::filesystem::path folder, bool replace, int rate,
                std::optional<platform::Ticks> length = {});
   // Unfinished: removes what it wrote, and the folder if it made it.
   ~FolderOutput() override;

@@ -1,14 +1,12 @@
 #include "host/record/outputs/wav_output.h"
 
-#include "music/sample_sink.h"
-
 namespace host {
 
-WavOutput::WavOutput(const std::filesystem::path& path, bool replace,
+WavOutput::WavOutput(const std::filesystem::path& path, bool replace, int rate,
                      std::optional<platform::Ticks> length)
     : replace_(replace),
       staged_(path),
-      wav_(staged_.Temporary(), music::kMixRate, path, MayPassWavLimit(length, music::kMixRate)) {}
+      wav_(staged_.Temporary(), rate, path, MayPassWavLimit(length, rate)) {}
 
 void WavOutput::Finish() {
   wav_.Finish();

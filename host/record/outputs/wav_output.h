@@ -12,8 +12,9 @@ namespace host {
 class WavOutput final : public RecordOutput {
  public:
   // With `replace`, a file at `path` is replaced; without, one made there meanwhile is kept.
-  // `length`, when known, is how much is to be recorded.
-  WavOutput(const std::filesystem::path& path, bool replace, std::optional<platform::Ticks> length);
+  // `rate`: the sound's sample frames a second; `length`, when known, is how much is to be recorded.
+  WavOutput(const std::filesystem::path& path, bool replace, int rate,
+            std::optional<platform::Ticks> length);
   void Frame(const Refresh&) override {}
   void Sound(const int16_t* stereo, size_t frames) override { wav_.Append(stereo, frames); }
   void Finish() override;

@@ -1,6 +1,7 @@
 // Where a recording begins and ends, as the command line gives it: --start with --record is the
 // span's first position, the same as --record-from, and the two together are refused. How the
-// window presents and the emulated display's rate: defaults, the names, a bad one refused.
+// window presents and the emulated display's rate: defaults, the names, a bad one refused. The
+// video settings' values.
 #include "host/app/options.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,32 @@ TEST(Options, ABadValueIsOneShortLineAndExitCodeTwo) {
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;  // one line
     EXPECT_LT(errors.size(), 200u) << errors;
   }
+}
+
+// The video settings take only the values they name; anything else is a bad option.
+TEST(Options, VideoSettingsOutsideTheirValuesAreBadOptions) {
+  const std::vector<std::string> cases[] = {
+      {"--record-fps", "61"},
+      {"--record-fps", "0"},
+      {"--record-quality", "best"},
+      {"--record-audio-rate", "22050"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    testing::internal::CaptureStderr();
+    const auto parsed = Parse({args[0], args[1], "--record", "a.mp4"});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<int>(parsed));
+    EXPECT_EQ(std::get<int>(parsed), 2);
+    EXPECT_EQ(errors.rfind("vilkuset: " + args[0], 0), 0u) << errors;
+  }
+  const auto parsed = Parse({"--record-fps", "50", "--record-quality", "lossless",
+                             "--record-audio-rate", "48000", "--record", "a.mkv"});
+  ASSERT_TRUE(std::holds_alternative<host::Options>(parsed));
+  const host::Options& o = std::get<host::Options>(parsed);
+  EXPECT_EQ(o.record_fps, 50);
+  EXPECT_EQ(o.record_quality, "lossless");
+  EXPECT_EQ(o.record_audio_rate, 48'000);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BadSize", "x.mp4", {}, "1600by1200", "ffmpeg", "--record-size", 2},
         Case{"OddSize", "x.mp4", {}, "321x200", "ffmpeg", "--record-size", 2},
         Case{"SizeForFolder", "y/", {}, "640x480", "ffmpeg", "video files only", 2},
+        Case{"WebmNotFourByThree", "x.webm", {}, "640x400", "ffmpeg", "4:3 with square pixels", 2},
         Case{"RangeBackwards", "x.wav", {9, 3}, "", "ffmpeg", "after --record-to", 2},
         Case{"PositionNeverReached", "x.wav", {40, 41}, "", "ffmpeg", "nothing to record"}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -1,5 +1,7 @@
 // Video files through ffmpeg, checked with ffprobe: the refresh rate exactly, every written
-// refresh one frame, the size asked for, shown at 4:3, and sound as long as the picture.
+// refresh one frame (or the frames of the rate asked for), the size asked for, shown at 4:3, and
+// sound as long as the picture.
+#include "host/record/outputs/frame_rate_output.h"
 #include "host/record/recorder.h"
 #include "tests/host/record/record_fixture.h"
 
@@ -29,7 +31,8 @@ struct Case {
   host::PositionRange range;
   const char* expect_size;
   double expect_pixel_shape;  // a pixel's width over its height
-  bool exact_rate;
+  int fps;                    // asked for; 0 for the default
+  const char* rate;           // ffprobe's; "": the refresh rate
 };
 
 class VideoRecording : public ::testing::TestWithParam<Case> {};
@@ -43,14 +46,19 @@ TEST_P(VideoRecording, FfprobeFindsTheRefreshRateEveryFrameTheSizeAndTheSound) {
   job.path = (dir.Path() / c.name).string();
   job.size = c.size;
   job.range = c.range;
+  job.frames_per_second = c.fps;
   Counter counter;
   const Result result =
       Record(job, kit, [&](host::ProgramRunner& runner) { runner.display().AddOutput(&counter); });
   ASSERT_EQ(result.code, 0) << result.errors;
-  const int64_t frames = c.range.from ? counter.in_range : counter.last + 1;
+  const int64_t refreshes = c.range.from ? counter.in_range : counter.last + 1;
+  const int fps = std::string(c.rate) == "60/1" ? 60 : c.fps;
+  const int64_t frames = fps == 0 ? refreshes : host::FramesBefore(refreshes, fps);
 
   auto video = Probe(job.path, "v");
-  if (c.exact_rate) {
+  if (*c.rate != 0) {
+    EXPECT_EQ(video["r_frame_rate"], c.rate);
+  } else if (std::string(c.name).ends_with(".mp4")) {
     EXPECT_EQ(video["r_frame_rate"], "125875/1796") << "25175000/359200 in lowest terms";
   } else {  // Matroska keeps times in milliseconds: the rate as near as that allows
     const std::string rate = video["r_frame_rate"];
@@ -61,13 +69,12 @@ TEST_P(VideoRecording, FfprobeFindsTheRefreshRateEveryFrameTheSizeAndTheSound) {
   }
   EXPECT_EQ(video["nb_read_frames"], std::to_string(frames));
   EXPECT_EQ(video["width"] + "x" + video["height"], c.expect_size);
-  // WebM keeps the display size in whole pixels (320 x 200 shows as 267 x 200), so near enough.
   EXPECT_NEAR(Ratio(video["sample_aspect_ratio"]), c.expect_pixel_shape, 0.005);
   EXPECT_NEAR(Ratio(video["display_aspect_ratio"]), 4.0 / 3, 0.005);
   auto audio = Probe(job.path, "a");
   ASSERT_EQ(audio.count("codec_type"), 1u) << "a sound stream";
   const double seconds =
-      static_cast<double>(frames) * platform::kTicksPerRefresh / platform::kTicksPerSecond;
+      static_cast<double>(refreshes) * platform::kTicksPerRefresh / platform::kTicksPerSecond;
   double duration = 0;
   if (audio.count("duration") && audio["duration"] != "N/A") {
     duration = std::stod(audio["duration"]);
@@ -84,9 +91,11 @@ TEST_P(VideoRecording, FfprobeFindsTheRefreshRateEveryFrameTheSizeAndTheSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, VideoRecording,
-    ::testing::Values(Case{"whole.mp4", "160x120", {}, "160x120", 1.0, true},
-                      Case{"part.mkv", "", {3, 3}, "640x400", 5.0 / 6, false},
-                      Case{"part.webm", "320x200", {3, 3}, "320x200", 5.0 / 6, false}),
+    ::testing::Values(Case{"whole.mp4", "160x120", {}, "160x120", 1.0, 0, ""},
+                      Case{"part.mkv", "", {3, 3}, "640x400", 5.0 / 6, 0, ""},
+                      Case{"sixty.mp4", "", {3, 3}, "640x400", 5.0 / 6, 60, "60/1"},
+                      Case{"thirty.mkv", "1440x1080", {3, 3}, "1440x1080", 1.0, 30, "30/1"},
+                      Case{"part.webm", "", {3, 3}, "640x480", 1.0, 0, "60/1"}),
     [](const auto& test) {
       std::string name = test.param.name;
       std::replace(name.begin(), name.end(), '.', '_');

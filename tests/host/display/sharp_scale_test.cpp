@@ -1,6 +1,6 @@
 // The window's CPU picture: 4:3 in the middle, black bars around, and the same picture as the
 // renderer's whole-number nearest prescale followed by a bilinear stretch.
-#include "host/window/sharp_scale.h"
+#include "host/display/sharp_scale.h"
 
 #include <gtest/gtest.h>
 

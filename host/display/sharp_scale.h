@@ -1,7 +1,8 @@
 #pragma once
-// The window's picture drawn on the CPU, for hosts whose only renderer is a software one: the
-// 320 x 200 frame at 4:3, letterboxed in black, and sharp, the same as the renderer's two steps
-// (a whole-number nearest-neighbour prescale, then bilinear to the box) done in one.
+// The 320 x 200 frame at 4:3, letterboxed in black, and sharp, the same as the GPU renderer's two
+// steps (a whole-number nearest-neighbour prescale, then bilinear to the box) done in one: the
+// window's picture where the only renderer is a software one, and a video's at sizes that are not
+// whole blocks.
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "host/window/sharp_scale.h"
+#include "host/display/sharp_scale.h"
 
 #include <algorithm>
 #include <cmath>
