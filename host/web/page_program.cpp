@@ -67,7 +67,8 @@ extern "C" {
 // with). `virtual_time`: as fast as it goes, silent, as a recording runs; `last_refresh` >= 0
 // stops after that refresh. `seek_to` >= 0 seeks to that song position at refresh
 // `last_refresh` (from the start when it is < 0) and stops after the first refresh there, in
-// virtual time as the page's exact way to show where a seek lands. `song`: a MOD file in the
+// virtual time as the page's exact way to show where a seek lands; in real time it is where the
+// run begins (the page's ?start=P), as the native --start. `song`: a MOD file in the
 // page's file system, or "" for the presentation's own. `sound`: 0 the page's output when the
 // browser allows it, 2 silent.
 EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const char* song,
@@ -99,6 +100,8 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
     show_once.emplace(runner, last_refresh, seek_to);
     runner.display().AddOutput(&*show_once);
     if (seek_to >= 0 && last_refresh < 0) runner.StartAt(seek_to);
+  } else if (virtual_time == 0 && seek_to >= 0) {
+    runner.StartAt(seek_to);
   }
   const int code = runner.Run();
   run.runner = nullptr;
@@ -166,6 +169,11 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
     default:
       return display.HeardAtScanOut();
   }
+}
+
+// The step of the program the newest refresh shows ("FlagScene"), for the picture's label.
+EMSCRIPTEN_KEEPALIVE const char* vilkuset_scene() {
+  return Run().display.Tags().scene;
 }
 
 // The sound output's next frames, for the worker's script to queue on the worklet; null when no
