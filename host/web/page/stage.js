@@ -44,8 +44,14 @@ function makeStage(actions) {
     // In device pixels, a multiple of 4 wide so that 3/4 of it is whole.
     const width = Math.max(4, 4 * Math.floor(Math.min(roomWidth, roomHeight * 4 / 3) * ratio / 4));
     const height = width * 3 / 4;
+    // On whole device pixels, the picture and the bar under it in the middle of the window.
+    const left = Math.round((roomWidth * ratio - width) / 2);
+    const top = Math.max(0, Math.round((stage.clientHeight * ratio - height - below * ratio) / 2));
     screen.style.width = `${width / ratio}px`;
     screen.style.height = `${height / ratio}px`;
+    screen.style.left = `${left / ratio}px`;
+    screen.style.top = `${top / ratio}px`;
+    bar.style.top = full ? '' : `${(top + height) / ratio}px`;
     const across = Math.max(1, Math.floor(width / 320));
     const down = Math.max(1, Math.floor(height / 200));
     screen.classList.toggle('whole', width === 320 * across && height === 200 * down);
