@@ -631,3 +631,48 @@ describe('scripts/serve-web', () => {
     }
   });
 });
+
+describe('the sound output', () => {
+  test('the worklet plays the blocks as they come, and counts each render quantum it had to ' +
+       'fill with silence once the stream began', async () => {
+    const page = await openPage();
+    const result = await page.evaluate(async () => {
+      const kQuantum = 128, kBlock = 1024, kBlocks = 3, kLength = 128 * kQuantum;
+      const context = new OfflineAudioContext({numberOfChannels: 2, length: kLength,
+                                                sampleRate: 44100});
+      await context.audioWorklet.addModule('sound-worklet.js');
+      const node = new AudioWorkletNode(context, 'vilkuset-output',
+                                        {numberOfInputs: 0, outputChannelCount: [2]});
+      node.connect(context.destination);
+      const channel = new MessageChannel();
+      node.port.postMessage({port: channel.port1}, [channel.port1]);
+      const reports = [];
+      channel.port2.onmessage = (event) => reports.push(event.data);
+      // A ramp in each channel, whole steps of 1/32768 as the worker makes them.
+      for (let b = 0; b < kBlocks; b++) {
+        const left = new Float32Array(kBlock), right = new Float32Array(kBlock);
+        for (let i = 0; i < kBlock; i++) {
+          left[i] = (b * kBlock + i + 1) / 32768;
+          right[i] = -left[i];
+        }
+        channel.port2.postMessage({generation: 1, left, right, peak: left[kBlock - 1]},
+                                  [left.buffer, right.buffer]);
+      }
+      const rendered = await context.startRendering();
+      await new Promise((done) => setTimeout(done, 200));
+      const left = rendered.getChannelData(0), right = rendered.getChannelData(1);
+      const begins = left.findIndex((v) => v !== 0);
+      let exact = begins >= 0 && begins % kQuantum === 0;
+      for (let i = 0; i < kLength && exact; i++) {
+        const want = i >= begins && i < begins + kBlocks * kBlock ? (i - begins + 1) / 32768 : 0;
+        exact = left[i] === want && right[i] === -want;
+      }
+      return {exact, begins, underruns: reports[reports.length - 1].underruns,
+              quantaAfter: (kLength - begins - kBlocks * kBlock) / kQuantum};
+    });
+    assert.ok(result.exact, `the blocks play whole, in order, from frame ${result.begins}`);
+    assert.equal(result.underruns, result.quantaAfter,
+                 'every quantum after the stream ran dry is counted, none before it began');
+    await page.close();
+  });
+});

@@ -96,9 +96,11 @@ const vilkuset = {
   scene: '',                 // the step of the program the newest refresh shows
   skipped: 0,                // refreshes the machine skipped because it was held up
   song: () => ({position: vilkuset.position, row: vilkuset.row}),
-  // The 320 x 200 RGBA pixels on the canvas now, and the sight-to-sound offsets measured.
+  // The 320 x 200 RGBA pixels on the canvas now, the sight-to-sound offsets measured, and
+  // when each song row was first drawn.
   pixels: async () => { send({type: 'pixels'}); return (await answer('pixels')).pixels; },
   offsets: async () => { send({type: 'offsets'}); return (await answer('offsets')).offsets; },
+  rows: async () => { send({type: 'offsets'}); return (await answer('offsets')).rows; },
   status: '',                // the line under the picture about where the viewer stands
   // What the viewer's keys do: pause or resume, seek to a song position or by positions, stop.
   paused: () => pauseReasons.has('viewer'),

@@ -35,6 +35,7 @@ const stats = {
   peakNow: 0,          // the loudest sample of the worklet's latest report, 0..1
   landedAt: 0,         // when the first refresh after the latest seek was drawn
   offsets: [],         // ms by which the sound heard leads each refresh drawn
+  rows: [],            // when each new song row was first drawn: {at, refresh, position, row}
 };
 
 const now = () => performance.timeOrigin + performance.now();
@@ -173,6 +174,12 @@ function present() {
     presentedLandings = landings;
     stats.landedAt = now();
   }
+  const last = stats.rows[stats.rows.length - 1];
+  const song = songNow();
+  if ((!last || last.position !== song.position || last.row !== song.row) &&
+      stats.rows.length < 100000) {
+    stats.rows.push({at: now(), refresh: stats.lastRefresh, position: song.position, row: song.row});
+  }
   // Sight against sound: how far the sound heard now is ahead of the one this refresh shows.
   const heardThen = program._vilkuset_frame_info(4);
   if (heardThen >= 0 && sound.started && stats.offsets.length < 100000) {
@@ -202,7 +209,7 @@ function viewerStatus() {
 
 // What the page shows and its tests read, a few times a second and at the end.
 function report(extra = {}) {
-  const {offsets, ...rest} = stats;
+  const {offsets, rows, ...rest} = stats;
   postMessage({type: 'stats', ...rest, ...(program ? songNow() : {}),
                status: program && running ? viewerStatus() : '', ...extra});
 }
@@ -215,7 +222,7 @@ async function run(options) {
   virtualTime = options.virtualTime;
   Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
                         loudest: 0, starved: 0, peakNow: 0, landedAt: 0, offsets: [],
-                        first: null});
+                        rows: [], first: null});
   stats.queued = sound.lead;
   presentedLandings = 0;
   sound.gone = false;
@@ -273,7 +280,10 @@ onmessage = async (event) => {
     case 'seek':
       if (!program || !running) break;
       if ('by' in m) program._vilkuset_seek_by(m.by); else program._vilkuset_seek(m.to);
-      // Said before the replay, which keeps this thread busy until it lands.
+      // The sound queued ahead is not heard any more: silence while the replay runs (it keeps
+      // this thread busy until it lands), then the new stream from the target.
+      if (sound.started) sound.close();
+      // Said before the replay.
       report();
       break;
     case 'stop':
@@ -283,7 +293,7 @@ onmessage = async (event) => {
       postMessage({type: 'pixels', pixels: sourceContext.getImageData(0, 0, 320, 200).data});
       break;
     case 'offsets':
-      postMessage({type: 'offsets', offsets: stats.offsets});
+      postMessage({type: 'offsets', offsets: stats.offsets, rows: stats.rows});
       break;
   }
 };
