@@ -165,7 +165,9 @@ const sound = {
   async unlock() {
     if (this.context) return this.context.state === 'running' && !this.lost;
     try {
-      this.context = new AudioContext({sampleRate: kRate, latencyHint: 'interactive'});
+      // The output's larger buffer: no gaps when every core is busy. What is heard is told by
+      // the output's timestamps, so the picture keeps in step; a pause is heard a little later.
+      this.context = new AudioContext({sampleRate: kRate, latencyHint: 'playback'});
       const context = this.context;
       context.onstatechange = () => this.watch();
       await context.audioWorklet.addModule('sound-worklet.js');
