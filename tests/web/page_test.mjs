@@ -644,22 +644,36 @@ describe('the sound output', () => {
       const node = new AudioWorkletNode(context, 'vilkuset-output',
                                         {numberOfInputs: 0, outputChannelCount: [2]});
       node.connect(context.destination);
-      const channel = new MessageChannel();
-      node.port.postMessage({port: channel.port1}, [channel.port1]);
-      const reports = [];
-      channel.port2.onmessage = (event) => reports.push(event.data);
       // A ramp in each channel, whole steps of 1/32768 as the worker makes them.
-      for (let b = 0; b < kBlocks; b++) {
-        const left = new Float32Array(kBlock), right = new Float32Array(kBlock);
-        for (let i = 0; i < kBlock; i++) {
-          left[i] = (b * kBlock + i + 1) / 32768;
-          right[i] = -left[i];
+      const send = (port) => {
+        for (let b = 0; b < kBlocks; b++) {
+          const left = new Float32Array(kBlock), right = new Float32Array(kBlock);
+          for (let i = 0; i < kBlock; i++) {
+            left[i] = (b * kBlock + i + 1) / 32768;
+            right[i] = -left[i];
+          }
+          port.postMessage({generation: 1, left, right, peak: left[kBlock - 1]},
+                           [left.buffer, right.buffer]);
         }
-        channel.port2.postMessage({generation: 1, left, right, peak: left[kBlock - 1]},
-                                  [left.buffer, right.buffer]);
-      }
+      };
+      // The port and the blocks reach the worklet while the rendering stands at its first
+      // quantum, whatever the machine's load.
+      const reports = [];
+      const rendering = context.suspend(kQuantum / 44100).then(async () => {
+        const channel = new MessageChannel();
+        node.port.postMessage({port: channel.port1}, [channel.port1]);
+        channel.port2.onmessage = (event) => reports.push(event.data);
+        send(channel.port2);
+        await new Promise((done) => setTimeout(done, 200));
+        context.resume();
+      });
       const rendered = await context.startRendering();
-      await new Promise((done) => setTimeout(done, 200));
+      await rendering;
+      // The last quanta's reports come after the rendering: until none comes for a while.
+      for (let seen = -1; seen !== reports.length;) {
+        seen = reports.length;
+        await new Promise((done) => setTimeout(done, 300));
+      }
       const left = rendered.getChannelData(0), right = rendered.getChannelData(1);
       const begins = left.findIndex((v) => v !== 0);
       let exact = begins >= 0 && begins % kQuantum === 0;
@@ -673,6 +687,36 @@ describe('the sound output', () => {
     assert.ok(result.exact, `the blocks play whole, in order, from frame ${result.begins}`);
     assert.equal(result.underruns, result.quantaAfter,
                  'every quantum after the stream ran dry is counted, none before it began');
+    await page.close();
+  });
+});
+
+describe('full screen', () => {
+  test('F works on the stage only; there the pointer goes when still, and the controls show ' +
+       'over the picture only while it is paused', async () => {
+    const page = await openPage('?sound=off');
+    await page.setViewport({width: 1024, height: 768});  // 4:3: no margin under the picture
+    await page.keyboard.press('f');
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null,
+                 'F on the start screen does nothing');
+    await page.click('#play');
+    await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage', {timeout: 2000});
+    const look = () => page.evaluate(() => ({
+      classes: document.getElementById('stage').className.split(' ').filter(Boolean).sort(),
+      bar: getComputedStyle(document.getElementById('bar')).visibility,
+      paused: vilkuset.paused(),
+    }));
+    await page.mouse.move(300, 300);
+    await page.mouse.move(320, 320);
+    assert.deepEqual(await look(), {classes: [], bar: 'hidden', paused: false},
+                     'no controls over the playing picture');
+    await page.waitForFunction(() => document.getElementById('stage').classList.contains('still'),
+                               {timeout: 3000});
+    await page.mouse.click(400, 300);
+    assert.deepEqual(await look(), {classes: ['controls'], bar: 'visible', paused: true},
+                     'a click pauses, and the controls show');
     await page.close();
   });
 });
