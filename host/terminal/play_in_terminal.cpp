@@ -9,10 +9,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/app/program_runner.h"
-#include "host/app/signal_fd.h"
-#include "host/viewer/status_line.h"
 #include "host/display/frame_exchange.h"
+#include "host/runner/program_runner.h"
+#include "host/runner/signal_fd.h"
 #include "host/terminal/graphics_setup.h"
 #include "host/terminal/held_stderr.h"
 #include "host/terminal/terminal_keys.h"
@@ -21,6 +20,7 @@
 #include "host/terminal/terminal_session.h"
 #include "host/terminal/terminal_size.h"
 #include "host/terminal/terminal_stats.h"
+#include "host/viewer/status_line.h"
 
 namespace host {
 namespace {
@@ -59,7 +59,7 @@ class PictureOff {
 
 }  // namespace
 
-int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
+int PlayInTerminal(const TerminalSettings& settings, const SessionSettings& session,
                    std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
@@ -79,7 +79,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   HeldStderr held_stderr;
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
   // SIGTERM, this loop the size changes.
-  ProgramRunner runner(config);
+  ProgramRunner runner(session);
   SignalFd resized({SIGWINCH});
   Wakeup wake;
   if (!resized.ok() || !wake.ok()) {
@@ -93,10 +93,9 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   TerminalStats stats;
   runner.display().AddOutput(&exchange);
   runner.machine().SetConsole(&console);
-  if (options.start) runner.StartAt(*options.start);
   {
-    TerminalSession session(out);
-    const TerminalDrawing drawing = SetUpTerminalDrawing(options.terminal_graphics, out);
+    TerminalSession borrowed(out);
+    const TerminalDrawing drawing = SetUpTerminalDrawing(settings.graphics, out);
     CellPixels cell = drawing.cell;
     const std::unique_ptr<TerminalPicture> picture = MakeTerminalPicture(drawing.kind, *size, cell);
     PictureOff picture_off(out, *picture);
@@ -144,9 +143,9 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
         pending = pending || have_frame;
       }
       if (resize) {
-        picture->Resize(status.text().empty() ? terminal
-                                              : TerminalSize{terminal.cols, terminal.rows - 1},
-                        cell);
+        picture->Resize(
+            status.text().empty() ? terminal : TerminalSize{terminal.cols, terminal.rows - 1},
+            cell);
         pending = pending || have_frame;  // redraw the last picture at the new size
       }
       if (fds[1].revents & POLLIN) {

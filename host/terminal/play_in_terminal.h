@@ -1,14 +1,20 @@
 #pragma once
-// Plays the presentation in real time in the terminal, in 24-bit colour half-block text.
+// Plays the presentation in real time in the terminal: half blocks, or real pixels where the
+// terminal shows them (sixel, kitty's protocol).
 #include <string>
 
-#include "host/app/options.h"
-#include "platform/machine.h"
+#include "host/session/session.h"
+#include "host/terminal/terminal_picture.h"
 
 namespace host {
 
+// What only the terminal has.
+struct TerminalSettings {
+  TerminalGraphicsChoice graphics = TerminalGraphicsChoice::kAuto;
+};
+
 // The program's exit code; -1 with `error` set when the terminal cannot be used.
-int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
+int PlayInTerminal(const TerminalSettings& terminal, const SessionSettings& session,
                    std::string& error);
 
 }  // namespace host

@@ -1,20 +1,11 @@
 #include "host/terminal/terminal_keys.h"
 
-#include <optional>
+#include "host/viewer/viewer_keys.h"
 
 namespace host {
 namespace {
 
 constexpr char kEsc = '\x1b';
-
-// The command of a whole escape sequence (after ESC), if it is one of the viewer's.
-std::optional<ViewerCommand> CommandOfSequence(std::string_view sequence) {
-  if (sequence == "[C" || sequence == "OC") return ViewerCommand::kNext;
-  if (sequence == "[D" || sequence == "OD") return ViewerCommand::kPrevious;
-  if (sequence == "[H" || sequence == "OH" || sequence == "[1~" || sequence == "[7~")
-    return ViewerCommand::kFromStart;
-  return std::nullopt;
-}
 
 // The length of the sequence after ESC at the start of `rest`, or 0 if it is not whole yet.
 size_t SequenceLength(std::string_view rest) {
@@ -35,7 +26,7 @@ std::vector<ViewerCommand> TerminalKeys::Decode(std::string_view bytes) {
   std::vector<ViewerCommand> commands;
   if (whole_read_is_esc) {
     pending_.clear();
-    return {ViewerCommand::kQuit};
+    return {*TerminalKey(bytes)};  // Esc alone
   }
   size_t i = 0;
   while (i < pending_.size()) {
@@ -44,13 +35,13 @@ std::vector<ViewerCommand> TerminalKeys::Decode(std::string_view bytes) {
       const std::string_view rest = std::string_view(pending_).substr(i + 1);
       const size_t length = SequenceLength(rest);
       if (length == 0) break;  // the rest of it comes with the next read
-      if (const auto command = CommandOfSequence(rest.substr(0, length)))
+      if (const auto command = TerminalKey(std::string_view(pending_).substr(i, 1 + length)))
         commands.push_back(*command);
       i += 1 + length;
       continue;
     }
-    if (c == ' ') commands.push_back(ViewerCommand::kTogglePause);
-    if (c == 'q' || c == 'Q') commands.push_back(ViewerCommand::kQuit);
+    if (const auto command = TerminalKey(std::string_view(pending_).substr(i, 1)))
+      commands.push_back(*command);
     ++i;
   }
   pending_.erase(0, i);

@@ -9,11 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "host/app/program_runner.h"
 #include "host/display/flash_probe.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
+#include "host/runner/program_runner.h"
 #include "host/viewer/status_line.h"
+#include "host/viewer/viewer_keys.h"
 #include "host/window/window.h"
 
 namespace host {
@@ -56,41 +57,27 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
 // The viewer's keys; a held arrow key seeks on, one position a repeat.
 std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
   if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
-  switch (key.keysym.sym) {
-    case SDLK_SPACE:
-      if (key.repeat) return std::nullopt;
-      return ViewerCommand::kTogglePause;
-    case SDLK_LEFT:
-      return ViewerCommand::kPrevious;
-    case SDLK_RIGHT:
-      return ViewerCommand::kNext;
-    case SDLK_HOME:
-      return ViewerCommand::kFromStart;
-    case SDLK_ESCAPE:
-    case SDLK_q:
-      return ViewerCommand::kQuit;
-    default:
-      return std::nullopt;
-  }
+  const ViewerKey* row = WindowKey(SDL_GetKeyName(key.keysym.sym));
+  if (row == nullptr || (key.repeat && !row->repeats)) return std::nullopt;
+  return row->command;
 }
 
 }  // namespace
 
-int PlayInWindow(const Options& options, const platform::MachineConfig& config,
+int PlayInWindow(const WindowSettings& settings, const SessionSettings& session,
                  std::string& error) {
   // Before SDL or the program starts a thread; the runner takes Ctrl+C and SIGTERM (SDL's own
   // handlers would make them a window close, exit code 0).
   FlashProbe flashes;  // before the runner, whose machine's thread reports to it
-  ProgramRunner runner(config);
-  if (options.gentle) runner.ShowGently();
+  ProgramRunner runner(session);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SdlVideo video;
   if (!video.ok) {
     error = video.error;
     return -1;
   }
-  const int width = platform::kScreenWidth * options.scale;
-  auto window = Window::Open(width, PictureHeightFor(width), options.fullscreen, error);
+  const int width = platform::kScreenWidth * settings.scale;
+  auto window = Window::Open(width, PictureHeightFor(width), settings.fullscreen, error);
   if (!window) return -1;
 
   // The program's end (by itself or stopped by a signal) wakes the event loop.
@@ -99,7 +86,6 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   // (with X, each wake-up would be a message through the display server).
   FrameExchange exchange;
   runner.display().AddOutput(&exchange);
-  if (options.start) runner.StartAt(*options.start);
   if (flashes.Enabled()) runner.display().AddOutput(&flashes);
   // Only while the loop still listens: a wake-up sent from another thread is a message to the
   // window through the X server, and after the loop has left there is nothing to wake.

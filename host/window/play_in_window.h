@@ -3,12 +3,17 @@
 // window and its events on this one.
 #include <string>
 
-#include "host/app/options.h"
-#include "platform/machine.h"
+#include "host/session/session.h"
 
 namespace host {
 
+// What only the window has.
+struct WindowSettings {
+  bool fullscreen = false;
+  int scale = 3;  // a window of 320 x 240 times this
+};
+
 // The program's exit code; -1 with `error` set when no window could be opened.
-int PlayInWindow(const Options& options, const platform::MachineConfig& config, std::string& error);
+int PlayInWindow(const WindowSettings& window, const SessionSettings& session, std::string& error);
 
 }  // namespace host

@@ -9,7 +9,8 @@
 // ?virtual&refresh=N runs in virtual time (as a recording does, as fast as it goes) and shows
 // refresh N alone, exactly as the native recording has it; ?virtual&seek=P shows the first
 // refresh after a seek to song position P from the start, and ?virtual&refresh=N&seek=P the one
-// after a seek there at refresh N.
+// after a seek there at refresh N. ?gentle keeps flashes within the flash rules, as --gentle
+// does.
 //
 // Keys: Space pauses and resumes, Left and Right go to the start of the previous and next song
 // position, Home starts over, F toggles full screen (on the stage). Esc is the browser's.
@@ -27,6 +28,7 @@ const kNoteMs = 5000;           // how long a note (a copied link) stays
 
 const query = new URLSearchParams(location.search);
 const exact = query.has('virtual');
+const gentle = query.has('gentle');
 
 const $ = (id) => document.getElementById(id);
 const startScreen = $('start');
@@ -321,14 +323,22 @@ function askSeek(where) {
   send({type: 'seek', ...where});
 }
 
-// --- The viewer's keys, as the native window has them; a held arrow seeks on ---
+// --- The viewer's keys, from the program's table (the window's and the terminal's too); a held
+// arrow seeks on ---
 
-const viewerKeys = {
-  ' ': {repeats: false, act: () => vilkuset.togglePause()},
-  'ArrowLeft': {repeats: true, act: () => vilkuset.seekBy(-1)},
-  'ArrowRight': {repeats: true, act: () => vilkuset.seekBy(+1)},
-  'Home': {repeats: false, act: () => vilkuset.seek(0)},
-};
+// What each of the program's commands (its ViewerCommand, by number) does on the page.
+const kCommandActs = [
+  () => vilkuset.togglePause(),
+  () => vilkuset.seekBy(-1),
+  () => vilkuset.seekBy(+1),
+  () => vilkuset.seek(0),
+];
+const viewerKeys = {};
+function useKeys(keys) {
+  for (const {key, command, repeats} of keys) {
+    if (kCommandActs[command]) viewerKeys[key] = {repeats, act: kCommandActs[command]};
+  }
+}
 addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey || !running || stage.hidden) return;
   if ((event.key === 'f' || event.key === 'F') && !event.repeat) {
@@ -378,9 +388,9 @@ async function start() {
   showSoundNote(choice === kWithSound || exact ? '' :
       `Sound is off (${vilkuset.sound.slice(5)}): the presentation plays silent, with the same timing.`);
   vilkuset.state = 'running';
-  send({type: 'run', virtualTime: exact, lastRefresh: exactRefresh,
-        seekTo: exact ? exactSeek : startAt.position, song, sound: choice,
-        paused: pauseReasons.size > 0});
+  send({type: 'run', virtualTime: exact, lastRefresh: exactRefresh, seekTo: exactSeek,
+        start: exact ? -1 : startAt.position, song, sound: choice,
+        paused: pauseReasons.size > 0, gentle});
 }
 
 function finish(code, console) {
@@ -437,6 +447,7 @@ if (worker) worker.onmessage = (event) => {
   }
   switch (m.type) {
     case 'ready':
+      useKeys(m.keys);
       ready();
       break;
     case 'failed':

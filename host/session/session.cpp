@@ -1,0 +1,170 @@
+#include "host/session/session.h"
+
+#include "core/driver.h"
+#include "host/gentle/gentle_display_stage.h"
+#include "host/session/presentation_tags.h"
+
+namespace host {
+
+namespace {
+
+// Unpaced in virtual time, the presentation's frames cost what they write to video memory.
+platform::MachineConfig ForThePresentation(platform::MachineConfig config) {
+  if (!config.frame_writes) config.frame_writes = RunningFrameWrites;
+  return config;
+}
+
+// The native hold: the machine waits at its next access, and the song holds in the kit's sound
+// output. (The page holds its sound in its own output, its worklet.)
+void MachineHold(platform::Machine& machine, bool paused) {
+  if (paused) {
+    machine.Pause();
+    music::HoldSong(true);
+  } else {
+    music::HoldSong(false);
+    machine.Resume();
+  }
+}
+
+}  // namespace
+
+Session::Session(const SessionSettings& settings, HoldClock hold_clock)
+    : config_(ForThePresentation(settings.machine)),
+      hold_clock_(hold_clock ? std::move(hold_clock) : MachineHold),
+      display_(PresentationTagsAt),
+      gate_(
+          display_, [](platform::Ticks t) { return PresentationTagsAt(t).position; },
+          [this] { ReplayArrived(); }),
+      machine_(std::make_unique<platform::Machine>(config_)) {
+  if (settings.kit) music::ConfigureKit(*settings.kit);
+  machine_->AddSink(&gate_);
+  // Before every output, so that none shows a flash the rules do not allow.
+  if (settings.gentle) {
+    gentle_ = std::make_unique<gentle::GentleDisplayStage>();
+    display_.AddStage(gentle_.get());
+  }
+  display_.AddOutput(&shown_);
+  if (settings.start) StartAt(*settings.start);
+}
+
+Session::~Session() = default;
+
+void Session::StartAt(int position) {
+  std::lock_guard lock(commands_);
+  ReplaceMachine(PositionInPresentation(position));
+}
+
+int Session::RunToTheEnd() {
+  int code = 0;
+  for (;;) {
+    code = RunProgram();
+    std::lock_guard lock(commands_);
+    if (!restart_ || stop_requested_) break;
+    restart_ = false;
+    ReplaceMachine(target_);
+  }
+  done_ = true;
+  return code;
+}
+
+int Session::RunProgram() {
+  platform::MachineScope scope(*machine_);
+  switched_off_ = false;
+  try {
+    return DemoProgram();
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  } catch (const platform::SwitchedOff&) {
+    music::AbandonKit();  // the sound stops now, not at the process's end
+    switched_off_ = true;
+    return 0;
+  }
+}
+
+void Session::ReplaceMachine(int target) {
+  platform::MachineConfig config = config_;
+  // A viewer's run goes on in real time once there; a recording or a test stays in virtual time.
+  config.replaying = !config.virtual_time;
+  auto machine = std::make_unique<platform::Machine>(config);
+  machine->SetConsole(&machine_->Console());
+  machine->AddSink(&gate_);
+  machine_ = std::move(machine);
+  target_ = target;
+  seeking_ = true;
+  gate_.Close(target);
+}
+
+void Session::ReplayArrived() {
+  {
+    std::lock_guard lock(commands_);
+    if (restart_) return;  // another seek is on its way; this machine is about to go
+    seeking_ = false;
+    ++arrivals_;
+    if (machine_->Replaying()) machine_->GoRealTime();
+    if (paused_) ApplyPause();
+  }
+  if (on_arrival_) on_arrival_();
+}
+
+void Session::TogglePause() {
+  std::lock_guard lock(commands_);
+  paused_ = !paused_;
+  if (!seeking_ && !done_) ApplyPause();  // else when the replay arrives
+}
+
+void Session::SetPaused(bool paused) {
+  std::lock_guard lock(commands_);
+  if (paused_ == paused) return;
+  paused_ = paused;
+  if (!seeking_ && !done_) ApplyPause();
+}
+
+void Session::ApplyPause() {
+  hold_clock_(*machine_, paused_);
+}
+
+void Session::Seek(int position) {
+  std::lock_guard lock(commands_);
+  SeekLocked(position);
+}
+
+void Session::SeekBy(int delta) {
+  std::lock_guard lock(commands_);
+  SeekLocked((seeking_ ? target_ : shown_.position.load()) + delta);
+}
+
+void Session::SeekLocked(int position) {
+  if (stop_requested_ || done_) return;
+  target_ = PositionInPresentation(position);
+  seeking_ = true;
+  restart_ = true;
+  machine_->PowerOff();  // the program's run replays on a new machine
+}
+
+ViewerStatus Session::Status() const {
+  std::lock_guard lock(commands_);
+  return {paused_, seeking_, target_, shown_.position.load(), shown_.row.load(), arrivals_};
+}
+
+void Session::Command(ViewerCommand command) {
+  switch (command) {
+    case ViewerCommand::kTogglePause:
+      return TogglePause();
+    case ViewerCommand::kPrevious:
+      return SeekBy(-1);
+    case ViewerCommand::kNext:
+      return SeekBy(+1);
+    case ViewerCommand::kFromStart:
+      return Seek(0);
+    case ViewerCommand::kQuit:
+      return RequestStop();
+  }
+}
+
+void Session::RequestStop() {
+  std::lock_guard lock(commands_);
+  stop_requested_ = true;
+  machine_->PowerOff();
+}
+
+}  // namespace host
