@@ -166,14 +166,16 @@ const nativeLevel = (n, length) => {
   }
   return Math.sqrt(sum / Math.max(1, length));
 };
+let seekFound = false;
 for (let i = r0; r0 >= 0 && i < frames; i++) {
   if (!quietAt(i)) continue;
   let end = i;
   while (end < frames && quietAt(end)) end++;
   const length = end - i;
   if (end >= frames || i - shift >= (native.length >> 1)) break;  // the end of the song
-  if (length >= kGapFrames && nativeLoud(i - shift, kGapFrames)) {
-    const nearSeek = seekedAt && Math.abs(earliest + i * 1000 / kRate - seekedAt) < 3000;
+  const nearSeek = seekedAt && !seekFound &&
+                   Math.abs(earliest + i * 1000 / kRate - seekedAt) < 3000;
+  if (length >= kGapFrames && (nearSeek || nativeLoud(i - shift, kGapFrames))) {
     const m = nearSeek ? bestMatch(end, Math.round(firstOfRow.get(`${seekTo}:0`).time * kRate),
                                    kRate)
                        : bestMatch(end, end - shift - length, length + 600);
@@ -181,6 +183,7 @@ for (let i = r0; r0 >= 0 && i < frames; i++) {
     // where it plays.
     const moved = (end - m.frame) - shift;
     if (nearSeek || Math.abs(moved) >= 16 || nativeLevel(i - shift, length) > 300) {
+      seekFound ||= nearSeek;
       breaks.push({at: i, silent: length, shift: moved, seek: nearSeek, score: m.score});
       shift = end - m.frame;
       pieces.push({from: end, shift, score: m.score});

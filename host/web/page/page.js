@@ -65,6 +65,7 @@ function openWorker() {
                 'its program, worker and song only over http(s). Serve this folder and open ' +
                 'its address: scripts/web in the source tree, or any static web server.');
     playButton.textContent = 'Cannot play from the disk';
+    vilkuset.state = 'unavailable';
     return null;
   }
   const opened = new Worker('program-worker.js');
