@@ -18,6 +18,10 @@ void HoldSong(bool held) {
   TheKit().Hold(held);
 }
 
+void SetScreenDelay(std::chrono::nanoseconds delay) {
+  TheKit().SetScreenDelay(delay);
+}
+
 SongPair PairAt(platform::Ticks t) {
   return TheKit().PairAt(t);
 }

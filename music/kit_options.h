@@ -1,6 +1,7 @@
 #pragma once
 // The kit's host side: how the host sets the sound kit up before the presentation starts, stops
 // it from outside, and asks where the song stood at a moment. The presentation's calls are midas.h.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ void AbandonKit() noexcept;
 // Holds the song, fading it out in a few milliseconds while the output plays silence, or lets
 // it go on where it stopped (a paused viewer). Safe from any thread.
 void HoldSong(bool held);
+
+// How long a refresh handed to the host's display takes to reach the screen (the window's wait
+// for its present and its drawing, as it measures them). With the host's sound output the
+// program is told the pair heard when the refresh drawn now is on screen; the silent device,
+// which recordings are made of, ignores it. Safe from any thread; 0 until a window says.
+void SetScreenDelay(std::chrono::nanoseconds delay);
 
 // The song pair audible at machine time t (0, 0 before the song starts); for display tags.
 SongPair PairAt(platform::Ticks t);

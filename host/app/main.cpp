@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 
@@ -56,7 +57,9 @@ int Play(const host::Options& options) {
   const host::SessionSettings session = SessionSettingsFor(options);
   std::string window_error, terminal_error;
   if (options.display != host::DisplayChoice::kTerminal) {
-    const int code = host::PlayInWindow({options.fullscreen, options.scale}, session, window_error);
+    const int code =
+        host::PlayInWindow({options.fullscreen, options.scale, options.present, options.vga_rate},
+                           session, window_error);
     if (code >= 0) return code;
     if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
       std::cerr << "vilkuset: cannot open a window (" << window_error
@@ -74,6 +77,9 @@ int Play(const host::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of our output that has gone is a failed write, not the end of the program: a
+  // recording is still finished and its temporary files removed.
+  std::signal(SIGPIPE, SIG_IGN);
   auto parsed = host::ParseOptions(argc, argv);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const host::Options& options = std::get<host::Options>(parsed);

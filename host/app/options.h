@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "host/terminal/terminal_picture.h"
+#include "host/window/play_in_window.h"
 #include "music/kit_options.h"
 
 namespace host {
@@ -29,6 +30,8 @@ struct Options {
   bool overwrite = false;
   bool gentle = false;       // flashes kept within the flash rules
   std::optional<int> start;  // the song position to begin at
+  PresentChoice present = PresentChoice::kAuto;
+  VgaRate vga_rate = VgaRate::kVga;
 };
 
 // Options, or the exit code to end with at once (after --help, --version or a bad option,

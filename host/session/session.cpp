@@ -167,4 +167,9 @@ void Session::RequestStop() {
   machine_->PowerOff();
 }
 
+bool Session::StopRequested() const {
+  std::lock_guard lock(commands_);
+  return stop_requested_;
+}
+
 }  // namespace host

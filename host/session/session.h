@@ -69,6 +69,8 @@ class Session {
   // --- The viewer's commands, from any thread of the host's while the program runs ---
   // The program stops at its next hardware access or wait.
   void RequestStop();
+  // Whether a stop has been asked for (a key, a signal).
+  bool StopRequested() const;
   // kQuit is RequestStop().
   void Command(ViewerCommand command);
   void TogglePause();
