@@ -199,6 +199,11 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
   }
 }
 
+// The step of the program the newest refresh shows ("FlagScene"), for the picture's label.
+EMSCRIPTEN_KEEPALIVE const char* vilkuset_scene() {
+  return Run().display.Tags().scene;
+}
+
 // The sound output's next frames, for the worker's script to queue on the worklet; null when no
 // output is open.
 EMSCRIPTEN_KEEPALIVE const int16_t* vilkuset_sound_frames(int frames) {

@@ -7,8 +7,10 @@
 // each; the exact ones run it in virtual time, as a recording does.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {execFileSync, spawn} from 'node:child_process';
+import {cpSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import {get} from 'node:http';
+import {gunzipSync} from 'node:zlib';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -22,7 +24,7 @@ const chromium = process.env.CHROMIUM ||
 
 // What a broken download looks like to the kit: no MOD tag where it belongs.
 const kBadSong = Buffer.from('this is not a module\n'.repeat(80));
-const kBadSongLine = 'MIDAS Error: Invalid module file';
+const kBadSongLine = 'bad.mod: MIDAS Error: Invalid module file';
 
 let server;
 let browser;
@@ -495,6 +497,299 @@ describe('in virtual time', () => {
       assertSamePicture(await compareWithRecording(page, landing), landing, what);
       assert.equal(await page.evaluate(() => vilkuset.song().position), to, what);
     }
+    await page.close();
+  });
+});
+
+describe('on a phone', () => {
+  const kPhone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+
+  test('the start screen fits, the picture fills the width, a tap pauses, a swipe seeks',
+       async () => {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    await page.emulate({viewport: kPhone, userAgent: await browser.userAgent()});
+    await page.goto(server.url + '#3');
+    await page.waitForFunction(() => vilkuset.state === 'ready', {timeout: 20000});
+    const start = await page.evaluate(() => ({
+      scroll: document.documentElement.scrollHeight, height: innerHeight,
+      playBottom: document.getElementById('play').getBoundingClientRect().bottom,
+      label: document.getElementById('play').textContent,
+    }));
+    assert.ok(start.scroll <= start.height, `the start screen is ${start.scroll} px high, ` +
+              `the phone ${start.height}`);
+    assert.ok(start.playBottom <= start.height, 'Play shows without scrolling');
+    assert.equal(start.label, 'Play from position 3');
+    const history = await page.evaluate(() => [history.length, location.href]);
+
+    await page.tap('#play');
+    await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+    assert.equal(await page.evaluate(() => vilkuset.first.position), 3, '#3 starts there');
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return {x: r.x, y: r.y, width: r.width, height: r.height};
+    });
+    assert.ok(box.width >= 0.85 * kPhone.width, `the picture is ${box.width} px wide`);
+    assert.ok(Math.abs(box.width * 3 / 4 - box.height) < 1, `at 4:3: ${box.width} x ${box.height}`);
+    const shown = () => page.evaluate(() => document.getElementById('stage').classList
+                                                      .contains('controls'));
+    const middle = {x: box.x + box.width / 2, y: box.y + box.height / 2};
+    assert.equal(await shown(), false, 'no controls at first');
+    await page.touchscreen.tap(middle.x, middle.y);
+    assert.equal(await shown(), true, 'a tap shows the controls');
+    assert.equal(await page.evaluate(() => vilkuset.paused()), false, 'and plays on');
+    await page.touchscreen.tap(middle.x, middle.y);
+    assert.equal(await page.evaluate(() => vilkuset.paused()), true, 'a second tap pauses');
+    await page.touchscreen.tap(middle.x, middle.y);
+    assert.equal(await page.evaluate(() => vilkuset.paused()), false, 'a third goes on');
+    // The controls fade while it plays.
+    await page.waitForFunction(() => !document.getElementById('stage').classList
+                                                  .contains('controls'), {timeout: 5000});
+
+    // A swipe leftwards goes a position on, one rightwards back; the browser goes nowhere.
+    const swipe = async (from, to) => {
+      await page.touchscreen.touchStart(from, middle.y);
+      for (let step = 1; step <= 5; step++) {
+        await page.touchscreen.touchMove(from + (to - from) * step / 5, middle.y + step);
+      }
+      await page.touchscreen.touchEnd();
+    };
+    for (const [from, to, position] of [[300, 60, 4], [60, 300, 3]]) {
+      await swipe(from, to);
+      await page.waitForFunction((p) => vilkuset.status.startsWith(`position ${p} row `),
+                                 {timeout: 5000}, position);
+    }
+    assert.deepEqual(await page.evaluate(() => [history.length, location.href]), history);
+    assert.equal(await page.evaluate(() => vilkuset.state), 'running');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('a link to a moment', () => {
+  test('?start=12 begins at the native --start 12\'s first refresh; the link names the position',
+       async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'vilkuset-start-'));
+    try {
+      execFileSync(native, ['--song', song, '--start', '12', '--record-seconds', '0.1',
+                            '--record', folder + '/'], {stdio: 'ignore'});
+      const first = Math.min(...readdirSync(folder).filter((f) => f.endsWith('.png'))
+                                                   .map((f) => Number(f.slice(0, 6))));
+      const page = await browser.newPage();
+      await page.goto(`${server.url}?virtual&start=12`);
+      await page.waitForFunction(() => vilkuset.state === 'ready', {timeout: 20000});
+      await page.click('#play');
+      await page.waitForFunction(() => vilkuset.state === 'shown', {timeout: 60000});
+      assertSamePicture(await compareWithRecording(page, first, folder), first, '?start=12');
+      assert.equal(new URL(await page.evaluate(() => vilkuset.link())).search, '?start=12');
+      await page.close();
+    } finally {
+      rmSync(folder, {recursive: true, force: true});
+    }
+  });
+});
+
+describe('accessibility', () => {
+  test('the picture is named by its scene, the controls by what they do, and Play again has ' +
+       'the focus at the end', async () => {
+    const page = await openPage('?sound=off');
+    await page.click('#play');
+    await page.waitForFunction(
+        () => /^vilkuset: the credits, song position \d+$/.test(
+            document.getElementById('screen').getAttribute('aria-label')), {timeout: 5000});
+    const tree = await page.accessibility.snapshot({interestingOnly: true});
+    const named = [];
+    const walk = (node) => {
+      named.push(`${node.role}: ${node.name}`);
+      for (const child of node.children || []) walk(child);
+    };
+    walk(tree);
+    for (const want of ['image: vilkuset: the credits, song position', 'button: Previous position',
+                        'button: Pause', 'button: Next position',
+                        'button: Copy link to this moment', 'button: Full screen', 'status: ']) {
+      assert.ok(named.some((n) => n.startsWith(want)), `"${want}" in ${named.join('; ')}`);
+    }
+    assert.equal(await page.evaluate(() => document.getElementById('status')
+                                                     .getAttribute('aria-live')), 'polite');
+    await page.evaluate(() => vilkuset.stop());
+    await page.waitForFunction(() => vilkuset.state === 'ended', {timeout: 5000});
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id,
+                                                document.activeElement.textContent]),
+                     ['play', 'Play again']);
+    await page.close();
+  });
+});
+
+describe('dead ends', () => {
+  // Each says what went wrong and how to go on, instead of a page that waits for ever.
+  const cases = [
+    {what: 'opened from the disk', open: () => 'file://' + join(site, 'index.html'),
+     says: /opened from the disk \(file:\/\/\).*http\(s\).*scripts\/web.*any static web server/},
+    {what: 'a song the server does not have', open: () => server.url + '?song=test/none.mod',
+     says: /cannot fetch the song http:\/\/127\.0\.0\.1:\d+\/test\/none\.mod: the server answered 404/},
+    {what: 'a song where no server answers', open: () => server.url + '?song=http://127.0.0.1:9/a.mod',
+     says: /cannot fetch the song http:\/\/127\.0\.0\.1:9\/a\.mod: .*no server answered, or it does not let other sites read the file/},
+    {what: 'a dropped text, not a file', open: () => server.url, says: /only a file can be dropped/,
+     act: (page) => page.evaluate(() => {
+       const transfer = new DataTransfer();
+       transfer.setData('text/plain', 'a.mod');
+       dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
+     })},
+  ];
+  for (const {what, open, says, act} of cases) {
+    test(what, async () => {
+      const page = await browser.newPage();
+      await page.goto(open());
+      await page.waitForFunction(() => document.getElementById('message').textContent !== '' ||
+                                       window.vilkuset?.state === 'ready', {timeout: 20000});
+      if (act) await act(page);
+      await page.waitForFunction(() => document.getElementById('message').textContent !== '',
+                                 {timeout: 5000});
+      assert.match(await page.evaluate(() => document.getElementById('message').textContent), says);
+      await page.close();
+    });
+  }
+});
+
+describe('scripts/serve-web', () => {
+  // The page as scripts/web serves it: gzipped, whole, under 400 KB, and offline the second time.
+  test('serves every file gzipped and the page plays offline on a second visit', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'vilkuset-site-'));
+    cpSync(site, folder, {recursive: true});
+    const serving = spawn('python3', [resolve('../../scripts/serve-web'), folder, '--port', '0'],
+                          {stdio: ['ignore', 'pipe', 'inherit']});
+    try {
+      const url = await new Promise((found, failed) => {
+        serving.stdout.on('data', (text) => {
+          const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(text));
+          if (m) found(m[0]);
+        });
+        serving.on('exit', (code) => failed(new Error(`serve-web exited with ${code}`)));
+      });
+      const fetchRaw = (path) => new Promise((done, failed) => {
+        get(url + path, {headers: {'Accept-Encoding': 'gzip, deflate, br'}}, (response) => {
+          const chunks = [];
+          response.on('data', (c) => chunks.push(c));
+          response.on('end', () => done({headers: response.headers, body: Buffer.concat(chunks)}));
+        }).on('error', failed);
+      });
+      let total = 0;
+      const files = readdirSync(site);
+      assert.ok(files.length >= 11, `the page's files: ${files.join(' ')}`);
+      for (const file of files) {
+        const {headers, body} = await fetchRaw(file);
+        assert.equal(headers['content-encoding'], 'gzip', file);
+        assert.ok(gunzipSync(body).equals(readFileSync(join(site, file))), `${file} arrives whole`);
+        total += body.length;
+      }
+      assert.ok(total < 400 * 1024, `the page is ${Math.round(total / 1024)} KB gzipped`);
+      assert.match((await fetchRaw('vilkuset.wasm')).headers['content-type'], /^application\/wasm/);
+
+      const page = await browser.newPage();
+      await page.goto(url);
+      await page.waitForFunction(() => vilkuset.state === 'ready', {timeout: 20000});
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+                                 {timeout: 10000}).catch(() => page.reload());
+      serving.kill();
+      await page.reload();
+      await page.waitForFunction(() => vilkuset.state === 'ready', {timeout: 20000});
+      await page.click('#play');
+      await page.waitForFunction(() => vilkuset.presented > 10, {timeout: 10000});
+      await page.close();
+    } finally {
+      serving.kill();
+      rmSync(folder, {recursive: true, force: true});
+    }
+  });
+});
+
+describe('the sound output', () => {
+  test('the worklet plays the blocks as they come, and counts each render quantum it had to ' +
+       'fill with silence once the stream began', async () => {
+    const page = await openPage();
+    const result = await page.evaluate(async () => {
+      const kQuantum = 128, kBlock = 1024, kBlocks = 3, kLength = 128 * kQuantum;
+      const context = new OfflineAudioContext({numberOfChannels: 2, length: kLength,
+                                                sampleRate: 44100});
+      await context.audioWorklet.addModule('sound-worklet.js');
+      const node = new AudioWorkletNode(context, 'vilkuset-output',
+                                        {numberOfInputs: 0, outputChannelCount: [2]});
+      node.connect(context.destination);
+      // A ramp in each channel, whole steps of 1/32768 as the worker makes them.
+      const send = (port) => {
+        for (let b = 0; b < kBlocks; b++) {
+          const left = new Float32Array(kBlock), right = new Float32Array(kBlock);
+          for (let i = 0; i < kBlock; i++) {
+            left[i] = (b * kBlock + i + 1) / 32768;
+            right[i] = -left[i];
+          }
+          port.postMessage({generation: 1, left, right, peak: left[kBlock - 1]},
+                           [left.buffer, right.buffer]);
+        }
+      };
+      // The port and the blocks reach the worklet while the rendering stands at its first
+      // quantum, whatever the machine's load.
+      const reports = [];
+      const rendering = context.suspend(kQuantum / 44100).then(async () => {
+        const channel = new MessageChannel();
+        node.port.postMessage({port: channel.port1}, [channel.port1]);
+        channel.port2.onmessage = (event) => reports.push(event.data);
+        send(channel.port2);
+        await new Promise((done) => setTimeout(done, 200));
+        context.resume();
+      });
+      const rendered = await context.startRendering();
+      await rendering;
+      // The last quanta's reports come after the rendering: until none comes for a while.
+      for (let seen = -1; seen !== reports.length;) {
+        seen = reports.length;
+        await new Promise((done) => setTimeout(done, 300));
+      }
+      const left = rendered.getChannelData(0), right = rendered.getChannelData(1);
+      const begins = left.findIndex((v) => v !== 0);
+      let exact = begins >= 0 && begins % kQuantum === 0;
+      for (let i = 0; i < kLength && exact; i++) {
+        const want = i >= begins && i < begins + kBlocks * kBlock ? (i - begins + 1) / 32768 : 0;
+        exact = left[i] === want && right[i] === -want;
+      }
+      return {exact, begins, underruns: reports[reports.length - 1].underruns,
+              quantaAfter: (kLength - begins - kBlocks * kBlock) / kQuantum};
+    });
+    assert.ok(result.exact, `the blocks play whole, in order, from frame ${result.begins}`);
+    assert.equal(result.underruns, result.quantaAfter,
+                 'every quantum after the stream ran dry is counted, none before it began');
+    await page.close();
+  });
+});
+
+describe('full screen', () => {
+  test('F works on the stage only; there the pointer goes when still, and the controls show ' +
+       'over the picture only while it is paused', async () => {
+    const page = await openPage('?sound=off');
+    await page.setViewport({width: 1024, height: 768});  // 4:3: no margin under the picture
+    await page.keyboard.press('f');
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null,
+                 'F on the start screen does nothing');
+    await page.click('#play');
+    await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage', {timeout: 2000});
+    const look = () => page.evaluate(() => ({
+      classes: document.getElementById('stage').className.split(' ').filter(Boolean).sort(),
+      bar: getComputedStyle(document.getElementById('bar')).visibility,
+      paused: vilkuset.paused(),
+    }));
+    await page.mouse.move(300, 300);
+    await page.mouse.move(320, 320);
+    assert.deepEqual(await look(), {classes: [], bar: 'hidden', paused: false},
+                     'no controls over the playing picture');
+    await page.waitForFunction(() => document.getElementById('stage').classList.contains('still'),
+                               {timeout: 3000});
+    await page.mouse.click(400, 300);
+    assert.deepEqual(await look(), {classes: ['controls'], bar: 'visible', paused: true},
+                     'a click pauses, and the controls show');
     await page.close();
   });
 });

@@ -1,19 +1,20 @@
-// The page around the presentation: the start screen, the canvas, full screen, the viewer's
-// keys, the sound output's start, a dropped or linked song, and the policy for a hidden tab.
-// The presentation itself runs in a worker (program-worker.js), which draws on the canvas and
-// feeds the sound, so that this thread stays free.
+// The page around the presentation: the start screen, the viewer's keys and controls, the sound
+// output's start, a dropped or linked song, a link to a moment, the policy for a hidden tab, and
+// a message for every way it cannot go on. The presentation itself runs in a worker
+// (program-worker.js), which draws on the canvas and feeds the sound, so that this thread stays
+// free; the stage around the picture is stage.js's.
 //
-// Query options: ?song=URL plays that MOD file instead of the presentation's own;
-// ?sound=off plays silent; ?virtual&refresh=N runs in virtual time (as a recording does, as
-// fast as it goes) and shows refresh N alone, exactly as the native recording has it;
-// ?virtual&seek=P shows the first refresh after a seek to song position P from the start, and
-// ?virtual&refresh=N&seek=P the one after a seek there at refresh N. ?gentle keeps flashes
-// within the flash rules, as --gentle does, also in virtual time; without it, gentle is on when
-// the browser asks for reduced motion; ?gentle=off turns it off. ?start=P begins at song
-// position P, as --start does.
+// Query options: ?start=P (or #P) begins at song position P, as the native --start does;
+// ?song=URL plays that MOD file instead of the presentation's own; ?sound=off plays silent;
+// ?virtual&refresh=N runs in virtual time (as a recording does, as fast as it goes) and shows
+// refresh N alone, exactly as the native recording has it; ?virtual&seek=P shows the first
+// refresh after a seek to song position P from the start, and ?virtual&refresh=N&seek=P the one
+// after a seek there at refresh N. ?gentle keeps flashes within the flash rules, as --gentle
+// does, also in virtual time; without it, gentle is on when the browser asks for reduced
+// motion; ?gentle=off turns it off.
 //
 // Keys: Space pauses and resumes, Left and Right go to the start of the previous and next song
-// position, Home starts over, F toggles full screen. Esc is the browser's (it leaves full screen).
+// position, Home starts over, F toggles full screen (on the stage). Esc is the browser's.
 'use strict';
 
 const kRate = 44100;            // the kit mixes at this rate
@@ -21,16 +22,16 @@ const kDefaultSong = '';        // the presentation's own, preloaded beside the 
 const kDroppedSong = '/dropped.mod';
 const kSilent = 2, kWithSound = 0;
 const kFadeMs = 20;             // the sound's fade-out when paused, with room to spare
+const kLastPosition = 26;
+const kSoundStartMs = 3000;     // how long the sound output may take to be heard at first
+const kStatusMs = 1000;         // the status line changes at most this often
+const kNoteMs = 5000;           // how long a note (a copied link) stays
 
 const query = new URLSearchParams(location.search);
 const exact = query.has('virtual');
-const exactSeek = exact && query.has('seek') ? Number(query.get('seek')) : -1;
 // Gentle unless the address says otherwise, when the browser asks for reduced motion.
 const gentleAsked = query.has('gentle') ? query.get('gentle') !== 'off' :
                     matchMedia('(prefers-reduced-motion: reduce)').matches;
-const startAt = query.has('start') ? Number(query.get('start')) : -1;
-const exactRefresh = !exact ? -1 : query.has('refresh') ? Number(query.get('refresh')) :
-                                   exactSeek >= 0 ? -1 : 0;
 
 const $ = (id) => document.getElementById(id);
 const startScreen = $('start');
@@ -42,14 +43,48 @@ const screen = $('screen');
 // The gentle switch, on the start screen and beside the picture: one setting.
 const gentleSwitches = [$('gentle'), $('gentle-now')];
 
-const worker = new Worker('program-worker.js');
-// Waiting for the worker's answer of a type.
-const waiting = new Map();
-const answer = (type) => new Promise((done) => waiting.set(type, done));
+function showMessage(text) {
+  vilkuset.message = text;
+  message.textContent = text;
+}
+
+// Where to begin: ?start=P or #P, a song position; none is the beginning.
+function askedStart() {
+  const text = query.get('start') ?? location.hash.replace(/^#(start=)?/, '');
+  if (text === '') return {position: -1};
+  if (!/^\d+$/.test(text) || Number(text) > kLastPosition) {
+    return {position: -1, problem: `vilkuset: the start "${text}" is not a song position ` +
+                                   `(0 to ${kLastPosition}); it plays from the beginning.`};
+  }
+  return {position: Number(text)};
+}
+let startAt = askedStart();
+const exactSeek = !exact ? -1 : query.has('seek') ? Number(query.get('seek')) : startAt.position;
+const exactRefresh = !exact ? -1 : query.has('refresh') ? Number(query.get('refresh')) :
+                                   exactSeek >= 0 ? -1 : 0;
+
+// The program's worker, unless the page came from the disk, where browsers run none.
+function openWorker() {
+  if (location.protocol === 'file:') {
+    showMessage('vilkuset: opened from the disk (file://), the page cannot run: browsers load ' +
+                'its program, worker and song only over http(s). Serve this folder and open ' +
+                'its address: scripts/web in the source tree, or any static web server.');
+    playButton.textContent = 'Cannot play from the disk';
+    vilkuset.state = 'unavailable';
+    return null;
+  }
+  const opened = new Worker('program-worker.js');
+  opened.onerror = (event) => {
+    event.preventDefault();
+    showMessage(`vilkuset: cannot load ${new URL('program-worker.js', location.href)}: ` +
+                (event.message || 'the server did not send it, or it is broken'));
+  };
+  return opened;
+}
 
 // What the page's tests and the viewer's controls reach.
 const vilkuset = {
-  state: 'loading',          // loading, ready, running, ended, shown
+  state: 'loading',          // loading, ready, running, ended, shown, unavailable
   sound: 'not started',      // on, or why it is off
   exitCode: null,
   message: '',
@@ -58,18 +93,23 @@ const vilkuset = {
   lastRefresh: -1,           // the newest refresh drawn
   startedAt: 0,              // when the click came (performance.timeOrigin + now())
   firstPictureAt: 0,         // when the first refresh was drawn
+  first: null,               // its refresh number and song position
   loudest: 0,                // the loudest sample heard, 0..1
-  starved: 0,                // times the sound output ran dry
+  starved: 0,                // render quanta the sound output had to fill with silence
+  queued: 0,                 // the frames the worker keeps queued ahead of the sound output
   peakNow: 0,                // the loudest sample heard lately (a few ms), 0..1
   seekAskedAt: 0,            // when the latest seek was asked for
   landedAt: 0,               // when the first refresh at its target was drawn
   position: 0, row: 0,       // the song at the newest refresh drawn
+  scene: '',                 // the step of the program the newest refresh shows
   skipped: 0,                // refreshes the machine skipped because it was held up
   gentle: gentleAsked,        // the flashes kept within the rules (switched by the viewer)
   song: () => ({position: vilkuset.position, row: vilkuset.row}),
-  // The 320 x 200 RGBA pixels on the canvas now, and the sight-to-sound offsets measured.
-  pixels: async () => { worker.postMessage({type: 'pixels'}); return (await answer('pixels')).pixels; },
-  offsets: async () => { worker.postMessage({type: 'offsets'}); return (await answer('offsets')).offsets; },
+  // The 320 x 200 RGBA pixels on the canvas now, the sight-to-sound offsets measured, and
+  // when each song row was first drawn.
+  pixels: async () => { send({type: 'pixels'}); return (await answer('pixels')).pixels; },
+  offsets: async () => { send({type: 'offsets'}); return (await answer('offsets')).offsets; },
+  rows: async () => { send({type: 'offsets'}); return (await answer('offsets')).rows; },
   status: '',                // the line under the picture about where the viewer stands
   // What the viewer's keys do: pause or resume, seek to a song position or by positions, stop.
   paused: () => pauseReasons.has('viewer'),
@@ -77,26 +117,48 @@ const vilkuset = {
   togglePause: () => setPaused('viewer', !pauseReasons.has('viewer')),
   seek: (position) => askSeek({to: position}),
   seekBy: (delta) => askSeek({by: delta}),
-  stop: () => worker.postMessage({type: 'stop'}),
+  stop: () => send({type: 'stop'}),
+  link: () => momentLink(),
 };
 window.vilkuset = vilkuset;
+
+const worker = openWorker();
+const send = (m, transfer = []) => worker?.postMessage(m, transfer);
+// Waiting for the worker's answer of a type.
+const waiting = new Map();
+const answer = (type) => new Promise((done) => waiting.set(type, done));
 
 let song = kDefaultSong;
 let running = false;
 let pendingStart = false;
 
-function showMessage(text) {
-  vilkuset.message = text;
-  message.textContent = text;
-}
-// The line under the picture: where the viewer stands while paused or just after a seek, else
-// what became of the sound, if anything.
+// The line under the picture: where the viewer stands while paused or just after a seek, else a
+// note (a copied link), else what became of the sound, if anything. A screen reader reads it
+// out as it changes, so it changes at most once a second.
 let soundNote = '';
+let note = '';
+let noteTimer = 0;
+let statusShownAt = -Infinity;
+let statusTimer = 0;
 function showStatus() {
-  statusLine.textContent = vilkuset.status || soundNote;
+  const wait = statusShownAt + kStatusMs - performance.now();
+  if (wait > 0) {
+    if (!statusTimer) statusTimer = setTimeout(() => { statusTimer = 0; showStatus(); }, wait);
+    return;
+  }
+  const text = vilkuset.status || note || soundNote;
+  if (statusLine.textContent === text) return;
+  statusLine.textContent = text;
+  statusShownAt = performance.now();
 }
 function showSoundNote(text) {
   soundNote = text;
+  showStatus();
+}
+function showNote(text) {
+  note = text;
+  clearTimeout(noteTimer);
+  noteTimer = setTimeout(() => { note = ''; showStatus(); }, kNoteMs);
   showStatus();
 }
 
@@ -112,7 +174,9 @@ const sound = {
   async unlock() {
     if (this.context) return this.context.state === 'running' && !this.lost;
     try {
-      this.context = new AudioContext({sampleRate: kRate, latencyHint: 'interactive'});
+      // The output's larger buffer: no gaps when every core is busy. What is heard is told by
+      // the output's timestamps, so the picture keeps in step; a pause is heard a little later.
+      this.context = new AudioContext({sampleRate: kRate, latencyHint: 'playback'});
       const context = this.context;
       context.onstatechange = () => this.watch();
       await context.audioWorklet.addModule('sound-worklet.js');
@@ -122,22 +186,37 @@ const sound = {
       this.node.connect(context.destination);
       await Promise.race([context.resume(), new Promise((r) => setTimeout(r, 2000))]);
       if (context.state !== 'running') throw new Error('the browser did not start it');
+      await this.heard();
       // The worker and the worklet get a port of their own.
       const channel = new MessageChannel();
       this.node.port.postMessage({port: channel.port1}, [channel.port1]);
-      worker.postMessage({type: 'sound', port: channel.port2, rate: context.sampleRate},
-                         [channel.port2]);
+      send({type: 'sound', port: channel.port2, rate: context.sampleRate}, [channel.port2]);
       this.sendStamp();
       setInterval(() => this.sendStamp(), 100);
       return true;
     } catch (error) {
       this.problem = String((error && error.message) || error);
-      this.context = this.context || null;
       return false;
     }
   },
 
-  // Which frame of the context is heard at which moment: the worker has no AudioContext.
+  // A sound server may take a second or more before its stream is heard: the presentation
+  // starts once the output's clock is seen moving at the speakers, as the native program
+  // waits for its song to be heard.
+  async heard() {
+    const context = this.context;
+    const until = performance.now() + kSoundStartMs;
+    while (performance.now() < until) {
+      const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+      const time = stamp ? stamp.contextTime : context.currentTime;
+      if (time > 0) return;
+      await new Promise((r) => setTimeout(r, 10));
+    }
+  },
+
+  // Which frame of the context is heard at which moment: the worker has no AudioContext. The
+  // output timestamp tells it where the browser gives one; else the context's clock less the
+  // latency it reports.
   sendStamp() {
     const context = this.context;
     if (!context || context.state !== 'running') return;
@@ -150,39 +229,72 @@ const sound = {
       contextTime = context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0);
       at = performance.timeOrigin + performance.now();
     }
-    worker.postMessage({type: 'stamp', stamp: {contextTime, at}});
+    send({type: 'stamp', stamp: {contextTime, at}});
   },
 
   watch() {
     const state = this.context && this.context.state;
     if (state === 'closed' || state === 'interrupted') this.lost = true;
     if (this.lost && running && vilkuset.sound === 'on') {
-      worker.postMessage({type: 'sound-lost'});
+      send({type: 'sound-lost'});
       vilkuset.sound = 'lost';
       showSoundNote('Sound was lost: the presentation plays on silent, with the same timing.');
     }
   },
 };
 
-// --- The picture ---
+// --- The stage: the picture, its controls, full screen ---
 
-// The canvas is the machine's 320 x 200 pixels, shown at 4:3 (each pixel 1.2 times as tall as
-// wide) with crisp edges: at the largest whole multiple of 320 x 240 that fits the window, or
-// filling it when none does. The browser's compositor scales it, off the page's main thread.
-function layout() {
-  const bar = document.fullscreenElement ? 0 : $('bar').offsetHeight;
-  const room = {width: innerWidth, height: innerHeight - bar};
-  const whole = Math.floor(Math.min(room.width / 320, room.height / 240));
-  const width = whole >= 1 ? 320 * whole :
-      Math.max(1, Math.floor(Math.min(room.width, room.height * 4 / 3)));
-  screen.style.width = width + 'px';
-  screen.style.height = Math.round(width * 3 / 4) + 'px';
+const view = makeStage({
+  prescale: (width, height) => send({type: 'size', width, height}),
+  paused: () => vilkuset.paused(),
+  togglePause: () => vilkuset.togglePause(),
+  seekBy: (delta) => vilkuset.seekBy(delta),
+  copyLink: () => copyLink(),
+});
+
+if (worker) {
+  const offscreen = screen.transferControlToOffscreen();
+  send({type: 'canvas', canvas: offscreen}, [offscreen]);
 }
-addEventListener('resize', layout);
-document.addEventListener('fullscreenchange', layout);
 
-const offscreen = screen.transferControlToOffscreen();
-worker.postMessage({type: 'canvas', canvas: offscreen}, [offscreen]);
+// What the picture shows, for a screen reader: the step of the program and the song position.
+const kSceneNames = {
+  CreditsScene: 'the credits', PlasmaScene1: 'the first plasma', InterludeScene: 'the interlude',
+  FlagScene: 'the flag', FadeToWhite: 'the fade to white', PlasmaScene2: 'the second plasma',
+  PlasmaScene3: 'the third plasma', PatternScene: 'the pattern and the strobe',
+};
+setInterval(() => {
+  if (!running || exact) return;
+  const scene = kSceneNames[vilkuset.scene];
+  view.describe(`vilkuset: ${scene ? scene + ', ' : ''}song position ${vilkuset.position}`);
+}, kStatusMs);
+
+// --- A link to the moment shown: the song position, as ?start=P ---
+
+function momentLink() {
+  const url = new URL(location.href);
+  url.hash = '';
+  for (const key of ['virtual', 'refresh', 'seek']) url.searchParams.delete(key);
+  url.searchParams.set('start', String(vilkuset.position));
+  return url.href;
+}
+async function copyLink() {
+  const link = momentLink();
+  try {
+    await navigator.clipboard.writeText(link);
+    showNote(`Link copied: ${link}`);
+  } catch {
+    showNote(`Link to this moment: ${link}`);
+  }
+}
+// A new #P in the address bar goes there.
+addEventListener('hashchange', () => {
+  startAt = askedStart();
+  if (startAt.problem) showMessage(startAt.problem);
+  else if (running && startAt.position >= 0) vilkuset.seek(startAt.position);
+  else showPlayLabel();
+});
 
 // --- Pausing: the viewer's, and while the tab is hidden ---
 
@@ -195,6 +307,7 @@ const pauseReasons = new Set();
 let pauseChanges = Promise.resolve();  // one change at a time, in order
 function setPaused(reason, on) {
   if (on) pauseReasons.add(reason); else pauseReasons.delete(reason);
+  if (reason === 'viewer') view.pausedChanged(on);
   pauseChanges = pauseChanges.then(applyPause);
   return pauseChanges;
 }
@@ -203,7 +316,7 @@ async function applyPause() {
   const context = sound.context && vilkuset.sound === 'on' ? sound.context : null;
   const hidden = pauseReasons.has('hidden');
   if (context && !hidden && context.state === 'suspended') await context.resume();
-  worker.postMessage({type: 'pause', on: pauseReasons.size > 0});
+  send({type: 'pause', on: pauseReasons.size > 0});
   if (context && hidden && context.state === 'running') {
     await new Promise((done) => setTimeout(done, kFadeMs));
     if (pauseReasons.has('hidden')) await context.suspend();
@@ -214,7 +327,7 @@ document.addEventListener('visibilitychange', () => setPaused('hidden', document
 function askSeek(where) {
   if (!running || exact) return;
   vilkuset.seekAskedAt = performance.timeOrigin + performance.now();
-  worker.postMessage({type: 'seek', ...where});
+  send({type: 'seek', ...where});
 }
 
 // --- Gentle: one setting, switched on the start screen or beside the picture, at once ---
@@ -222,7 +335,7 @@ function askSeek(where) {
 function setGentle(on) {
   vilkuset.gentle = on;
   for (const control of gentleSwitches) control.checked = on;
-  if (running) worker.postMessage({type: 'gentle', on});
+  if (running) send({type: 'gentle', on});
 }
 for (const control of gentleSwitches) {
   control.addEventListener('change', (event) => {
@@ -231,21 +344,6 @@ for (const control of gentleSwitches) {
   });
 }
 setGentle(gentleAsked);
-
-// --- Full screen: the button, a double click or F ---
-
-function toggleFullScreen() {
-  if (document.fullscreenElement) {
-    document.exitFullscreen();
-  } else if (stage.requestFullscreen) {
-    stage.requestFullscreen().catch(() => {});
-  }
-}
-$('fullscreen').addEventListener('click', (event) => {
-  toggleFullScreen();
-  event.currentTarget.blur();  // Space is the viewer's, not a second click on the button
-});
-stage.addEventListener('dblclick', toggleFullScreen);
 
 // --- The viewer's keys, from the program's table (the window's and the terminal's too); a held
 // arrow seeks on ---
@@ -264,15 +362,15 @@ function useKeys(keys) {
   }
 }
 addEventListener('keydown', (event) => {
-  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  if (event.ctrlKey || event.altKey || event.metaKey || !running || stage.hidden) return;
   if ((event.key === 'f' || event.key === 'F') && !event.repeat) {
-    toggleFullScreen();
+    view.toggleFullScreen();
     event.preventDefault();
     return;
   }
   const key = viewerKeys[event.key];
   // Space on a focused gentle switch switches it.
-  if (!key || !running || exact || gentleSwitches.includes(event.target)) return;
+  if (!key || exact || gentleSwitches.includes(event.target)) return;
   event.preventDefault();  // no scrolling, no button pressed
   if (key.repeats || !event.repeat) key.act();
 });
@@ -285,35 +383,39 @@ addEventListener('keyup', (event) => {
 // --- Running the presentation ---
 
 async function start() {
-  if (running || vilkuset.state === 'loading') return;
+  if (running || vilkuset.state === 'loading' || !worker) return;
   running = true;
   showMessage('');
   vilkuset.startedAt = performance.timeOrigin + performance.now();
   Object.assign(vilkuset, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
-                           loudest: 0, starved: 0, exitCode: null});
+                           first: null, loudest: 0, starved: 0, exitCode: null});
   let choice = kSilent;
   if (exact) {
     vilkuset.sound = 'off: virtual time';
   } else if (query.get('sound') === 'off') {
     vilkuset.sound = 'off: asked for';
-  } else if (await sound.unlock()) {
-    choice = kWithSound;
-    vilkuset.sound = 'on';
-    // Hidden while the sound started: it waits with the rest.
-    if (pauseReasons.has('hidden')) await sound.context.suspend();
   } else {
-    vilkuset.sound = 'off: ' + (sound.problem || 'it was lost');
+    playButton.textContent = 'Starting the sound…';
+    if (await sound.unlock()) {
+      choice = kWithSound;
+      vilkuset.sound = 'on';
+      // Hidden while the sound started: it waits with the rest.
+      if (pauseReasons.has('hidden')) await sound.context.suspend();
+    } else {
+      vilkuset.sound = 'off: ' + (sound.problem || 'it was lost');
+    }
   }
   startScreen.hidden = true;
   stage.hidden = false;
-  layout();
+  view.layout();
+  view.pausedChanged(vilkuset.paused());
   vilkuset.status = '';
   showSoundNote(choice === kWithSound || exact ? '' :
       `Sound is off (${vilkuset.sound.slice(5)}): the presentation plays silent, with the same timing.`);
   vilkuset.state = 'running';
-  worker.postMessage({type: 'run', virtualTime: exact, lastRefresh: exactRefresh,
-                      seekTo: exactSeek, song, sound: choice, paused: pauseReasons.size > 0,
-                      gentle: vilkuset.gentle, start: startAt});
+  send({type: 'run', virtualTime: exact, lastRefresh: exactRefresh, seekTo: exactSeek,
+        start: exact ? -1 : startAt.position, song, sound: choice,
+        paused: pauseReasons.size > 0, gentle: vilkuset.gentle});
 }
 
 function finish(code, console) {
@@ -325,30 +427,43 @@ function finish(code, console) {
     vilkuset.state = 'shown';
     return;
   }
-  if (document.fullscreenElement) document.exitFullscreen();
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   stage.hidden = true;
   startScreen.hidden = false;
   if (code !== 0) {
-    // The same line the native program prints, e.g. "MIDAS Error: Invalid module file".
-    showMessage(console || `The presentation ended with exit code ${code}.`);
+    // The same line the native program prints, e.g. "MIDAS Error: Invalid module file", after
+    // the name of the song it refused.
+    const line = console || `The presentation ended with exit code ${code}.`;
+    showMessage(song === kDefaultSong ? line : `${songName}: ${line}`);
     if (song === kDroppedSong) useSong(kDefaultSong, '');
   }
-  if (song === kDefaultSong) playButton.textContent = 'Play again';
   vilkuset.state = 'ended';
+  showPlayLabel();
   if (pendingStart) {
     pendingStart = false;
     start();
+  } else {
+    playButton.focus();
   }
 }
 
+let songName = '';
 function useSong(path, name) {
   song = path;
-  playButton.textContent = name ? `Play with ${name}` : 'Play';
+  songName = name;
+  showPlayLabel();
+}
+function showPlayLabel() {
+  if (!worker || running) return;
+  const again = vilkuset.state === 'ended' && song === kDefaultSong;
+  const from = startAt.position > 0 ? ` from position ${startAt.position}` : '';
+  playButton.textContent = songName ? `Play with ${songName}${from}` :
+                           again ? `Play again${from}` : `Play${from}`;
 }
 
 playButton.addEventListener('click', start);
 
-worker.onmessage = (event) => {
+if (worker) worker.onmessage = (event) => {
   const m = event.data;
   const done = waiting.get(m.type);
   if (done) {
@@ -358,16 +473,19 @@ worker.onmessage = (event) => {
   switch (m.type) {
     case 'ready':
       useKeys(m.keys);
-      useSong(kDefaultSong, '');
       ready();
       break;
     case 'failed':
       showMessage(`vilkuset: the program did not load: ${m.error}`);
+      playButton.textContent = 'Cannot play';
+      vilkuset.state = 'unavailable';
       break;
     case 'stats':
     case 'ended':
-      for (const key of ['presented', 'displayFrames', 'lastRefresh', 'firstPictureAt', 'loudest',
-                         'starved', 'peakNow', 'landedAt', 'position', 'row', 'skipped']) {
+      for (const key of ['presented', 'displayFrames', 'lastRefresh', 'firstPictureAt', 'first',
+                         'loudest',
+                         'starved', 'queued', 'peakNow', 'landedAt', 'position', 'row', 'scene',
+                         'skipped']) {
         if (key in m) vilkuset[key] = m[key];
       }
       if ('status' in m && m.status !== vilkuset.status) {
@@ -382,13 +500,13 @@ worker.onmessage = (event) => {
 // --- Another song: dropped on the page, or ?song=URL ---
 
 function takeSong(bytes, name) {
-  worker.postMessage({type: 'song', path: kDroppedSong, bytes}, [bytes]);
+  send({type: 'song', path: kDroppedSong, bytes}, [bytes]);
   useSong(kDroppedSong, name);
   showMessage('');
   if (running) {
     // Stops the one playing; the click that began it allowed sound already.
     pendingStart = true;
-    worker.postMessage({type: 'stop'});
+    send({type: 'stop'});
   } else if (vilkuset.state === 'ended' && sound.context) {
     start();
   }
@@ -396,24 +514,51 @@ function takeSong(bytes, name) {
 addEventListener('dragover', (event) => event.preventDefault());
 addEventListener('drop', async (event) => {
   event.preventDefault();
+  if (!worker || vilkuset.state === 'loading' || vilkuset.state === 'unavailable') return;
   const file = event.dataTransfer && event.dataTransfer.files[0];
-  if (!file || vilkuset.state === 'loading') return;
-  takeSong(await file.arrayBuffer(), file.name);
+  if (!file) {
+    showMessage('vilkuset: only a file can be dropped here: a MOD song from the disk.');
+    return;
+  }
+  try {
+    takeSong(await file.arrayBuffer(), file.name);
+  } catch (error) {
+    showMessage(`vilkuset: cannot read ${file.name}: ${(error && error.message) || error}`);
+  }
 });
 
+// Why a fetch failed, in words: the server's answer, or what a browser hides behind
+// "Failed to fetch" (no server there, or one elsewhere that does not let this page read it).
+function fetchProblem(error, address) {
+  if (error.status) return `the server answered ${error.status} ${error.statusText}`.trim();
+  const cross = new URL(address).origin !== location.origin;
+  return `${(error && error.message) || error}: ` + (cross ?
+      'no server answered, or it does not let other sites read the file ' +
+      '(it must send Access-Control-Allow-Origin)' : 'no server answered');
+}
+
 async function fetchSong(url) {
+  let address = url;
   try {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-    const name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop());
+    address = new URL(url, location.href).href;
+    const response = await fetch(address);
+    if (!response.ok) throw response;
+    const name = decodeURIComponent(new URL(address).pathname.split('/').pop());
     takeSong(await response.arrayBuffer(), name || 'the song');
   } catch (error) {
-    showMessage(`vilkuset: cannot fetch ${url}: ${(error && error.message) || error}`);
+    showMessage(`vilkuset: cannot fetch the song ${address}: ${fetchProblem(error, address)}`);
   }
 }
 
 async function ready() {
+  useSong(kDefaultSong, '');
   if (query.has('song')) await fetchSong(query.get('song'));
+  if (startAt.problem) showMessage(startAt.problem);
   playButton.disabled = false;
   vilkuset.state = 'ready';
+}
+
+// Installed and offline: a second visit plays with no network.
+if (worker && 'serviceWorker' in navigator && !exact) {
+  navigator.serviceWorker.register('service-worker.js').catch(() => {});
 }

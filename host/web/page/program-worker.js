@@ -4,15 +4,20 @@
 // busy with the presentation. No shared memory is needed, so a plain static host serves it.
 'use strict';
 
-importScripts('vilkuset.js');
-
 const kChunkFrames = 1024;      // frames per block handed to the worklet
-const kLeadFrames = 6144;       // frames kept queued ahead of the worklet (about 0.14 s)
+// Frames kept queued ahead of the worklet: at first about 0.19 s; each time the worklet ran dry
+// (this thread was held up longer than that: a busy machine) a little more, up to 0.74 s. A
+// deeper queue costs nothing in sync, as what is heard is told by the worklet's reports.
+const kFirstLeadFrames = 8192;
+const kLeadStepFrames = 4096;
+const kMostLeadFrames = 32768;
 const kBytesPerFrame = 320 * 200 * 4;
 
 let program = null;
-let canvas = null;
+let canvas = null;      // the page's, at the size the page asks for: the prescaled picture
 let context = null;
+let source = null;      // the machine's 320 x 200 pixels
+let sourceContext = null;
 let image = null;
 let running = false;
 let virtualTime = false;
@@ -23,11 +28,14 @@ const stats = {
   displayFrames: 0,    // display frames while running
   lastRefresh: -1,     // the newest refresh drawn
   firstPictureAt: 0,   // performance.timeOrigin + performance.now() of the first picture
+  first: null,         // the first picture's refresh and song position
   loudest: 0,          // the loudest sample heard, 0..1
-  starved: 0,          // times the sound output ran dry
+  starved: 0,          // render quanta the worklet filled with silence, starved, this run
+  queued: kFirstLeadFrames,  // frames kept queued ahead of the worklet now
   peakNow: 0,          // the loudest sample of the worklet's latest report, 0..1
   landedAt: 0,         // when the first refresh after the latest seek was drawn
   offsets: [],         // ms by which the sound heard leads each refresh drawn
+  rows: [],            // when each new song row was first drawn: {at, refresh, position, row}
 };
 
 const now = () => performance.timeOrigin + performance.now();
@@ -47,6 +55,8 @@ const sound = {
   consumed: 0,         // frames the worklet has played, as it last said
   holding: false,      // the presentation is paused: the worklet fades out and holds the stream
   holdSerial: 0,       // which hold or release the worklet's reports are about
+  lead: kFirstLeadFrames,
+  underruns: 0,        // the worklet's count of starved render quanta, as it last said
 
   ready(rate) {
     return this.port !== null && !this.gone && rate === this.rate;
@@ -101,17 +111,34 @@ const sound = {
     }
     stats.loudest = Math.max(stats.loudest, report.peak);
     stats.peakNow = report.peak;
-    if (report.starved) stats.starved += 1;
+    if (report.underruns > this.underruns) {
+      stats.starved += report.underruns - this.underruns;
+      this.lead = Math.min(kMostLeadFrames, this.lead + kLeadStepFrames);
+      stats.queued = this.lead;
+    }
+    this.underruns = report.underruns;
     this.pump();
   },
-  // Keeps the worklet's queue filled; runs from the event loop while the program sleeps.
+  // Keeps the worklet's queue filled; runs from the event loop while the program sleeps. The
+  // blocks go as the worklet plays them, one array of floats a channel, with their loudest
+  // sample: the worklet only copies.
   pump() {
     if (!this.started || !program) return;
-    while (this.posted - this.consumed < kLeadFrames) {
+    while (this.posted - this.consumed < this.lead) {
       const pointer = program._vilkuset_sound_frames(kChunkFrames);
       if (!pointer) return;
-      const samples = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames).slice();
-      this.port.postMessage({generation: this.generation, samples}, [samples.buffer]);
+      const stereo = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames);
+      const left = new Float32Array(kChunkFrames);
+      const right = new Float32Array(kChunkFrames);
+      let peak = 0;
+      for (let i = 0; i < kChunkFrames; i++) {
+        const l = stereo[2 * i], r = stereo[2 * i + 1];
+        left[i] = l / 32768;
+        right[i] = r / 32768;
+        peak = Math.max(peak, l < 0 ? -l : l, r < 0 ? -r : r);
+      }
+      this.port.postMessage({generation: this.generation, left, right, peak: peak / 32768},
+                            [left.buffer, right.buffer]);
       this.posted += kChunkFrames;
     }
   },
@@ -120,19 +147,38 @@ setInterval(() => sound.pump(), 50);
 
 // --- The picture ---
 
+// The page's canvas at the prescaled size: the machine's pixels, each a whole block of them.
+function resize(width, height) {
+  if (!canvas || (canvas.width === width && canvas.height === height)) return;
+  canvas.width = width;
+  canvas.height = height;
+  context.imageSmoothingEnabled = false;  // a new size resets it
+  context.drawImage(source, 0, 0, width, height);
+}
+
 // Takes the newest refresh, if there is a new one, onto the canvas.
 function present() {
   const pointer = program._vilkuset_take_frame();
   if (!pointer) return false;
   image.data.set(program.HEAPU8.subarray(pointer, pointer + kBytesPerFrame));
-  context.putImageData(image, 0, 0);
+  sourceContext.putImageData(image, 0, 0);
+  context.drawImage(source, 0, 0, canvas.width, canvas.height);
   stats.presented += 1;
   stats.lastRefresh = program._vilkuset_frame_info(0);
-  if (stats.presented === 1) stats.firstPictureAt = now();
+  if (stats.presented === 1) {
+    stats.firstPictureAt = now();
+    stats.first = {refresh: stats.lastRefresh, ...songNow()};
+  }
   const landings = program._vilkuset_frame_info(5);
   if (landings !== presentedLandings) {
     presentedLandings = landings;
     stats.landedAt = now();
+  }
+  const last = stats.rows[stats.rows.length - 1];
+  const song = songNow();
+  if ((!last || last.position !== song.position || last.row !== song.row) &&
+      stats.rows.length < 100000) {
+    stats.rows.push({at: now(), refresh: stats.lastRefresh, position: song.position, row: song.row});
   }
   // Sight against sound: how far the sound heard now is ahead of the one this refresh shows.
   const heardThen = program._vilkuset_frame_info(4);
@@ -152,7 +198,8 @@ function onDisplayFrame() {
 
 function songNow() {
   return {position: program._vilkuset_frame_info(1), row: program._vilkuset_frame_info(2),
-          skipped: program._vilkuset_frame_info(3)};
+          skipped: program._vilkuset_frame_info(3),
+          scene: program.UTF8ToString(program._vilkuset_scene())};
 }
 
 // The line under the picture while paused or just after a seek ("paused - position 12 row 0").
@@ -162,7 +209,7 @@ function viewerStatus() {
 
 // What the page shows and its tests read, a few times a second and at the end.
 function report(extra = {}) {
-  const {offsets, ...rest} = stats;
+  const {offsets, rows, ...rest} = stats;
   postMessage({type: 'stats', ...rest, ...(program ? songNow() : {}),
                status: program && running ? viewerStatus() : '', ...extra});
 }
@@ -174,7 +221,9 @@ async function run(options) {
   running = true;
   virtualTime = options.virtualTime;
   Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
-                        loudest: 0, starved: 0, peakNow: 0, landedAt: 0, offsets: []});
+                        loudest: 0, starved: 0, peakNow: 0, landedAt: 0, offsets: [],
+                        rows: [], first: null});
+  stats.queued = sound.lead;
   presentedLandings = 0;
   sound.gone = false;
   program._vilkuset_pause(options.paused ? 1 : 0);
@@ -197,7 +246,12 @@ onmessage = async (event) => {
     case 'canvas':
       canvas = m.canvas;
       context = canvas.getContext('2d', {alpha: false});
-      image = context.createImageData(320, 200);
+      source = new OffscreenCanvas(320, 200);
+      sourceContext = source.getContext('2d', {alpha: false});
+      image = sourceContext.createImageData(320, 200);
+      break;
+    case 'size':
+      resize(m.width, m.height);
       break;
     case 'sound':
       sound.port = m.port;
@@ -226,26 +280,62 @@ onmessage = async (event) => {
     case 'seek':
       if (!program || !running) break;
       if ('by' in m) program._vilkuset_seek_by(m.by); else program._vilkuset_seek(m.to);
-      // Said before the replay, which keeps this thread busy until it lands.
+      // The sound queued ahead is not heard any more: silence while the replay runs (it keeps
+      // this thread busy until it lands), then the new stream from the target.
+      if (sound.started) sound.close();
+      // Said before the replay.
       report();
+      break;
+    case 'gentle':
+      // From the next refresh on.
+      if (program) program._vilkuset_gentle(m.on ? 1 : 0);
       break;
     case 'stop':
       if (program) program._vilkuset_stop();
       break;
     case 'pixels':
-      postMessage({type: 'pixels', pixels: context.getImageData(0, 0, 320, 200).data});
+      postMessage({type: 'pixels', pixels: sourceContext.getImageData(0, 0, 320, 200).data});
       break;
     case 'offsets':
-      postMessage({type: 'offsets', offsets: stats.offsets});
+      postMessage({type: 'offsets', offsets: stats.offsets, rows: stats.rows});
       break;
   }
 };
 
-VilkusetProgram({
-  print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
-  sound,
-}).then((loaded) => {
+// The program's three files, each with a message that names it and says why it did not come.
+async function fetchFile(name) {
+  const address = new URL(name, location.href).href;
+  let response;
+  try {
+    response = await fetch(address);
+  } catch (error) {
+    throw new Error(`cannot load ${address}: ${error.message || error}: no server answered`);
+  }
+  if (!response.ok) {
+    throw new Error(`cannot load ${address}: the server answered ` +
+                    `${response.status} ${response.statusText}`.trim());
+  }
+  return response.arrayBuffer();
+}
+
+async function load() {
+  try {
+    importScripts('vilkuset.js');
+  } catch (error) {
+    throw new Error(`cannot load ${new URL('vilkuset.js', location.href).href}: ` +
+                    `${error.message || error}`);
+  }
+  const [wasm, data] = await Promise.all([fetchFile('vilkuset.wasm'), fetchFile('vilkuset.data')]);
+  return VilkusetProgram({
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    wasmBinary: wasm,
+    getPreloadedPackage: () => data,
+    sound,
+  });
+}
+
+load().then((loaded) => {
   program = loaded;
   // The viewer's keys, from the table every output reads.
   const keys = [];
@@ -255,5 +345,5 @@ VilkusetProgram({
   }
   postMessage({type: 'ready', keys});
 }, (error) => {
-  postMessage({type: 'failed', error: String(error)});
+  postMessage({type: 'failed', error: (error && error.message) || String(error)});
 });

@@ -1,10 +1,13 @@
-// The page's sound output: plays the stereo 16-bit blocks the presentation's worker queues, and
-// reports which frame of the stream it is playing at which frame of the context's clock, so that
-// the worker can tell which one is heard now. Missing blocks play as silence without moving the
-// stream on. While the presentation is paused it fades out in a few milliseconds and holds the
-// stream where it is, playing silence; released, it fades back in from there. The worker and
-// the worklet talk through a port of their own, which the page hands over first.
+// The page's sound output: plays the blocks the presentation's worker queues (one array of
+// floats a channel, ready to play: this thread only copies), and reports which frame of the
+// stream it is playing at which frame of the context's clock, so that the worker can tell which
+// one is heard now. Missing blocks play as silence without moving the stream on; every render
+// quantum that had to be filled so, once the stream began, is counted and the count reported.
+// While the presentation is paused it fades out in a few milliseconds and holds the stream
+// where it is, playing silence; released, it fades back in from there. The worker and the
+// worklet talk through a port of their own, which the page hands over first.
 const kFadeSeconds = 0.005;  // short enough to feel immediate, long enough not to click
+const kReportFrames = 1024;
 
 class VilkusetOutput extends AudioWorkletProcessor {
   constructor() {
@@ -13,6 +16,8 @@ class VilkusetOutput extends AudioWorkletProcessor {
     this.queue = [];
     this.offset = 0;     // frames of queue[0] already played
     this.consumed = 0;   // stream frames played so far
+    this.begun = false;  // the stream's first block came
+    this.underruns = 0;  // render quanta starved since the worklet began, in every stream
     this.sinceReport = 0;
     this.peak = 0;       // the loudest sample since the last report
     this.held = false;
@@ -39,54 +44,81 @@ class VilkusetOutput extends AudioWorkletProcessor {
       this.queue = [];
       this.offset = 0;
       this.consumed = 0;
+      this.begun = false;
       this.sinceReport = 0;
     }
-    if (m.samples) this.queue.push(m.samples);
+    if (m.left) {
+      this.queue.push(m);
+      this.begun = true;
+    }
+  }
+
+  // Copies up to `frames` frames of the queue into the outputs from `at`; gives how many.
+  copy(left, right, at, frames) {
+    const block = this.queue[0];
+    const n = Math.min(frames, block.left.length - this.offset);
+    left.set(block.left.subarray(this.offset, this.offset + n), at);
+    right.set(block.right.subarray(this.offset, this.offset + n), at);
+    this.peak = Math.max(this.peak, block.peak);
+    this.advance(n);
+    return n;
+  }
+
+  // One frame at a time while fading in or out; gives how many until held (gain 0).
+  fade(left, right, at, frames, target) {
+    const block = this.queue[0];
+    let i = 0;
+    for (; i < frames && this.offset + i < block.left.length; i++) {
+      if (this.gain === 0 && target === 0) break;
+      this.gain = target > this.gain ? Math.min(1, this.gain + this.step) :
+                                       Math.max(0, this.gain - this.step);
+      left[at + i] = block.left[this.offset + i] * this.gain;
+      right[at + i] = block.right[this.offset + i] * this.gain;
+    }
+    this.peak = Math.max(this.peak, block.peak * this.gain);
+    this.advance(i);
+    return i;
+  }
+
+  advance(n) {
+    this.offset += n;
+    if (this.offset === this.queue[0].left.length) {
+      this.queue.shift();
+      this.offset = 0;
+    }
   }
 
   process(inputs, outputs) {
     const left = outputs[0][0];
-    const right = outputs[0][1] || left;
+    const right = outputs[0][1] || new Float32Array(left.length);
     const frames = left.length;
     const contextFrame = currentFrame;
     const streamFrame = this.consumed;
     const target = this.held ? 0 : 1;
-    let peak = this.peak;
     let starved = false;
     let i = 0;
-    for (; i < frames; i++) {
+    while (i < frames) {
       if (this.gain === 0 && target === 0) break;  // held: the stream waits
       if (this.queue.length === 0) {
-        starved = true;
+        starved = this.begun;
         break;
       }
-      if (this.gain !== target) {
-        this.gain = target > this.gain ? Math.min(1, this.gain + this.step) :
-                                         Math.max(0, this.gain - this.step);
-      }
-      const block = this.queue[0];
-      const s = 2 * this.offset;
-      const l = block[s] * this.gain, r = block[s + 1] * this.gain;
-      left[i] = l / 32768;
-      right[i] = r / 32768;
-      peak = Math.max(peak, l < 0 ? -l : l, r < 0 ? -r : r);
-      this.offset += 1;
-      if (this.offset === block.length >> 1) {
-        this.queue.shift();
-        this.offset = 0;
-      }
+      const n = this.gain === 1 && target === 1 ? this.copy(left, right, i, frames - i) :
+                                                  this.fade(left, right, i, frames - i, target);
+      if (n === 0) break;
+      i += n;
     }
-    this.peak = peak;
     left.fill(0, i);
     right.fill(0, i);
     this.consumed += i;
+    if (starved) this.underruns += 1;
     this.sinceReport += frames;
-    if (this.worker && (this.sinceReport >= 1024 || starved)) {
+    if (this.worker && (this.sinceReport >= kReportFrames || starved)) {
       this.sinceReport = 0;
       // `held`: the stream does not move on with the context's clock from this block on.
       this.worker.postMessage({generation: this.generation, contextFrame, streamFrame,
-                               consumed: this.consumed, starved, peak: this.peak / 32768,
-                               held: this.held, holdSerial: this.holdSerial});
+                               consumed: this.consumed, starved, underruns: this.underruns,
+                               peak: this.peak, held: this.held, holdSerial: this.holdSerial});
       this.peak = 0;
     }
     return true;

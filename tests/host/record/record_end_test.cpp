@@ -283,10 +283,13 @@ TEST(RecordRoom, CountsEveryFileAtItsLargestMoment) {
       {"x.webm", 3, 2 * 11'900'000},
       {"x.wav", 60, 60 * 176'400},
   };
+  host::OutputSettings settings;
+  settings.sound_rate = 44'100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const host::RecordTarget target = host::ParseRecordTarget(c.path);
-    EXPECT_GE(host::EstimatedBytes(target, {}, platform::FromSeconds(c.seconds)), c.at_least);
+    EXPECT_GE(host::EstimatedBytes(target, settings, platform::FromSeconds(c.seconds)),
+              c.at_least);
   }
   modwriter::TempDir dir;
   const std::string old = dir.Write("old.wav", std::vector<uint8_t>(3'000'000));
