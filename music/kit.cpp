@@ -11,7 +11,8 @@ namespace music {
 namespace {
 // Half a refresh: how far ahead of what is heard the program is told the song stands with the
 // host's output (see OpenDevice).
-const int64_t kHostLeadFrames = platform::SampleAt(platform::Machine::RefreshStart(1) / 2, kMixRate);
+const int64_t kHostLeadFrames =
+    platform::SampleAt(platform::Machine::RefreshStart(1) / 2, kMixRate);
 }  // namespace
 
 using platform::SampleAt;
@@ -29,6 +30,7 @@ void Kit::Init() {
   machine_->Access();
   last_poll_serial_ = 0;
   last_pair_ = {};
+  kept_error_.reset();
   source_.Reset();
   if (!options_.script) OpenDevice();
 }
@@ -110,7 +112,13 @@ void Kit::ReplaceLostDevice() {
 Module* Kit::Load(const char* file_name) {
   Machine().Access();
   auto module = std::make_unique<Module>();
-  if (!options_.script) module->song = LoadSong(ResolveSongPath(options_, file_name));
+  if (!options_.script) {
+    try {
+      module->song = LoadSong(ResolveSongPath(options_, file_name));
+    } catch (const KitError& error) {
+      throw KitError{WithPlacesTried(error.text, SongPlaces(options_, file_name))};
+    }
+  }
   module_ = std::move(module);
   return module_.get();
 }
@@ -136,6 +144,22 @@ SongPair Kit::PairAt(Ticks t) {
   const int64_t now_frame = SampleAt(Machine().Now(), kMixRate);
   const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, kMixRate));
   return source_.PairAtStreamFrame(frame);
+}
+
+SongPair Kit::PairForHost(Ticks t) {
+  try {
+    return PairAt(t);
+  } catch (const KitError& error) {
+    if (!kept_error_) kept_error_ = error;
+    return last_pair_;
+  }
+}
+
+void Kit::ReportKeptError() {
+  if (!kept_error_) return;
+  const KitError error = *kept_error_;
+  kept_error_.reset();
+  throw error;
 }
 
 int64_t Kit::ShownFrame() {
@@ -165,6 +189,7 @@ std::optional<Ticks> Kit::NextTickTime(Ticks now) {
 
 SongPair Kit::Poll() {
   Machine().Access();
+  ReportKeptError();
   SongPair pair = PairAt(Machine().Now());
   // A poll right after a poll that saw the same pair: nothing the program can do changes before
   // the song's next tick is heard, so sleep until then instead of spinning.
@@ -181,6 +206,7 @@ SongPair Kit::Poll() {
 
 void Kit::Stop() {
   Machine().Access();
+  ReportKeptError();
   if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
   source_.Play(nullptr);
   sequencer_.reset();

@@ -19,7 +19,7 @@ void HoldSong(bool held) {
 }
 
 SongPair PairAt(platform::Ticks t) {
-  return TheKit().PairAt(t);
+  return TheKit().PairForHost(t);
 }
 
 }  // namespace music

@@ -27,8 +27,9 @@ struct Options {
   std::optional<double> record_seconds;  // the most a recording holds
   std::string record_size;               // WxH
   bool overwrite = false;
-  bool gentle = false;       // flashes kept within the flash rules
-  std::optional<int> start;  // the song position to begin at
+  bool gentle = false;          // flashes kept within the flash rules
+  std::optional<int> start;     // the song position to begin at
+  bool list_positions = false;  // print the song's positions and end
 };
 
 // Options, or the exit code to end with at once (after --help, --version or a bad option,

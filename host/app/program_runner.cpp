@@ -9,6 +9,7 @@
 #include "host/app/frame_writes.h"
 #include "host/app/presentation_tags.h"
 #include "host/gentle/gentle_display_stage.h"
+#include "music/kit_error.h"
 #include "music/kit_options.h"
 #include "scenes/scenes.h"
 
@@ -88,6 +89,15 @@ void ProgramRunner::RunProgram() {
     music::AbandonKit();  // the sound stops now, not at the process's end
     exit_code_ = 0;
     switched_off_ = true;
+  } catch (const music::KitError& error) {
+    // A kit failure outside the presentation's own calls ends the program as theirs do.
+    try {
+      music::EndWithError(error.text);
+    } catch (const platform::ProgramExit& exit) {
+      exit_code_ = exit.code;
+    } catch (const platform::SwitchedOff&) {
+      exit_code_ = 1;  // stopped while saying so: the failure still counts
+    }
   }
 }
 

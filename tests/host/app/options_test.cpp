@@ -1,5 +1,6 @@
 // Where a recording begins and ends, as the command line gives it: --start with --record is the
-// span's first position, the same as --record-from, and the two together are refused.
+// span's first position, the same as --record-from, and the two together are refused; what only
+// a recording takes is refused without one.
 #include "host/app/options.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,23 @@ TEST(Options, StartAndRecordFromTogetherAreABadOption) {
   ASSERT_TRUE(std::holds_alternative<int>(parsed));
   EXPECT_EQ(std::get<int>(parsed), 2);
   EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;  // one line
+}
+
+TEST(Options, RecordingOnlyOptionsWithoutARecordAreABadOption) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--record-to", "3"},
+                                             {"--record-from", "3"},
+                                             {"--record-seconds", "5"},
+                                             {"--record-size", "640x480"},
+                                             {"--overwrite"}}) {
+    SCOPED_TRACE(args.front());
+    testing::internal::CaptureStderr();
+    const auto parsed = Parse(args);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<int>(parsed));
+    EXPECT_EQ(std::get<int>(parsed), 2);
+    EXPECT_EQ(errors, "vilkuset: " + args.front() + " is for recordings; give --record PATH too\n");
+  }
 }
 
 }  // namespace
