@@ -120,6 +120,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   const auto display_refresh = std::chrono::microseconds(1'000'000 / window->DisplayHz());
   auto next_present = steady_clock::now();
   Frame frame;
+  bool have_frame = false;
   StatusLine status;
   bool running = true;
   while (running) {
@@ -133,7 +134,8 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
           running = false;
         } else if (e.type == done_event) {
           running = false;
-        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
           window->Exposed();
         } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
           window->ToggleFullscreen();
@@ -147,7 +149,13 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
     }
     const auto now = steady_clock::now();
     if (!running || now < next_present) continue;
-    if (exchange.TakeNewest(frame)) window->Show(frame);
+    if (exchange.TakeNewest(frame)) {
+      have_frame = true;
+      window->Show(frame);
+    } else if (have_frame) {
+      // Nothing new (paused, say): a resize or a switch to full screen is drawn at once.
+      window->Redraw(frame);
+    }
     if (status.Update(runner.Status(), now))
       window->SetTitle(status.text().empty() ? "vilkuset" : "vilkuset - " + status.text());
     // After a stall (a busy host, a window being dragged) from now on, not in a burst.
