@@ -17,24 +17,19 @@ const std::vector<PositionEntry>& PositionEntries() {
       const char* happens;
     };
     const Stretch stretches[] = {
-        {kCreditsEndPosition - 1, "CreditsScene",
-         "the credits light up line by line on the song's hits, flashing white"},
-        {kPlasma1EndPosition - 1, "PlasmaScene1", "the first plasma, a drifting lattice of dots"},
+        {kCreditsEndPosition - 1, "CreditsScene", "the credits lit line by line on the hits"},
+        {kPlasma1EndPosition - 1, "PlasmaScene1", "first plasma, a drifting lattice of dots"},
         {kInterludeWordPosition - 1, "InterludeScene", "a text over the frozen plasma"},
         {kInterludeSlidePosition - 1, "InterludeScene", "the outline word"},
-        {kInterludeEndPosition - 1, "InterludeScene",
-         "the word slides down; the screen flashes on every row (flashing)"},
-        {kFlagEndPosition - 1, "FlagScene",
-         "the word melts; a flag waves over a text, two figures walk below"},
-        {kFlagEndPosition, "FadeToWhite", "a fade to white, then the warped plasma"},
+        {kInterludeEndPosition - 1, "InterludeScene", "the word slides; a flash on every row"},
+        {kFlagEndPosition - 1, "FlagScene", "a melt; a flag waves, two figures walk"},
+        {kFlagEndPosition, "FadeToWhite", "a fade to white; the warped plasma"},
         {kPlasma2EndPosition - 1, "PlasmaScene2", "the warped plasma"},
         {kPlasma3EndPosition - 1, "PlasmaScene3", "the shimmering plasma"},
-        {kPatternEndPosition - 1, "PatternScene",
-         "the black-and-white multiplication pattern (flashing)"},
-        {kPatternEndPosition, "PatternScene",
-         "the pattern melts away; the strobe on the odd rows begins (flashing)"},
-        {kLastPosition - 1, "PatternScene", "the strobe on the song's odd rows (flashing)"},
-        {kLastPosition, "PatternScene", "the closing words, to the end at row 61"},
+        {kPatternEndPosition - 1, "PatternScene", "the black-and-white product pattern"},
+        {kPatternEndPosition, "PatternScene", "the pattern melts; the strobe begins"},
+        {kLastPosition - 1, "PatternScene", "the strobe on the song's odd rows"},
+        {kLastPosition, "PatternScene", "the closing words, to the end (row 61)"},
     };
     std::vector<PositionEntry> list;
     int position = 0;
@@ -46,7 +41,7 @@ const std::vector<PositionEntry>& PositionEntries() {
 }
 
 void PrintPositions(std::ostream& out, const std::vector<std::optional<platform::Ticks>>& starts) {
-  out << "position  start  scene           what happens\n";
+  out << "pos  start  scene           what happens\n";
   for (const PositionEntry& e : PositionEntries()) {
     const auto start = static_cast<size_t>(e.position) < starts.size()
                            ? starts[static_cast<size_t>(e.position)]
@@ -57,7 +52,7 @@ void PrintPositions(std::ostream& out, const std::vector<std::optional<platform:
       std::snprintf(time, sizeof time, "%2lld:%02lld", seconds / 60, seconds % 60);
     }
     char line[96];
-    std::snprintf(line, sizeof line, "%8d  %5s  %-14s  ", e.position, time, e.scene);
+    std::snprintf(line, sizeof line, "%3d  %5s  %-14s  ", e.position, time, e.scene);
     out << line << e.happens << '\n';
   }
 }
