@@ -1,5 +1,6 @@
 // The viewer's keys in a window on a virtual X server: Esc and q end at once with 0; Space
-// holds the picture and says so in the title; Right moves on to the next song position.
+// holds the picture and says so in the title, and full screen while paused is drawn at once;
+// Right moves on to the next song position.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,40 @@ TEST_F(WindowKeys, SpaceHoldsThePictureUntilPressedAgain) {
   EXPECT_EQ(WaitForTitle("vilkuset", true), "vilkuset");
   std::this_thread::sleep_for(300ms);
   EXPECT_NE(x_.Capture().rgb, paused) << "the plasma should move again";
+  x_.PressKey("Escape");
+  ExpectEndsWithZero();
+}
+
+// The share of a picture's rectangle [x0, x1) x [y0, y1) that is not black; all of it unless
+// given.
+double Lit(const e2e::VirtualDisplay::Picture& picture, int x0 = 0, int y0 = 0, int x1 = -1,
+           int y1 = -1) {
+  if (x1 < 0) x1 = picture.width;
+  if (y1 < 0) y1 = picture.height;
+  if (picture.rgb.empty() || x1 > picture.width || y1 > picture.height) return 0;
+  size_t lit = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      lit += picture.rgb[static_cast<size_t>(y) * picture.width + x] != 0;
+  return static_cast<double>(lit) / (static_cast<double>(x1 - x0) * (y1 - y0));
+}
+
+// A resize while paused (as full screen is, under a window manager) draws the held picture at
+// the new size at once.
+TEST_F(WindowKeys, AResizeWhilePausedIsDrawnAtOnce) {
+  Open(3);
+  x_.PressKey("space");
+  ASSERT_EQ(WaitForTitle("vilkuset - paused").rfind("vilkuset - paused", 0), 0u);
+  std::this_thread::sleep_for(200ms);
+  const auto window = x_.Capture();
+  x_.Resize(1200, 1000);
+  std::this_thread::sleep_for(500ms);
+  const auto larger = x_.Capture();
+  ASSERT_EQ(larger.width, 1200);
+  // The held plasma, drawn again at the new size: 1200 x 900 between bars of 50 rows. Beyond
+  // the old size (960 x 720) it is as much lit as before, where a stale window is mostly dark.
+  EXPECT_GT(Lit(larger, 1000, 750, 1200, 940), 0.8 * Lit(window)) << Lit(window);
+  EXPECT_EQ(Lit(larger, 0, 0, 1200, 45), 0) << "the bar above the picture";
   x_.PressKey("Escape");
   ExpectEndsWithZero();
 }
