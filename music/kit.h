@@ -45,6 +45,7 @@ class Kit {
   SongPair PairForHost(platform::Ticks t);
   // Holds the song (a paused viewer) or lets it go on; safe from any thread.
   void Hold(bool held) { source_.Hold(held); }
+  void SetLoudness(int percent) { source_.SetLoudness(percent); }
 
  private:
   // Keeps the silent device taking frames at every refresh, also while nothing polls. It lives

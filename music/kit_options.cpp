@@ -18,6 +18,10 @@ void HoldSong(bool held) {
   TheKit().Hold(held);
 }
 
+void SetLoudness(int percent) {
+  TheKit().SetLoudness(percent);
+}
+
 SongPair PairAt(platform::Ticks t) {
   return TheKit().PairForHost(t);
 }

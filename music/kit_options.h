@@ -49,6 +49,10 @@ void AbandonKit() noexcept;
 // it go on where it stopped (a paused viewer). Safe from any thread.
 void HoldSong(bool held);
 
+// How loud the host's output plays, 0 (muted) to 100 (as mixed); the song's timing is the same
+// at any loudness. Safe from any thread; kept from one InitMusic to the next (a seek's replay).
+void SetLoudness(int percent);
+
 // The song pair audible at machine time t (0, 0 before the song starts); for display tags.
 SongPair PairAt(platform::Ticks t);
 
