@@ -35,12 +35,20 @@ music::KitOptions KitOptionsFor(const host::Options& o) {
   return kit;
 }
 
+// How long the presentation runs with this song: to its end, or to where the song starts over.
+std::optional<platform::Ticks> PresentationLength(const music::KitOptions& kit) {
+  const std::optional<host::SongPass> pass = host::WalkFirstPass(kit);
+  if (!pass) return std::nullopt;
+  return pass->presentation_end ? pass->presentation_end : pass->started_over;
+}
+
 // A window when one opens, else the terminal when standard output is one.
-int Play(const host::Options& options) {
+int Play(const host::Options& options, const music::KitOptions& kit) {
   const platform::MachineConfig config = MachineConfigFor(options);
+  const std::optional<platform::Ticks> length = PresentationLength(kit);
   std::string window_error, terminal_error;
   if (options.display != host::DisplayChoice::kTerminal) {
-    const int code = host::PlayInWindow(options, config, window_error);
+    const int code = host::PlayInWindow(options, config, length, window_error);
     if (code >= 0) return code;
     if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
       std::cerr << "vilkuset: cannot open a window (" << window_error
@@ -48,7 +56,7 @@ int Play(const host::Options& options) {
       return 1;
     }
   }
-  const int code = host::PlayInTerminal(options, config, terminal_error);
+  const int code = host::PlayInTerminal(options, config, length, terminal_error);
   if (code >= 0) return code;
   std::cerr << "vilkuset: cannot play in this terminal (" << terminal_error
             << "); use --record FILE to render the presentation to a file instead\n";
@@ -81,7 +89,7 @@ int Main(int argc, char** argv) {
   if (options.list_positions) return ListPositions(kit);
   if (!options.record.empty()) return host::Record(options, MachineConfigFor(options), kit);
   music::ConfigureKit(kit);
-  const int code = Play(options);
+  const int code = Play(options, kit);
   SDL_Quit();  // what SDL keeps across its subsystems (hints, driver lists) goes too
   return code;
 }

@@ -111,13 +111,17 @@ void ProgramRunner::ReplaceMachine(int target) {
   machine_ = std::move(machine);
   target_ = target;
   seeking_ = true;
-  gate_.Close(target);
+  if (step_to_ >= 0)
+    gate_.CloseUntilRefresh(step_to_);
+  else
+    gate_.Close(target);
 }
 
 void ProgramRunner::ReplayArrived() {
   std::lock_guard lock(commands_);
   if (restart_) return;  // another seek is on its way; this machine is about to go
   seeking_ = false;
+  step_to_ = -1;
   ++arrivals_;
   if (machine_->Replaying()) machine_->GoRealTime();
   if (paused_) ApplyPause();
@@ -149,8 +153,33 @@ void ProgramRunner::SeekBy(int delta) {
   SeekLocked((seeking_ ? target_ : shown_.position.load()) + delta);
 }
 
+void ProgramRunner::SeekBack() {
+  std::lock_guard lock(commands_);
+  if (seeking_ && step_to_ < 0) return SeekLocked(target_ - 1);
+  const double into = platform::ToSeconds(shown_.time.load() - shown_.position_since.load());
+  SeekLocked(PreviousTarget(shown_.position.load(), into));
+}
+
+void ProgramRunner::StepBy(int delta) {
+  std::lock_guard lock(commands_);
+  if (stop_requested_ || done_ || !paused_ || (seeking_ && step_to_ < 0)) return;
+  const int64_t from = step_to_ >= 0 ? step_to_ : shown_.number.load();
+  if (from < 0) return;
+  step_to_ = std::max<int64_t>(0, from + delta);
+  target_ = shown_.position.load();
+  seeking_ = true;
+  restart_ = true;
+  machine_->PowerOff();  // the program's thread replays on a new machine
+}
+
+ViewerLoudness ProgramRunner::Loudness() const {
+  std::lock_guard lock(commands_);
+  return loudness_;
+}
+
 void ProgramRunner::SeekLocked(int position) {
   if (stop_requested_ || done_) return;
+  step_to_ = -1;
   target_ = std::clamp<int>(position, 0, kLastPosition);
   seeking_ = true;
   restart_ = true;
@@ -159,7 +188,19 @@ void ProgramRunner::SeekLocked(int position) {
 
 ViewerStatus ProgramRunner::Status() const {
   std::lock_guard lock(commands_);
-  return {paused_, seeking_, target_, shown_.position.load(), shown_.row.load(), arrivals_};
+  ViewerStatus status;
+  status.paused = paused_;
+  // A step's replay is too short to be told: the line stays as it was until it lands.
+  status.seeking = seeking_ && step_to_ < 0;
+  status.target = target_;
+  status.position = shown_.position.load();
+  status.row = shown_.row.load();
+  status.arrivals = arrivals_;
+  status.scene = shown_.scene.load();
+  status.refresh = shown_.number.load();
+  status.elapsed = shown_.time.load();
+  status.into_position = status.elapsed - shown_.position_since.load();
+  return status;
 }
 
 void ProgramRunner::Command(ViewerCommand command) {
@@ -167,13 +208,30 @@ void ProgramRunner::Command(ViewerCommand command) {
     case ViewerCommand::kTogglePause:
       return TogglePause();
     case ViewerCommand::kPrevious:
-      return SeekBy(-1);
+      return SeekBack();
     case ViewerCommand::kNext:
       return SeekBy(+1);
     case ViewerCommand::kFromStart:
       return Seek(0);
     case ViewerCommand::kQuit:
       return RequestStop();
+    case ViewerCommand::kStepForward:
+      return StepBy(+1);
+    case ViewerCommand::kStepBack:
+      return StepBy(-1);
+    case ViewerCommand::kMute:
+    case ViewerCommand::kVolumeDown:
+    case ViewerCommand::kVolumeUp: {
+      std::lock_guard lock(commands_);
+      if (command == ViewerCommand::kMute) loudness_.ToggleMute();
+      if (command == ViewerCommand::kVolumeDown) loudness_.Down();
+      if (command == ViewerCommand::kVolumeUp) loudness_.Up();
+      music::SetLoudness(loudness_.Percent());
+      return;
+    }
+    case ViewerCommand::kScreenshot:
+    case ViewerCommand::kFullScreen:
+      return;  // the output's own
   }
 }
 
@@ -197,6 +255,17 @@ int ProgramRunner::ExitCode() const {
   if (!switched_off_) return exit_code_;
   const int signal = signal_.load();
   return signal != 0 ? 128 + signal : 0;
+}
+
+std::string CommandNote(ViewerCommand command, const ProgramRunner& runner) {
+  switch (command) {
+    case ViewerCommand::kMute:
+    case ViewerCommand::kVolumeDown:
+    case ViewerCommand::kVolumeUp:
+      return runner.Loudness().Text();
+    default:
+      return "";
+  }
 }
 
 void ProgramRunner::WatchSignals() {

@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "host/app/signal_fd.h"
 #include "host/display/display_chain.h"
+#include "host/viewer/loudness.h"
 #include "host/viewer/replay_gate.h"
 #include "host/viewer/shown_pair.h"
 #include "host/viewer/viewer_status.h"
@@ -70,6 +72,13 @@ class ProgramRunner {
   void Seek(int position);
   // To the start of the position `delta` on from the one shown now (or being sought).
   void SeekBy(int delta);
+  // To the start of the position shown when more than a second into it, else the previous one.
+  void SeekBack();
+  // While paused: `delta` refreshes on (or back) from the one shown, exactly as a run from the
+  // start shows it there, and still paused.
+  void StepBy(int delta);
+  // The loudness the mute and volume keys have set.
+  ViewerLoudness Loudness() const;
   ViewerStatus Status() const;
 
   // After the end: the exit code of the process. The program's own; 0 when stopped from
@@ -112,12 +121,18 @@ class ProgramRunner {
   int target_ = 0;
   bool paused_ = false;
   bool seeking_ = false;
+  int64_t step_to_ = -1;  // the refresh a step's replay goes to; -1 for a seek's
   uint32_t arrivals_ = 0;
+  ViewerLoudness loudness_;
 
   std::thread program_;
   std::atomic<bool> done_{false};
   int exit_code_ = 0;
   bool switched_off_ = false;
 };
+
+// What the status line says a command did, after where the viewer stands: the loudness after a
+// mute or volume key, nothing for the others.
+std::string CommandNote(ViewerCommand command, const ProgramRunner& runner);
 
 }  // namespace host

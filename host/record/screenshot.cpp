@@ -1,6 +1,7 @@
 #include "host/record/screenshot.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "host/record/outputs/output_file.h"
 #include "host/record/outputs/png_frame_writer.h"
@@ -32,6 +33,15 @@ std::filesystem::path WriteScreenshot(const Frame& frame, const std::filesystem:
   file.Close();
   staged.Commit();
   return path;
+}
+
+std::string TakeScreenshot(const Frame& frame) {
+  try {
+    return "wrote " + WriteScreenshot(frame, ".").filename().string();
+  } catch (const RecordError& e) {
+    std::cerr << "vilkuset: no screenshot: " << e.what() << "\n";
+    return "no screenshot: " + std::string(e.what());
+  }
 }
 
 }  // namespace host

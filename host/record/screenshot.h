@@ -16,4 +16,8 @@ std::string ScreenshotName(const Frame& frame);
 // that name is taken; gives the path written. Throws RecordError.
 std::filesystem::path WriteScreenshot(const Frame& frame, const std::filesystem::path& folder);
 
+// A screenshot key: writes `frame` into the working folder; what the status line says of it
+// ("wrote vilkuset-...png", or why not, which also goes to standard error).
+std::string TakeScreenshot(const Frame& frame);
+
 }  // namespace host

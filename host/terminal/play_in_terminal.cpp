@@ -11,8 +11,8 @@
 
 #include "host/app/program_runner.h"
 #include "host/app/signal_fd.h"
-#include "host/viewer/status_line.h"
 #include "host/display/frame_exchange.h"
+#include "host/record/screenshot.h"
 #include "host/terminal/graphics_setup.h"
 #include "host/terminal/held_stderr.h"
 #include "host/terminal/terminal_keys.h"
@@ -21,6 +21,7 @@
 #include "host/terminal/terminal_session.h"
 #include "host/terminal/terminal_size.h"
 #include "host/terminal/terminal_stats.h"
+#include "host/viewer/status_line.h"
 
 namespace host {
 namespace {
@@ -60,7 +61,7 @@ class PictureOff {
 }  // namespace
 
 int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
-                   std::string& error) {
+                   std::optional<platform::Ticks> length, std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
   if (!size) {
@@ -104,7 +105,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
     TerminalSize terminal = *size;
     TerminalKeys keys;
     bool keys_open = isatty(STDIN_FILENO) != 0;
-    StatusLine status;
+    StatusLine status(length);
     runner.Start([&wake] { wake.Notify(); });
 
     Frame frame;
@@ -132,8 +133,16 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
       if (fds[2].revents & POLLIN) {
         char typed[64];
         const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
-        for (const ViewerCommand command : keys.Decode({typed, n > 0 ? size_t(n) : 0}))
-          runner.Command(command);
+        for (const ViewerCommand command : keys.Decode({typed, n > 0 ? size_t(n) : 0})) {
+          if (command == ViewerCommand::kScreenshot) {
+            // The refresh shown, or a newer one already handed over (drawn next).
+            if (exchange.TakeNewest(frame)) have_frame = pending = true;
+            if (have_frame) status.KeyPressed(TakeScreenshot(frame), Clock::now());
+          } else if (command != ViewerCommand::kFullScreen) {
+            runner.Command(command);
+            status.KeyPressed(CommandNote(command, runner), Clock::now());
+          }
+        }
       } else if (fds[2].revents != 0) {
         keys_open = false;  // hung up: no more keys
       }
@@ -144,9 +153,9 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
         pending = pending || have_frame;
       }
       if (resize) {
-        picture->Resize(status.text().empty() ? terminal
-                                              : TerminalSize{terminal.cols, terminal.rows - 1},
-                        cell);
+        picture->Resize(
+            status.text().empty() ? terminal : TerminalSize{terminal.cols, terminal.rows - 1},
+            cell);
         pending = pending || have_frame;  // redraw the last picture at the new size
       }
       if (fds[1].revents & POLLIN) {

@@ -1,5 +1,6 @@
 #pragma once
 // Plays the presentation in real time in the terminal, in 24-bit colour half-block text.
+#include <optional>
 #include <string>
 
 #include "host/app/options.h"
@@ -7,8 +8,9 @@
 
 namespace host {
 
-// The program's exit code; -1 with `error` set when the terminal cannot be used.
+// The program's exit code; -1 with `error` set when the terminal cannot be used. `length`: how
+// long the presentation runs, for the bottom line's time, if known.
 int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
-                   std::string& error);
+                   std::optional<platform::Ticks> length, std::string& error);
 
 }  // namespace host

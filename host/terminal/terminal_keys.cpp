@@ -16,6 +16,31 @@ std::optional<ViewerCommand> CommandOfSequence(std::string_view sequence) {
   return std::nullopt;
 }
 
+// The command of a key that sends one byte, if it is one of the viewer's.
+std::optional<ViewerCommand> CommandOfByte(char c) {
+  switch (c) {
+    case ' ':
+      return ViewerCommand::kTogglePause;
+    case 'q':
+    case 'Q':
+      return ViewerCommand::kQuit;
+    case '.':
+      return ViewerCommand::kStepForward;
+    case ',':
+      return ViewerCommand::kStepBack;
+    case 's':
+      return ViewerCommand::kScreenshot;
+    case 'm':
+      return ViewerCommand::kMute;
+    case '9':
+      return ViewerCommand::kVolumeDown;
+    case '0':
+      return ViewerCommand::kVolumeUp;
+    default:
+      return std::nullopt;
+  }
+}
+
 // The length of the sequence after ESC at the start of `rest`, or 0 if it is not whole yet.
 size_t SequenceLength(std::string_view rest) {
   if (rest.empty()) return 0;
@@ -49,8 +74,7 @@ std::vector<ViewerCommand> TerminalKeys::Decode(std::string_view bytes) {
       i += 1 + length;
       continue;
     }
-    if (c == ' ') commands.push_back(ViewerCommand::kTogglePause);
-    if (c == 'q' || c == 'Q') commands.push_back(ViewerCommand::kQuit);
+    if (const auto command = CommandOfByte(c)) commands.push_back(*command);
     ++i;
   }
   pending_.erase(0, i);

@@ -21,6 +21,20 @@ struct ViewerStatus {
   bool operator==(const ViewerStatus&) const = default;
 };
 
-enum class ViewerCommand { kTogglePause, kPrevious, kNext, kFromStart, kQuit };
+enum class ViewerCommand {
+  kTogglePause,
+  kPrevious,  // to the start of the position shown, when more than a second into it, else the one
+              // before
+  kNext,
+  kFromStart,
+  kQuit,
+  kStepForward,  // one refresh on, while paused
+  kStepBack,     // one refresh back, while paused
+  kMute,
+  kVolumeDown,
+  kVolumeUp,
+  kScreenshot,  // the output writes the refresh it shows
+  kFullScreen,  // the window's; no other output has one
+};
 
 }  // namespace host

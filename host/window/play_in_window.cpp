@@ -13,6 +13,7 @@
 #include "host/display/flash_probe.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
+#include "host/record/screenshot.h"
 #include "host/viewer/status_line.h"
 #include "host/window/window.h"
 
@@ -69,6 +70,23 @@ std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
     case SDLK_ESCAPE:
     case SDLK_q:
       return ViewerCommand::kQuit;
+    case SDLK_PERIOD:
+      return ViewerCommand::kStepForward;
+    case SDLK_COMMA:
+      return ViewerCommand::kStepBack;
+    case SDLK_s:
+      if (key.repeat) return std::nullopt;
+      return ViewerCommand::kScreenshot;
+    case SDLK_m:
+      if (key.repeat) return std::nullopt;
+      return ViewerCommand::kMute;
+    case SDLK_9:
+      return ViewerCommand::kVolumeDown;
+    case SDLK_0:
+      return ViewerCommand::kVolumeUp;
+    case SDLK_f:
+      if (key.repeat) return std::nullopt;
+      return ViewerCommand::kFullScreen;
     default:
       return std::nullopt;
   }
@@ -77,7 +95,7 @@ std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
 }  // namespace
 
 int PlayInWindow(const Options& options, const platform::MachineConfig& config,
-                 std::string& error) {
+                 std::optional<platform::Ticks> length, std::string& error) {
   // Before SDL or the program starts a thread; the runner takes Ctrl+C and SIGTERM (SDL's own
   // handlers would make them a window close, exit code 0).
   FlashProbe flashes;  // before the runner, whose machine's thread reports to it
@@ -121,7 +139,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   auto next_present = steady_clock::now();
   Frame frame;
   bool have_frame = false;
-  StatusLine status;
+  StatusLine status(length);
   bool running = true;
   while (running) {
     const auto wait =
@@ -139,9 +157,26 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
           window->Exposed();
         } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
           window->ToggleFullscreen();
+        } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+                   e.button.clicks == 2) {
+          window->ToggleFullscreen();
         } else if (e.type == SDL_KEYDOWN) {
           const std::optional<ViewerCommand> command = CommandFor(e.key);
-          if (command) runner.Command(*command);
+          if (!command) continue;
+          const auto now = steady_clock::now();
+          if (*command == ViewerCommand::kFullScreen) {
+            window->ToggleFullscreen();
+          } else if (*command == ViewerCommand::kScreenshot) {
+            // The refresh on screen, or a newer one already handed over.
+            if (exchange.TakeNewest(frame)) {
+              have_frame = true;
+              window->Show(frame);
+            }
+            if (have_frame) status.KeyPressed(TakeScreenshot(frame), now);
+          } else {
+            runner.Command(*command);
+            status.KeyPressed(CommandNote(*command, runner), now);
+          }
           // Ending as closing the window does: at once, exit code 0.
           if (command == ViewerCommand::kQuit) running = false;
         }

@@ -1,8 +1,14 @@
 // The viewer's keys in a window on a virtual X server: Esc and q end at once with 0; Space
 // holds the picture and says so in the title, and full screen while paused is drawn at once;
-// Right moves on to the next song position.
+// Right moves on to the next song position; while paused a step lands exactly on the next
+// refresh, and a screenshot is the recording's picture of its refresh.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -13,6 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 // The program in a window, beginning at song position `start` (the first plasma moves on every
 // refresh from position 3 on).
@@ -39,6 +46,16 @@ class WindowKeys : public ::testing::Test {
          std::chrono::steady_clock::now() < give_up; std::this_thread::sleep_for(20ms)) {
       title = x_.Title();
       if (whole ? title == prefix : title.rfind(prefix, 0) == 0) break;
+    }
+    return title;
+  }
+  // Waits for a title that ends with `suffix`; the last title seen.
+  std::string WaitForTitleEnding(const std::string& suffix) {
+    std::string title;
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < give_up; std::this_thread::sleep_for(20ms)) {
+      title = x_.Title();
+      if (title.ends_with(suffix)) break;
     }
     return title;
   }
@@ -114,6 +131,73 @@ TEST_F(WindowKeys, AResizeWhilePausedIsDrawnAtOnce) {
   EXPECT_EQ(Lit(larger, 0, 0, 1200, 45), 0) << "the bar above the picture";
   x_.PressKey("Escape");
   ExpectEndsWithZero();
+}
+
+// The screenshots in the program's working folder: refresh number -> file.
+std::map<int64_t, fs::path> Screenshots(const fs::path& folder) {
+  static const std::regex name(R"(vilkuset-position03-row\d\d-refresh(\d{6})\.png)");
+  std::map<int64_t, fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::smatch match;
+    const std::string file = entry.path().filename().string();
+    if (std::regex_match(file, match, name)) shots[std::stoll(match[1])] = entry.path();
+  }
+  return shots;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// While paused, `.` and `,` step one refresh on and back, exactly; `s` writes the refresh on
+// screen as the same PNG a folder recording writes for it; the title says the time.
+TEST_F(WindowKeys, StepsAndScreenshotsAreTheRecordingsRefreshes) {
+  Open(3);
+  x_.PressKey("space");
+  const std::string title = WaitForTitle("vilkuset - paused");
+  EXPECT_TRUE(std::regex_match(
+      title, std::regex(R"(vilkuset - paused - position 3 row \d+ - PlasmaScene1 - 0:2\d / 3:27)")))
+      << title;
+  // A key, then what it wrote, once it is there.
+  auto shoot = [&](size_t count) {
+    x_.PressKey("s");
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         Screenshots(dir_.Path()).size() < count && std::chrono::steady_clock::now() < give_up;)
+      std::this_thread::sleep_for(20ms);
+    return Screenshots(dir_.Path());
+  };
+  const auto first = shoot(1);
+  ASSERT_EQ(first.size(), 1u);
+  const int64_t n = first.begin()->first;
+  x_.PressKey("period");
+  std::this_thread::sleep_for(1s);  // the step's replay, to position 3: a fraction of that
+  ASSERT_TRUE(shoot(2).contains(n + 1)) << "one refresh on from " << n;
+  x_.PressKey("comma");
+  x_.PressKey("comma");
+  std::this_thread::sleep_for(1s);
+  const auto shots = shoot(3);
+  ASSERT_TRUE(shots.contains(n - 1)) << "two back from " << n + 1;
+  EXPECT_EQ(WaitForTitle("vilkuset - paused").rfind("vilkuset - paused - position 3 row ", 0), 0u)
+      << "still paused";
+  x_.PressKey("9");
+  EXPECT_TRUE(WaitForTitleEnding(" - volume 90%").ends_with(" - volume 90%")) << x_.Title();
+  x_.PressKey("Escape");
+  ExpectEndsWithZero();
+
+  // The same refreshes of a recording, in virtual time.
+  const fs::path recording = dir_.Path() / "recording";
+  fs::create_directories(recording);
+  e2e::ChildProcess record(
+      {VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--record", "frames/", "--record-to", "3"}, {},
+      recording, dir_.Path() / "record-errors.txt");
+  const auto ending = record.Wait(60s);
+  ASSERT_TRUE(ending && ending->code == 0) << "the recording did not end well";
+  for (const int64_t shot : {n - 1, n, n + 1}) {
+    char file[16];
+    std::snprintf(file, sizeof file, "%06lld.png", static_cast<long long>(shot));
+    EXPECT_EQ(Bytes(shots.at(shot)), Bytes(recording / "frames" / file)) << "refresh " << shot;
+  }
 }
 
 TEST_F(WindowKeys, RightMovesOnAPosition) {
