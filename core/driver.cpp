@@ -13,20 +13,35 @@ namespace {
 // Where the program asks the heap for the back buffer, as a run-time error reports it.
 constexpr platform::CodePlace kBackBufferRequest{0x0000, 0x0046};
 
+// The sequence, one row a step: its name (the timeline's), the procedure, the song position it
+// returns at (0: it returns by its own count of retraces), and the bytes one of its frames
+// writes to video memory (0: no frame loop), which is what an unpaced frame costs.
+//
+// Counting the bytes that changed from one frame to the next would not do: the flag builds its
+// frame in the back buffer and copies the whole screen, most of it the same text as before.
+// The plasmas put dots on every other column of every other row (159 x 100, the warped one
+// 159 x 98).
 struct Step {
   const char* name;
   void (*run)();
+  uint16_t until;
+  size_t frame_writes;
 };
 
 constexpr Step kSequence[] = {
-    {"CreditsScene", CreditsScene}, {"FlashBackground", FlashBackground},
-    {"PlasmaScene1", PlasmaScene1}, {"InterludeScene", InterludeScene},
-    {"FlagScene", FlagScene},       {"FadeToWhite", FadeToWhite},
-    {"PlasmaScene2", PlasmaScene2}, {"PlasmaScene3", PlasmaScene3},
-    {"PatternScene", PatternScene},
+    {"CreditsScene", CreditsScene, kCreditsEndPosition, 0},
+    {"FlashBackground", FlashBackground, kCreditsEndPosition, 0},
+    {"PlasmaScene1", PlasmaScene1, kPlasma1EndPosition, 159 * 100},
+    {"InterludeScene", InterludeScene, kInterludeEndPosition, 0},
+    {"FlagScene", FlagScene, kFlagEndPosition, kScreenBytes},
+    {"FadeToWhite", FadeToWhite, 0, 0},
+    {"PlasmaScene2", PlasmaScene2, kPlasma2EndPosition, 159 * 98},
+    {"PlasmaScene3", PlasmaScene3, kPlasma3EndPosition, 159 * 100},
+    {"PatternScene", PatternScene, kLastPosition, kScreenBytes},
 };
 
 const char* g_running_step = "";
+const Step* g_running = nullptr;  // the step of the sequence running, if one is
 
 }  // namespace
 
@@ -56,8 +71,10 @@ int DemoProgram() {
   Setup();
   for (const Step& step : kSequence) {
     g_running_step = step.name;
+    g_running = &step;
     step.run();
   }
+  g_running = nullptr;
   g_running_step = "Shutdown";
   Shutdown();
   g_running_step = "";
@@ -66,4 +83,21 @@ int DemoProgram() {
 
 const char* RunningStepName() {
   return g_running_step;
+}
+
+size_t FrameWritesOf(const char* name) {
+  for (const Step& step : kSequence) {
+    if (std::strcmp(step.name, name) == 0) return step.frame_writes;
+  }
+  return 0;
+}
+
+size_t RunningFrameWrites() {
+  return g_running != nullptr ? g_running->frame_writes : 0;
+}
+
+int PositionInPresentation(int position) {
+  if (position < 0) return 0;
+  if (position > kLastPosition) return kLastPosition;
+  return position;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The program: start-up, Setup, the scene sequence and Shutdown.
+#include <cstddef>
 
 void Setup();
 void Shutdown();
@@ -10,3 +11,11 @@ int DemoProgram();
 // The procedure name of the step that is running ("Setup", "CreditsScene", ... "Shutdown"),
 // or "" outside the program.
 const char* RunningStepName();
+
+// The bytes one frame of the named step writes to video memory; 0 for steps without frames.
+size_t FrameWritesOf(const char* name);
+// The same for the step running now: what an unpaced frame costs, at the video bus rate.
+size_t RunningFrameWrites();
+
+// A song position the viewer may go to: `position` held within 0..kLastPosition.
+int PositionInPresentation(int position);

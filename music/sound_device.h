@@ -1,5 +1,6 @@
 #pragma once
-// The host's sound output as the kit sees it. The host implements it (SDL2); the kit falls back
+// The host's sound output as the kit sees it. The host implements it (PulseAudio or SDL2, the
+// page's AudioWorklet); the kit falls back
 // to its silent device when none can be opened.
 #include <cstddef>
 #include <cstdint>

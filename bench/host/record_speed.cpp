@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     const bool unpaced = kind == "unpaced";
     host::RecordJob job;
     job.path = (out / (kind == "folder" || unpaced ? kind + "/" : "presentation." + kind)).string();
-    platform::MachineConfig config;
-    if (unpaced) config.frames_per_second = 0.0;
+    host::SessionSettings config;
+    if (unpaced) config.machine.frames_per_second = 0.0;
     Timer timer;
     const auto start = std::chrono::steady_clock::now();
     code |= host::RunRecording(job, config, kit, std::cerr, [&](host::ProgramRunner& runner) {

@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "host/app/program_runner.h"
+#include "host/runner/program_runner.h"
 #include "music/kit_options.h"
 
 namespace {
@@ -49,8 +49,15 @@ void Seek(benchmark::State& state) {
     runner.Stop();
   }
 }
-BENCHMARK(Seek)->Arg(2)->Arg(9)->Arg(12)->Arg(17)->Arg(26)->UseManualTime()->Unit(
-    benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Seek)
+    ->Arg(2)
+    ->Arg(9)
+    ->Arg(12)
+    ->Arg(17)
+    ->Arg(26)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

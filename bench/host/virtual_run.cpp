@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "host/app/program_runner.h"
+#include "host/runner/program_runner.h"
 #include "music/kit_options.h"
 
 int main(int argc, char** argv) {

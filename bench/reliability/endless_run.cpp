@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/app/program_runner.h"
+#include "host/runner/program_runner.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
 #include "tests/support/mod_writer.h"

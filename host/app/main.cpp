@@ -1,4 +1,6 @@
-// vilkuset: plays the presentation in a window or a terminal, or records it offline.
+// vilkuset: plays the presentation in a window or a terminal, or records it offline. The only
+// code that reads the command line's options: each output gets its own small settings, and the
+// settings every output shares go to the session, which applies them.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -8,7 +10,8 @@
 #include "host/app/position_list.h"
 #include "host/app/song_search_path.h"
 #include "host/record/presentation_length.h"
-#include "host/record/record.h"
+#include "host/record/record_session.h"
+#include "host/record/screenshot.h"
 #include "host/sound/open_sound_device.h"
 #include "host/terminal/play_in_terminal.h"
 #include "host/window/play_in_window.h"
@@ -17,14 +20,6 @@
 #include "scenes/scenes.h"
 
 namespace {
-
-platform::MachineConfig MachineConfigFor(const host::Options& o) {
-  platform::MachineConfig config;
-  config.frames_per_second = o.frames_per_second;
-  if (o.heap_bytes != 0) config.heap_bytes = o.heap_bytes;
-  config.console_prefix = "vilkuset: ";
-  return config;
-}
 
 music::KitOptions KitOptionsFor(const host::Options& o) {
   music::KitOptions kit;
@@ -35,6 +30,28 @@ music::KitOptions KitOptionsFor(const host::Options& o) {
   return kit;
 }
 
+host::SessionSettings SessionSettingsFor(const host::Options& o) {
+  host::SessionSettings session;
+  session.machine.frames_per_second = o.frames_per_second;
+  if (o.heap_bytes != 0) session.machine.heap_bytes = o.heap_bytes;
+  session.machine.console_prefix = "vilkuset: ";
+  session.gentle = o.gentle;
+  session.start = o.start;
+  session.kit = KitOptionsFor(o);
+  return session;
+}
+
+host::RecordJob RecordJobFor(const host::Options& o) {
+  host::RecordJob job;
+  job.path = o.record;
+  job.range = {o.record_from, o.record_to};
+  job.seconds = o.record_seconds;
+  job.size = o.record_size;
+  job.overwrite = o.overwrite;
+  job.show_progress = isatty(STDERR_FILENO) != 0;
+  return job;
+}
+
 // How long the presentation runs with this song: to its end, or to where the song starts over.
 std::optional<platform::Ticks> PresentationLength(const music::KitOptions& kit) {
   const std::optional<host::SongPass> pass = host::WalkFirstPass(kit);
@@ -42,13 +59,20 @@ std::optional<platform::Ticks> PresentationLength(const music::KitOptions& kit) 
   return pass->presentation_end ? pass->presentation_end : pass->started_over;
 }
 
+// What the window and the terminal share of the viewer's: the time in the status line, and
+// the screenshot key's file in the working folder.
+host::ViewerSettings ViewerSettingsFor(const music::KitOptions& kit) {
+  return {PresentationLength(kit), host::TakeScreenshot};
+}
+
 // A window when one opens, else the terminal when standard output is one.
-int Play(const host::Options& options, const music::KitOptions& kit) {
-  const platform::MachineConfig config = MachineConfigFor(options);
-  const std::optional<platform::Ticks> length = PresentationLength(kit);
+int Play(const host::Options& options) {
+  const host::SessionSettings session = SessionSettingsFor(options);
+  const host::ViewerSettings viewer = ViewerSettingsFor(*session.kit);
   std::string window_error, terminal_error;
   if (options.display != host::DisplayChoice::kTerminal) {
-    const int code = host::PlayInWindow(options, config, length, window_error);
+    const int code =
+        host::PlayInWindow({options.fullscreen, options.scale}, viewer, session, window_error);
     if (code >= 0) return code;
     if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
       std::cerr << "vilkuset: cannot open a window (" << window_error
@@ -56,7 +80,8 @@ int Play(const host::Options& options, const music::KitOptions& kit) {
       return 1;
     }
   }
-  const int code = host::PlayInTerminal(options, config, length, terminal_error);
+  const int code =
+      host::PlayInTerminal({options.terminal_graphics}, viewer, session, terminal_error);
   if (code >= 0) return code;
   std::cerr << "vilkuset: cannot play in this terminal (" << terminal_error
             << "); use --record FILE to render the presentation to a file instead\n";
@@ -85,11 +110,12 @@ int Main(int argc, char** argv) {
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const host::Options& options = std::get<host::Options>(parsed);
 
-  const music::KitOptions kit = KitOptionsFor(options);
-  if (options.list_positions) return ListPositions(kit);
-  if (!options.record.empty()) return host::Record(options, MachineConfigFor(options), kit);
-  music::ConfigureKit(kit);
-  const int code = Play(options, kit);
+  if (options.list_positions) return ListPositions(KitOptionsFor(options));
+  if (!options.record.empty()) {
+    return host::RunRecording(RecordJobFor(options), SessionSettingsFor(options),
+                              KitOptionsFor(options), std::cerr);
+  }
+  const int code = Play(options);
   SDL_Quit();  // what SDL keeps across its subsystems (hints, driver lists) goes too
   return code;
 }

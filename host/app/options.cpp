@@ -55,10 +55,16 @@ class HelpFormat : public CLI::Formatter {
 constexpr const char* kKeysHelp =
     "Keys:\n"
     "  Space                       Pause or go on\n"
-    "  Left, Right                 To the start of the previous or next song position\n"
+    "  Left                        To the start of this song position when more than a second\n"
+    "                              into it, else of the previous one\n"
+    "  Right                       To the start of the next song position\n"
     "  Home                        From the beginning\n"
+    "  . and ,                     While paused: one refresh on, one refresh back\n"
+    "  s                           Write the picture shown as a PNG in the working folder\n"
+    "  m                           Mute or unmute\n"
+    "  9, 0                        Volume down, up\n"
     "  Esc, q                      End\n"
-    "  F11, Alt+Enter              Full screen on or off\n";
+    "  f, F11, Alt+Enter           Full screen on or off (the window; a double click too)\n";
 
 // What only a recording takes: given without --record, they would do nothing.
 constexpr const char* kRecordingOnly[] = {"--record-from", "--record-to", "--record-seconds",
@@ -74,7 +80,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.formatter(std::make_shared<HelpFormat>());
   app.footer(kKeysHelp);
   app.set_version_flag("--version", std::string(VILKUSET_VERSION));
-  app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
+  app.add_flag("--fullscreen", o.fullscreen,
+               "Start in full screen (f, F11, Alt+Enter or a double click toggles)");
   app.add_option("--scale", o.scale,
                  "Window size: 320 x 240 times N, 1 to 12 (default 3: 960 x 720)")
       ->option_text("N")

@@ -1,16 +1,16 @@
 #pragma once
 // The command line. Started with no options the program plays the presentation in a window.
+// Only main reads Options: each output takes its own settings, made from them there.
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "host/terminal/terminal_picture.h"
 #include "music/kit_options.h"
 
 namespace host {
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal };
-// How the terminal draws: auto asks it; real pixels over kitty's protocol or sixel; half blocks.
-enum class TerminalGraphicsChoice { kAuto, kKitty, kSixel, kBlocks };
 
 struct Options {
   bool fullscreen = false;

@@ -7,10 +7,9 @@
 
 namespace host {
 void PaletteToArgb(const platform::Palette& dac, uint32_t (&colours)[256]) {
-  for (int i = 0; i < 256; ++i) {
-    const platform::Rgb6& c = dac[i];
-    colours[i] = 0xFF000000u | uint32_t{WidenSixBits(c.r)} << 16 |
-                 uint32_t{WidenSixBits(c.g)} << 8 | WidenSixBits(c.b);
+  const WidePalette wide = WidenPalette(dac);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    colours[i] = 0xFF000000u | uint32_t{wide[i][0]} << 16 | uint32_t{wide[i][1]} << 8 | wide[i][2];
   }
 }
 

@@ -108,11 +108,16 @@ std::string WrittenLine(const std::string& path, int64_t refreshes) {
 
 }  // namespace
 
-int RunRecording(const RecordJob& job, platform::MachineConfig config, music::KitOptions kit,
+int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOptions kit,
                  std::ostream& errors, const BeforeRun& before_run) {
-  config.virtual_time = true;
-  ProgramRunner runner(config);
-  if (job.gentle) runner.ShowGently();
+  // A recording runs from the start, unseen until its range: a start position begins the range
+  // (a run that replays there shows the same). It takes the kit's sound for itself below.
+  RecordJob job = asked;
+  if (session.start && !job.range.from) job.range.from = session.start;
+  session.start.reset();
+  session.kit.reset();
+  session.machine.virtual_time = true;
+  ProgramRunner runner(session);
   try {
     const Destination destination = CheckDestination(job);
     std::optional<platform::Ticks> limit;

@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "host/app/program_runner.h"
 #include "host/record/record_room.h"
 #include "host/record/recorder.h"
+#include "host/runner/program_runner.h"
+#include "host/session/session.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
 
@@ -20,7 +21,6 @@ struct RecordJob {
   PositionRange range;
   std::string size;  // video WxH; empty for the default
   bool overwrite = false;
-  bool gentle = false;            // record what the gentle stage shows
   std::string ffmpeg = "ffmpeg";  // found on PATH unless it holds a slash
   bool show_progress = false;
   std::optional<double> seconds;       // the most to record
@@ -32,13 +32,14 @@ struct RecordJob {
 using BeforeRun = std::function<void(ProgramRunner&)>;
 
 // The program's exit code, or 1 after a recording error, reported as one line on `errors`.
-// `kit` is the sound kit's setup; the recording takes its sound and leaves it as it was. A
-// program that fails leaves no recording; one stopped from outside (a signal) leaves what was
-// written so far, finished, and says so in one line. A recording that ends by itself before the
-// presentation does (the song starts over, the time limit) is whole, and one line says why; if
-// the song starts over before anything was recorded, that is an error. The runner is made here,
-// before anything else starts a thread (ffmpeg), so that it alone takes Ctrl+C and SIGTERM.
-int RunRecording(const RecordJob& job, platform::MachineConfig config, music::KitOptions kit,
+// `session` holds what every output honours (gentle, the pacing); `kit` is the sound kit's setup;
+// the recording takes its sound and leaves it as it was. A program that fails leaves no recording;
+// one stopped from outside (a signal) leaves what was written so far, finished, and says so in one
+// line. A recording that ends by itself before the presentation does (the song starts over, the
+// time limit) is whole, and one line says why; if the song starts over before anything was
+// recorded, that is an error. The runner is made here, before anything else starts a thread
+// (ffmpeg), so that it alone takes Ctrl+C and SIGTERM.
+int RunRecording(const RecordJob& job, SessionSettings session, music::KitOptions kit,
                  std::ostream& errors, const BeforeRun& before_run = {});
 
 }  // namespace host

@@ -2,7 +2,6 @@
 // Which way of drawing the terminal gets, from what was asked for and what the terminal said.
 #include <optional>
 
-#include "host/app/options.h"
 #include "host/terminal/terminal_picture.h"
 #include "host/terminal/terminal_query.h"
 

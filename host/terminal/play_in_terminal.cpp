@@ -9,10 +9,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/app/program_runner.h"
-#include "host/app/signal_fd.h"
 #include "host/display/frame_exchange.h"
-#include "host/record/screenshot.h"
+#include "host/runner/program_runner.h"
+#include "host/runner/signal_fd.h"
 #include "host/terminal/graphics_setup.h"
 #include "host/terminal/held_stderr.h"
 #include "host/terminal/terminal_keys.h"
@@ -60,8 +59,8 @@ class PictureOff {
 
 }  // namespace
 
-int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
-                   std::optional<platform::Ticks> length, std::string& error) {
+int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewer,
+                   const SessionSettings& session, std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
   if (!size) {
@@ -80,7 +79,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   HeldStderr held_stderr;
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
   // SIGTERM, this loop the size changes.
-  ProgramRunner runner(config);
+  ProgramRunner runner(session);
   SignalFd resized({SIGWINCH});
   Wakeup wake;
   if (!resized.ok() || !wake.ok()) {
@@ -94,10 +93,9 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
   TerminalStats stats;
   runner.display().AddOutput(&exchange);
   runner.machine().SetConsole(&console);
-  if (options.start) runner.StartAt(*options.start);
   {
-    TerminalSession session(out);
-    const TerminalDrawing drawing = SetUpTerminalDrawing(options.terminal_graphics, out);
+    TerminalSession borrowed(out);
+    const TerminalDrawing drawing = SetUpTerminalDrawing(settings.graphics, out);
     CellPixels cell = drawing.cell;
     const std::unique_ptr<TerminalPicture> picture = MakeTerminalPicture(drawing.kind, *size, cell);
     PictureOff picture_off(out, *picture);
@@ -105,7 +103,7 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
     TerminalSize terminal = *size;
     TerminalKeys keys;
     bool keys_open = isatty(STDIN_FILENO) != 0;
-    StatusLine status(length);
+    StatusLine status(viewer.length);
     runner.Start([&wake] { wake.Notify(); });
 
     Frame frame;
@@ -137,7 +135,8 @@ int PlayInTerminal(const Options& options, const platform::MachineConfig& config
           if (command == ViewerCommand::kScreenshot) {
             // The refresh shown, or a newer one already handed over (drawn next).
             if (exchange.TakeNewest(frame)) have_frame = pending = true;
-            if (have_frame) status.KeyPressed(TakeScreenshot(frame), Clock::now());
+            if (have_frame && viewer.screenshot)
+              status.KeyPressed(viewer.screenshot(frame), Clock::now());
           } else if (command != ViewerCommand::kFullScreen) {
             runner.Command(command);
             status.KeyPressed(CommandNote(command, runner), Clock::now());

@@ -1,16 +1,21 @@
 #pragma once
-// Plays the presentation in real time in the terminal, in 24-bit colour half-block text.
-#include <optional>
+// Plays the presentation in real time in the terminal: half blocks, or real pixels where the
+// terminal shows them (sixel, kitty's protocol).
 #include <string>
 
-#include "host/app/options.h"
-#include "platform/machine.h"
+#include "host/session/session.h"
+#include "host/terminal/terminal_picture.h"
+#include "host/viewer/viewer_settings.h"
 
 namespace host {
 
-// The program's exit code; -1 with `error` set when the terminal cannot be used. `length`: how
-// long the presentation runs, for the bottom line's time, if known.
-int PlayInTerminal(const Options& options, const platform::MachineConfig& config,
-                   std::optional<platform::Ticks> length, std::string& error);
+// What only the terminal has.
+struct TerminalSettings {
+  TerminalGraphicsChoice graphics = TerminalGraphicsChoice::kAuto;
+};
+
+// The program's exit code; -1 with `error` set when the terminal cannot be used.
+int PlayInTerminal(const TerminalSettings& terminal, const ViewerSettings& viewer,
+                   const SessionSettings& session, std::string& error);
 
 }  // namespace host

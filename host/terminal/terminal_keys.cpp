@@ -1,45 +1,11 @@
 #include "host/terminal/terminal_keys.h"
 
-#include <optional>
+#include "host/viewer/viewer_keys.h"
 
 namespace host {
 namespace {
 
 constexpr char kEsc = '\x1b';
-
-// The command of a whole escape sequence (after ESC), if it is one of the viewer's.
-std::optional<ViewerCommand> CommandOfSequence(std::string_view sequence) {
-  if (sequence == "[C" || sequence == "OC") return ViewerCommand::kNext;
-  if (sequence == "[D" || sequence == "OD") return ViewerCommand::kPrevious;
-  if (sequence == "[H" || sequence == "OH" || sequence == "[1~" || sequence == "[7~")
-    return ViewerCommand::kFromStart;
-  return std::nullopt;
-}
-
-// The command of a key that sends one byte, if it is one of the viewer's.
-std::optional<ViewerCommand> CommandOfByte(char c) {
-  switch (c) {
-    case ' ':
-      return ViewerCommand::kTogglePause;
-    case 'q':
-    case 'Q':
-      return ViewerCommand::kQuit;
-    case '.':
-      return ViewerCommand::kStepForward;
-    case ',':
-      return ViewerCommand::kStepBack;
-    case 's':
-      return ViewerCommand::kScreenshot;
-    case 'm':
-      return ViewerCommand::kMute;
-    case '9':
-      return ViewerCommand::kVolumeDown;
-    case '0':
-      return ViewerCommand::kVolumeUp;
-    default:
-      return std::nullopt;
-  }
-}
 
 // The length of the sequence after ESC at the start of `rest`, or 0 if it is not whole yet.
 size_t SequenceLength(std::string_view rest) {
@@ -60,7 +26,7 @@ std::vector<ViewerCommand> TerminalKeys::Decode(std::string_view bytes) {
   std::vector<ViewerCommand> commands;
   if (whole_read_is_esc) {
     pending_.clear();
-    return {ViewerCommand::kQuit};
+    return {*TerminalKey(bytes)};  // Esc alone
   }
   size_t i = 0;
   while (i < pending_.size()) {
@@ -69,12 +35,13 @@ std::vector<ViewerCommand> TerminalKeys::Decode(std::string_view bytes) {
       const std::string_view rest = std::string_view(pending_).substr(i + 1);
       const size_t length = SequenceLength(rest);
       if (length == 0) break;  // the rest of it comes with the next read
-      if (const auto command = CommandOfSequence(rest.substr(0, length)))
+      if (const auto command = TerminalKey(std::string_view(pending_).substr(i, 1 + length)))
         commands.push_back(*command);
       i += 1 + length;
       continue;
     }
-    if (const auto command = CommandOfByte(c)) commands.push_back(*command);
+    if (const auto command = TerminalKey(std::string_view(pending_).substr(i, 1)))
+      commands.push_back(*command);
     ++i;
   }
   pending_.erase(0, i);

@@ -1,11 +1,11 @@
 #pragma once
-// The viewer's keys as a terminal sends them: Space, q, Esc, and the arrow and Home keys'
-// escape sequences (in both of the cursor modes a terminal may be in).
+// The viewer's keys (host/viewer/viewer_keys.h) as a terminal sends them: bytes, and escape
+// sequences that may come cut in two reads.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/app/program_runner.h"
+#include "host/viewer/viewer_status.h"
 
 namespace host {
 

@@ -11,6 +11,8 @@
 namespace host {
 
 enum class TerminalGraphics { kBlocks, kSixel, kKitty };
+// What the viewer asks for: auto asks the terminal; else one of the ways by name.
+enum class TerminalGraphicsChoice { kAuto, kKitty, kSixel, kBlocks };
 
 class TerminalPicture {
  public:

@@ -7,17 +7,9 @@
 #include <vector>
 
 #include "host/display/frame_exchange.h"
+#include "host/terminal/terminal_size.h"
 
 namespace host {
-
-struct TerminalSize {
-  int cols = 0;
-  int rows = 0;
-  bool operator==(const TerminalSize&) const = default;
-};
-
-// Below this the picture is too small to tell one scene from another.
-inline constexpr TerminalSize kMinimumTerminal{40, 15};
 
 // Where the picture goes, in cells (0-based). A cell is taken to be twice as tall as wide, so a
 // half block is a square pixel.

@@ -2,11 +2,11 @@
 // The machine's clock in the browser: the page's monotonic time, and sleeps that hand the thread
 // back to its event loop (ASYNCIFY), so that the page draws and plays meanwhile.
 // While paused the clock stands still; it goes on from the same moment on resuming.
-#include "platform/clock.h"
+#include "host/session/host_clock.h"
 
 namespace host::web {
 
-class BrowserClock final : public platform::Clock {
+class BrowserClock final : public HostClock {
  public:
   // Now() starts at `from`: a run that replayed in virtual time up to there goes on from it.
   explicit BrowserClock(platform::Ticks from = 0);
@@ -16,8 +16,8 @@ class BrowserClock final : public platform::Clock {
   void Interrupt() override { interrupted_ = true; }
   bool IsVirtual() const override { return false; }
 
-  void Pause();
-  void Resume();
+  void Pause() override;
+  void Resume() override;
   bool Paused() const { return paused_; }
 
  private:

@@ -25,12 +25,11 @@ const uint8_t* PageDisplay::TakeNewest() {
     rgba_.fill(0xFF000000u);
   } else {
     // Canvas pixels are R, G, B, A in memory: 0xAABBGGRR as a little-endian word.
+    const WidePalette wide = WidenPalette(dac_);
     uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      const platform::Rgb6& c = dac_[static_cast<size_t>(i)];
-      colours[i] = 0xFF000000u | uint32_t{WidenSixBits(c.b)} << 16 |
-                   uint32_t{WidenSixBits(c.g)} << 8 | WidenSixBits(c.r);
-    }
+    for (size_t i = 0; i < wide.size(); ++i)
+      colours[i] =
+          0xFF000000u | uint32_t{wide[i][2]} << 16 | uint32_t{wide[i][1]} << 8 | wide[i][0];
     for (int i = 0; i < kPixels; ++i)
       rgba_[static_cast<size_t>(i)] = colours[pixels_[static_cast<size_t>(i)]];
   }

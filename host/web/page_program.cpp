@@ -9,9 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "host/session/clocked_session.h"
 #include "host/viewer/status_line.h"
+#include "host/viewer/viewer_keys.h"
+#include "host/web/browser_clock.h"
 #include "host/web/page_display.h"
-#include "host/web/page_runner.h"
 #include "host/web/web_sound_device.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
@@ -19,7 +21,7 @@
 namespace {
 
 using host::web::PageDisplay;
-using host::web::PageRunner;
+using PageRunner = host::ClockedSession;
 
 // The page's exact way, in virtual time, to show one refresh as a recording has it: stops the
 // run once the page has a given refresh, or once a seek there has landed (the seek asked for at
@@ -69,9 +71,10 @@ extern "C" {
 // `last_refresh` (from the start when it is < 0) and stops after the first refresh there, in
 // virtual time as the page's exact way to show where a seek lands. `song`: a MOD file in the
 // page's file system, or "" for the presentation's own. `sound`: 0 the page's output when the
-// browser allows it, 2 silent.
+// browser allows it, 2 silent. `gentle`: flashes kept within the rules. `start` >= 0: begin at
+// that song position, as a seek there would.
 EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const char* song,
-                                      int sound, int seek_to) {
+                                      int sound, int seek_to, int gentle, int start) {
   PageRun& run = Run();
   if (run.running) return -1;
   run.running = true;
@@ -79,15 +82,19 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   run.status = host::StatusLine();
   run.console.str("");
 
-  platform::MachineConfig config;
-  config.virtual_time = virtual_time != 0;
+  host::SessionSettings settings;
+  settings.machine.virtual_time = virtual_time != 0;
+  settings.gentle = gentle != 0;
+  if (start >= 0) settings.start = start;
   music::KitOptions kit;
   kit.sound = sound == 2 ? music::SoundChoice::kNone : music::SoundChoice::kAuto;
   kit.host_device = host::web::OpenWebSoundDevice;
   kit.song_path = song;
-  music::ConfigureKit(kit);
+  settings.kit = kit;
 
-  PageRunner runner(config);
+  PageRunner runner(settings, [](platform::Ticks from) {
+    return std::make_unique<host::web::BrowserClock>(from);
+  });
   run.runner = &runner;
   runner.SetPaused(run.paused);
   runner.machine().SetConsole(&run.console);
@@ -104,6 +111,23 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   run.runner = nullptr;
   run.running = false;
   return code;
+}
+
+// The viewer's keys as the page reads them, row by row (`what`: 0 the browser's key name, or ""
+// for a key the page leaves to the browser; 1 the command's number in ViewerCommand; 2 whether
+// a held key acts again), or null past the last row.
+EMSCRIPTEN_KEEPALIVE const char* vilkuset_key(int row, int what) {
+  static std::string text;
+  if (row < 0 || row >= static_cast<int>(std::size(host::kViewerKeys))) return nullptr;
+  const host::ViewerKey& key = host::kViewerKeys[row];
+  if (what == 0) {
+    text = key.page;
+  } else if (what == 1) {
+    text = std::to_string(static_cast<int>(key.command));
+  } else {
+    text = key.repeats ? "1" : "0";
+  }
+  return text.c_str();
 }
 
 // What the program wrote on its console (the kit's error line, a run-time error).

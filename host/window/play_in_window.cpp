@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "host/app/program_runner.h"
 #include "host/display/flash_probe.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
-#include "host/record/screenshot.h"
+#include "host/runner/program_runner.h"
 #include "host/viewer/status_line.h"
+#include "host/viewer/viewer_keys.h"
 #include "host/window/window.h"
 
 namespace host {
@@ -57,58 +57,27 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
 // The viewer's keys; a held arrow key seeks on, one position a repeat.
 std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
   if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
-  switch (key.keysym.sym) {
-    case SDLK_SPACE:
-      if (key.repeat) return std::nullopt;
-      return ViewerCommand::kTogglePause;
-    case SDLK_LEFT:
-      return ViewerCommand::kPrevious;
-    case SDLK_RIGHT:
-      return ViewerCommand::kNext;
-    case SDLK_HOME:
-      return ViewerCommand::kFromStart;
-    case SDLK_ESCAPE:
-    case SDLK_q:
-      return ViewerCommand::kQuit;
-    case SDLK_PERIOD:
-      return ViewerCommand::kStepForward;
-    case SDLK_COMMA:
-      return ViewerCommand::kStepBack;
-    case SDLK_s:
-      if (key.repeat) return std::nullopt;
-      return ViewerCommand::kScreenshot;
-    case SDLK_m:
-      if (key.repeat) return std::nullopt;
-      return ViewerCommand::kMute;
-    case SDLK_9:
-      return ViewerCommand::kVolumeDown;
-    case SDLK_0:
-      return ViewerCommand::kVolumeUp;
-    case SDLK_f:
-      if (key.repeat) return std::nullopt;
-      return ViewerCommand::kFullScreen;
-    default:
-      return std::nullopt;
-  }
+  const ViewerKey* row = WindowKey(SDL_GetKeyName(key.keysym.sym));
+  if (row == nullptr || (key.repeat && !row->repeats)) return std::nullopt;
+  return row->command;
 }
 
 }  // namespace
 
-int PlayInWindow(const Options& options, const platform::MachineConfig& config,
-                 std::optional<platform::Ticks> length, std::string& error) {
+int PlayInWindow(const WindowSettings& settings, const ViewerSettings& viewer,
+                 const SessionSettings& session, std::string& error) {
   // Before SDL or the program starts a thread; the runner takes Ctrl+C and SIGTERM (SDL's own
   // handlers would make them a window close, exit code 0).
   FlashProbe flashes;  // before the runner, whose machine's thread reports to it
-  ProgramRunner runner(config);
-  if (options.gentle) runner.ShowGently();
+  ProgramRunner runner(session);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SdlVideo video;
   if (!video.ok) {
     error = video.error;
     return -1;
   }
-  const int width = platform::kScreenWidth * options.scale;
-  auto window = Window::Open(width, PictureHeightFor(width), options.fullscreen, error);
+  const int width = platform::kScreenWidth * settings.scale;
+  auto window = Window::Open(width, PictureHeightFor(width), settings.fullscreen, error);
   if (!window) return -1;
 
   // The program's end (by itself or stopped by a signal) wakes the event loop.
@@ -117,7 +86,6 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   // (with X, each wake-up would be a message through the display server).
   FrameExchange exchange;
   runner.display().AddOutput(&exchange);
-  if (options.start) runner.StartAt(*options.start);
   if (flashes.Enabled()) runner.display().AddOutput(&flashes);
   // Only while the loop still listens: a wake-up sent from another thread is a message to the
   // window through the X server, and after the loop has left there is nothing to wake.
@@ -139,7 +107,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
   auto next_present = steady_clock::now();
   Frame frame;
   bool have_frame = false;
-  StatusLine status(length);
+  StatusLine status(viewer.length);
   bool running = true;
   while (running) {
     const auto wait =
@@ -155,10 +123,10 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
         } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
           window->Exposed();
-        } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
-          window->ToggleFullscreen();
         } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
                    e.button.clicks == 2) {
+          window->ToggleFullscreen();
+        } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
           window->ToggleFullscreen();
         } else if (e.type == SDL_KEYDOWN) {
           const std::optional<ViewerCommand> command = CommandFor(e.key);
@@ -172,7 +140,7 @@ int PlayInWindow(const Options& options, const platform::MachineConfig& config,
               have_frame = true;
               window->Show(frame);
             }
-            if (have_frame) status.KeyPressed(TakeScreenshot(frame), now);
+            if (have_frame && viewer.screenshot) status.KeyPressed(viewer.screenshot(frame), now);
           } else {
             runner.Command(*command);
             status.KeyPressed(CommandNote(*command, runner), now);

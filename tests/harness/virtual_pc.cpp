@@ -1,7 +1,7 @@
 #include "tests/harness/virtual_pc.h"
 
 #include "core/driver.h"
-#include "host/app/presentation_tags.h"
+#include "host/session/presentation_tags.h"
 
 namespace testing_pc {
 

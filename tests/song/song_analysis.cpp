@@ -1,6 +1,7 @@
 #include "song_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -35,6 +36,21 @@ std::pair<Biquad, Biquad> KWeighting(int rate) {
   a0 = 1.0 + k / q2 + k * k;
   const Biquad high_pass{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q2 + k * k) / a0};
   return {shelf, high_pass};
+}
+
+// A fourth-order Butterworth high-pass or low-pass at `hz`: two sections of the Q that the
+// poles ask for.
+std::array<Biquad, 2> Butterworth(double hz, bool high, int rate) {
+  std::array<Biquad, 2> out{};
+  const double w = 2.0 * kPi * hz / rate, cos_w = std::cos(w);
+  const double qs[2] = {0.5411961001461971, 1.3065629648763766};
+  for (int i = 0; i < 2; ++i) {
+    const double alpha = std::sin(w) / (2.0 * qs[i]), a0 = 1.0 + alpha;
+    const double b1 = (high ? -(1.0 + cos_w) : 1.0 - cos_w) / a0;
+    const double b0 = high ? -b1 / 2.0 : b1 / 2.0;
+    out[static_cast<std::size_t>(i)] = {b0, b1, b0, -2.0 * cos_w / a0, (1.0 - alpha) / a0};
+  }
+  return out;
 }
 
 double Mono(const Frames& stereo, std::size_t frame) {
@@ -87,6 +103,26 @@ double SideRmsDb(const Frames& stereo, std::size_t first, std::size_t last, int 
   double sum = 0.0;
   for (std::size_t f = first; f < last; ++f) {
     const double v = stereo[2 * f + side] / 32768.0;
+    sum += v * v;
+  }
+  const double mean = last > first ? sum / static_cast<double>(last - first) : 0.0;
+  return mean > 0.0 ? 10.0 * std::log10(mean) : -200.0;
+}
+
+double BandRmsDb(const Frames& stereo, std::size_t first, std::size_t last, int side, double low_hz,
+                 double high_hz, int rate) {
+  last = std::min(last, stereo.size() / 2);
+  std::vector<Biquad> chain;
+  if (low_hz > 0.0) {
+    for (const Biquad& b : Butterworth(low_hz, true, rate)) chain.push_back(b);
+  }
+  if (high_hz > 0.0) {
+    for (const Biquad& b : Butterworth(high_hz, false, rate)) chain.push_back(b);
+  }
+  double sum = 0.0;
+  for (std::size_t f = first; f < last; ++f) {
+    double v = side < 0 ? Mono(stereo, f) : stereo[2 * f + side] / 32768.0;
+    for (Biquad& b : chain) v = b.Step(v);
     sum += v * v;
   }
   const double mean = last > first ? sum / static_cast<double>(last - first) : 0.0;

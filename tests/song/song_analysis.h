@@ -16,6 +16,12 @@ double IntegratedLoudness(const Frames& stereo, std::size_t first, std::size_t l
 // RMS level in dBFS of one side (0 left, 1 right) over frames [first, last).
 double SideRmsDb(const Frames& stereo, std::size_t first, std::size_t last, int side);
 
+// RMS level in dBFS over frames [first, last) of the band from `low_hz` to `high_hz` (either 0
+// for no edge there), through fourth-order Butterworth filters: of one side (0 left, 1 right),
+// or of the mono mix (-1).
+double BandRmsDb(const Frames& stereo, std::size_t first, std::size_t last, int side, double low_hz,
+                 double high_hz, int rate);
+
 // Largest magnitude in dBFS of frames [first, last), both sides.
 double PeakDb(const Frames& stereo, std::size_t first, std::size_t last);
 

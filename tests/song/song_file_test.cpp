@@ -178,22 +178,140 @@ TEST(SongFile, CreditCueRowsCarryANoteAndLittleElse) {
 }
 
 // Position jumps and pattern breaks would skip positions; the effects used are those that
-// libxmp, libopenmpt and ProTracker play alike.
+// libxmp, libopenmpt and ProTracker play alike: retriggers, cuts and delays within the row's six
+// ticks.
 TEST(SongFile, UsesOnlyEffectsThatPlayAlike) {
   const auto& b = BuiltSong();
-  const std::set<int> allowed = {0x0, 0x1, 0x2, 0x3, 0x4, 0xA, 0xC, 0xF};
+  const std::set<int> allowed = {0x0, 0x1, 0x2, 0x3, 0x4, 0x6, 0xA, 0xC, 0xE, 0xF};
+  const std::set<int> extended = {0x9, 0xC, 0xD};  // retrigger, cut, delay
   for (int position = 0; position < b[kLengthOffset]; ++position) {
     for (int row = 0; row < 64; ++row) {
       for (int ch = 0; ch < 4; ++ch) {
         const ScoreCell n = CellAt(b, position, row, ch);
-        EXPECT_TRUE(allowed.contains(n.effect))
-            << "effect " << n.effect << " at position " << position << " row " << row;
+        SCOPED_TRACE("position " + std::to_string(position) + " row " + std::to_string(row));
+        EXPECT_TRUE(allowed.contains(n.effect)) << "effect " << n.effect;
         if (n.effect == 0xF) {
           EXPECT_TRUE(n.param == 6 || n.param == 125) << "speed 6, tempo 125";
+        }
+        if (n.effect == 0xE) {
+          EXPECT_TRUE(extended.contains(n.param >> 4)) << "effect E" << (n.param >> 4);
+          EXPECT_GE(n.param & 0xF, 1);
+          EXPECT_LE(n.param & 0xF, 5) << "within the row";
         }
       }
     }
   }
+}
+
+bool SampleNamed(const std::vector<std::uint8_t>& b, int sample, const std::string& part) {
+  return sample > 0 && NameOf(b, sample - 1).find(part) != std::string::npos;
+}
+
+// The interlude flashes on every row of positions 6 to 8: each row strikes a note, or the hat
+// that the kick-and-hat sample of the row before plays there.
+TEST(SongFile, EveryDrivingRowStrikesANote) {
+  const auto& b = BuiltSong();
+  for (int position = 6; position <= 8; ++position) {
+    for (int row = 0; row < 64; ++row) {
+      const int before = row > 0 ? CellAt(b, position, row - 1, 0).sample : 0;
+      EXPECT_TRUE(RowHasNote(b, position, row) || SampleNamed(b, before, "kick and hat"))
+          << "position " << position << " row " << row;
+    }
+  }
+}
+
+// The screen strobes on the odd rows of positions 17 to 25: a hat is struck on each of them.
+TEST(SongFile, StrobeRowsFallOnHats) {
+  const auto& b = BuiltSong();
+  for (int position = 17; position <= 25; ++position) {
+    for (int row = 1; row < 64; row += 2) {
+      const ScoreCell c = CellAt(b, position, row, 0);
+      const bool hat =
+          c.period != 0 && SampleNamed(b, c.sample, "hat") && !SampleNamed(b, c.sample, "kick");
+      const bool in_kick = SampleNamed(b, CellAt(b, position, row - 1, 0).sample, "kick and hat");
+      EXPECT_TRUE(hat || in_kick) << "position " << position << " row " << row;
+    }
+  }
+}
+
+// The channel that carries the lead's samples.
+int LeadChannel(const std::vector<std::uint8_t>& b) {
+  int counts[4] = {0, 0, 0, 0};
+  for (int position = 0; position < kPositions; ++position) {
+    for (int row = 0; row < 64; ++row) {
+      for (int ch = 0; ch < 4; ++ch) {
+        const ScoreCell c = CellAt(b, position, row, ch);
+        if (c.period != 0 && SampleNamed(b, c.sample, "lead")) ++counts[ch];
+      }
+    }
+  }
+  return static_cast<int>(std::max_element(counts, counts + 4) - counts);
+}
+
+// The climax develops the song: at least half of its lead bars play notes, or rhythms, that no
+// earlier bar played.
+TEST(SongFile, TheClimaxIsMostlyNewMusic) {
+  const auto& b = BuiltSong();
+  const int lead = LeadChannel(b);
+  std::set<std::vector<std::pair<int, int>>> heard;
+  int fresh = 0, bars = 0;
+  for (int position = 0; position < kPositions; ++position) {
+    for (int bar = 0; bar < 4; ++bar) {
+      std::vector<std::pair<int, int>> notes;  // row in the bar, period
+      for (int row = 0; row < 16; ++row) {
+        const ScoreCell c = CellAt(b, position, 16 * bar + row, lead);
+        if (c.period != 0) notes.emplace_back(row, c.period);
+      }
+      if (position >= 17 && position <= 25) {
+        ++bars;
+        fresh += heard.contains(notes) ? 0 : 1;
+      }
+      heard.insert(notes);
+    }
+  }
+  std::printf("new lead bars in positions 17 to 25: %d of %d\n", fresh, bars);
+  EXPECT_GE(2 * fresh, bars);
+}
+
+// The lead breathes: it rests (a cut, or its volume slid or set to nothing) at least every
+// ten seconds; a rest here is a row that ends with the lead silent.
+TEST(SongFile, TheLeadRestsBetweenPhrases) {
+  const auto& b = BuiltSong();
+  const int lead = LeadChannel(b);
+  int volume = 0, sounding = 0, longest = 0;
+  for (int position = 0; position < kPositions; ++position) {
+    for (int row = 0; row < 64; ++row) {
+      const ScoreCell c = CellAt(b, position, row, lead);
+      if (c.period != 0 && c.sample > 0) volume = 64;
+      if (c.effect == 0xC) volume = std::min(c.param, 64);
+      if (c.effect == 0xA || c.effect == 0x6) {
+        volume = std::clamp(volume + 5 * (c.param >> 4) - 5 * (c.param & 0xF), 0, 64);
+      }
+      if (c.effect == 0xE && c.param >> 4 == 0xC) volume = 0;
+      sounding = volume > 0 ? sounding + 1 : 0;
+      longest = std::max(longest, sounding);
+    }
+  }
+  std::printf("the lead's longest stretch without a rest: %.2f s\n", longest * 0.12);
+  EXPECT_LE(longest * 0.12, 10.0);
+}
+
+// Bass notes sound at 55 Hz (A1) or higher, above the kick's tail and within reach of small
+// speakers: the bass sample plays A1 at A-1, period 508.
+TEST(SongFile, TheBassStaysAtOrAbove55Hz) {
+  const auto& b = BuiltSong();
+  int notes = 0;
+  for (int position = 0; position < kPositions; ++position) {
+    for (int row = 0; row < 64; ++row) {
+      for (int ch = 0; ch < 4; ++ch) {
+        const ScoreCell c = CellAt(b, position, row, ch);
+        if (c.period == 0 || !SampleNamed(b, c.sample, "bass")) continue;
+        ++notes;
+        EXPECT_LE(c.period, PeriodOfNote(9)) << "position " << position << " row " << row;
+      }
+    }
+  }
+  EXPECT_GT(notes, 0);
 }
 
 TEST(SongFile, TwoRunsOfTheComposerWriteTheSameBytes) {

@@ -122,7 +122,9 @@ TEST_P(SongSound, VibratoStaysNarrowAndLively) {
     EXPECT_LT(std::abs(Cents(own, NearestNoteHz(own))), 7.0) << "in tune with A440, " << own;
     std::vector<double> deviation;
     for (int r = n.steady_row + 1; r < n.row + n.rows; ++r) {
-      if (CellAt(song, n.position, r, n.channel).effect != 0x4) continue;
+      // 4xy swings; 6xy swings on as set while the note dies away.
+      const int effect = CellAt(song, n.position, r, n.channel).effect;
+      if (effect != 0x4 && effect != 0x6) continue;
       for (int tick = 0; tick < kTicksPerRow; ++tick) {
         const double hz = TickPitch(solo, n.position, r, tick, own);
         if (hz > 0.0) deviation.push_back(Cents(hz, own));
@@ -185,20 +187,77 @@ TEST_P(SongSound, SlidesReachTheirNote) {
               slides, farthest);
 }
 
-// The presentation stops at row 61 of the last position: by then every channel has faded out,
-// so the stop falls on silence rather than cutting a note.
-TEST_P(SongSound, EndsInSilenceBeforeTheProgramStops) {
+// The last chord lands at rows 32 to 40 of the last position and dies away over two to two and
+// a half seconds; the presentation stops at row 61, on silence rather than on a cut note.
+TEST_P(SongSound, TheLastChordDiesAwayBeforeTheProgramStops) {
   const Rendering& r = RenderingBy(GetParam());
-  const std::size_t quiet_from = FrameOfRow(r, kPositions - 1, kLastRowWatched - 2);
+  const auto& song = BuiltSong();
+  int landing = -1;
+  for (int row = 0; row <= kLastRowWatched; ++row) {
+    for (int ch = 0; ch < kScoreChannels; ++ch) {
+      if (CellAt(song, kPositions - 1, row, ch).period != 0) landing = row;
+    }
+  }
+  EXPECT_GE(landing, 32);
+  EXPECT_LE(landing, 40);
+  const std::size_t land = FrameOfRow(r, kPositions - 1, landing);
   const std::size_t stop = FrameOfRow(r, kPositions - 1, kLastRowWatched + 1);
-  const double last_rows = PeakDb(r.frames, quiet_from, stop);
-  std::printf("%s: peak over rows 59 to 61 of the last position %.1f dBFS\n",
-              NameOf(GetParam()).c_str(), last_rows);
-  EXPECT_LT(last_rows, -60.0) << "rows 59 to 61 are silent";
-  const std::size_t last_chord = FrameOfRow(r, kPositions - 1, 48);
-  const std::size_t fading = FrameOfRow(r, kPositions - 1, 54);
-  EXPECT_GT(IntegratedLoudness(r.frames, last_chord, fading, kRate), -30.0)
+  EXPECT_GT(IntegratedLoudness(r.frames, land, land + kRate / 2, kRate), -30.0)
       << "the last chord sounds before it fades";
+  // Where it falls under -60 dBFS for good, in 20 ms steps.
+  const std::size_t step = kRate / 50;
+  std::size_t silent = stop;
+  while (silent > land && PeakDb(r.frames, silent - step, silent) < -60.0) silent -= step;
+  const double decay = static_cast<double>(silent - land) / kRate;
+  const double last_rows = PeakDb(r.frames, FrameOfRow(r, kPositions - 1, 59), stop);
+  std::printf("%s: the last chord at row %d dies away in %.2f s; rows 59 to 61 peak %.1f dBFS\n",
+              NameOf(GetParam()).c_str(), landing, decay, last_rows);
+  EXPECT_GE(decay, 2.0);
+  EXPECT_LE(decay, 2.5);
+  EXPECT_LT(last_rows, -60.0) << "rows 59 to 61 are silent";
+}
+
+// The climax rises to its peak: its last position is the song's loudest, 1 to 1.5 LU over the
+// high theme's first at position 19.
+TEST_P(SongSound, TheClimaxPeaksAtItsEnd) {
+  const Rendering& r = RenderingBy(GetParam());
+  std::vector<double> lufs;
+  for (int p = 0; p < kPositions; ++p) {
+    const auto [first, last] = SpanOf(r, p, p);
+    lufs.push_back(IntegratedLoudness(r.frames, first, last, kRate));
+  }
+  const double peak = lufs[25];
+  std::printf("%s: position 25 at %.1f LUFS, %+.1f LU over position 19\n",
+              NameOf(GetParam()).c_str(), peak, peak - lufs[19]);
+  for (int p = 0; p < kPositions; ++p) {
+    if (p != 25) {
+      EXPECT_LT(lufs[static_cast<std::size_t>(p)], peak) << "position " << p;
+    }
+  }
+  EXPECT_GE(peak - lufs[19], 1.0);
+  EXPECT_LE(peak - lufs[19], 1.5);
+}
+
+// Every part of the spectrum has a part on each side (drums and chords left, bass and lead
+// right), so that low, middle and high bands each sit within 3 dB of the middle over the whole
+// song; and the top is bright: the energy above 4 kHz is at least -16 dB of the whole.
+TEST_P(SongSound, EveryBandSitsInTheMiddleAndTheTopIsBright) {
+  const Rendering& r = RenderingBy(GetParam());
+  const auto [first, last] = SpanOf(r, 0, kPositions - 1);
+  struct Band {
+    double low, high;
+  };
+  for (const Band& band : {Band{20, 150}, Band{150, 1500}, Band{1500, 20000}}) {
+    const double left = BandRmsDb(r.frames, first, last, 0, band.low, band.high, kRate);
+    const double right = BandRmsDb(r.frames, first, last, 1, band.low, band.high, kRate);
+    std::printf("%s: %5.0f-%5.0f Hz left %.1f right %.1f dBFS\n", NameOf(GetParam()).c_str(),
+                band.low, band.high, left, right);
+    EXPECT_LT(std::abs(left - right), 3.0) << band.low << "-" << band.high << " Hz";
+  }
+  const double top = BandRmsDb(r.frames, first, last, -1, 4000, 0, kRate) -
+                     BandRmsDb(r.frames, first, last, -1, 0, 0, kRate);
+  std::printf("%s: above 4 kHz %.1f dB of the whole\n", NameOf(GetParam()).c_str(), top);
+  EXPECT_GE(top, -16.0);
 }
 
 // Level per section, and the balance of the two sides: at the program's separation neither

@@ -50,22 +50,16 @@ void MixIn(Signal& into, const Signal& part, std::size_t at, double gain) {
   for (std::size_t i = 0; i < part.size(); ++i) into[at + i] += gain * part[i];
 }
 
-// Ends `s` after `length` samples, closing over its last `release` samples (a choked cymbal).
-Signal Choked(Signal s, std::size_t length, std::size_t release) {
-  s.resize(std::min(s.size(), length));
-  Fade(s, 0, std::min(release, s.size()));
-  return s;
-}
-
 Signal Kick(double rate) {
   Signal s(Samples(0.42, rate));
   Noise noise(0x1234567u);
   double phase = 0.0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
-    const double freq = 46.0 + 130.0 * std::exp(-t / 0.028);  // the falling thump
+    // The falling thump, punching at 60-120 Hz and ending at 42 Hz, under the bass's lowest A.
+    const double freq = 42.0 + 120.0 * std::exp(-t / 0.035);
     phase += 2.0 * kPi * freq / rate;
-    const double body = std::sin(phase) * std::exp(-t / 0.17);
+    const double body = std::sin(phase) * std::exp(-t / 0.12);
     const double click = 0.3 * noise.Next() * std::exp(-t / 0.0015);
     s[i] = std::tanh(1.8 * (body + click));
   }
@@ -89,6 +83,14 @@ Signal Snare(double rate) {
   return s;
 }
 
+// The snare's first tenth of a second, closed quickly: a ghost note.
+Signal GhostSnare() {
+  Signal s = Snare(kDrumRate);
+  s.resize(Samples(0.1, kDrumRate));
+  Fade(s, 0, Samples(0.04, kDrumRate));
+  return s;
+}
+
 // Six detuned square waves, the classic drum-machine metal, with a little noise on top.
 Signal Metal(double seconds, double decay, double noise_share, std::uint32_t seed) {
   const double rate = kMetalRate;
@@ -107,38 +109,21 @@ Signal Metal(double seconds, double decay, double noise_share, std::uint32_t see
 }
 
 Signal ClosedHat() {
-  return Metal(0.09, 0.02, 0.4, 0x51u);
+  return Metal(0.12, 0.035, 0.45, 0x51u);
 }
 Signal OpenHat() {
-  return Metal(0.5, 0.15, 0.4, 0x52u);
+  return Metal(0.5, 0.2, 0.45, 0x52u);
 }
 Signal Crash() {
-  return Metal(1.6, 0.5, 0.7, 0x53u);
+  return Metal(1.6, 0.4, 0.7, 0x53u);  // 35 dB down by its end: it rings out
 }
 
 // A hat on the kick's channel would cut the kick short, so the hat that follows a kick a row
 // later is part of the kick's own sample. The gains are the pattern's volumes for the two.
 Signal KickWithHat() {
   Signal s = Normalized(Kick(kMetalRate));
-  MixIn(s, Normalized(ClosedHat()), RowSamples(kMetalRate), 34.0 / 64.0);
+  MixIn(s, Normalized(ClosedHat()), RowSamples(kMetalRate), 52.0 / 64.0);
   return s;
-}
-
-// The climax's first half bar in one sample, so that the crash rings through it: crash and kick
-// on the downbeat, then hat, open hat, snare and hats on the rows that follow, as in the bar.
-Signal CrashOpening() {
-  const std::size_t row = RowSamples(kMetalRate);
-  Signal s = Normalized(Kick(kMetalRate));
-  MixIn(s, Normalized(Crash()), 0, 40.0 / 64.0);
-  MixIn(s, Normalized(ClosedHat()), row, 34.0 / 64.0);
-  MixIn(s, Choked(Normalized(OpenHat()), 2 * row, row / 8), 2 * row, 30.0 / 64.0);
-  MixIn(s, Normalized(ClosedHat()), 3 * row, 34.0 / 64.0);
-  MixIn(s, Normalized(Snare(kMetalRate)), 4 * row, 60.0 / 64.0);
-  MixIn(s, Normalized(ClosedHat()), 5 * row, 34.0 / 64.0);
-  MixIn(s, Choked(Normalized(OpenHat()), row, row / 8), 6 * row, 30.0 / 64.0);
-  MixIn(s, Normalized(ClosedHat()), 7 * row, 34.0 / 64.0);
-  // The next bar's kick takes over at row 8; the crash is choked just before it.
-  return Choked(s, Even(8.0 * static_cast<double>(row)), row / 4);
 }
 
 Signal Tom() {
@@ -195,7 +180,8 @@ double Soft(double h, double cutoff) {
 
 Sample Bass() {
   return Periodic("bass", 64, CycleOf(kBass), 24, 16, [](double x, double u) {
-    const double cutoff = Glide(28.0, 4.5, u), level = Glide(1.0, 0.72, u);
+    // Bright enough through the attack and after it that its notes are heard on small speakers.
+    const double cutoff = Glide(28.0, 9.0, u), level = Glide(1.0, 0.75, u);
     double v = 0.0;
     for (int h = 1; h < 64; ++h) {
       const double odd = h % 2 == 1 ? 1.0 : 0.6;  // a little hollow, between saw and square
@@ -205,16 +191,34 @@ Sample Bass() {
   });
 }
 
+// A saw with a pulse whose width sways once per loop: bright, every harmonic the sample holds
+// (15) within a few dB of a saw's, and the timbre moves while the pitch stays.
 Sample Lead() {
   constexpr int kLoopCycles = 128;
   return Periodic("lead", 64, CycleOf(kLead), 48, kLoopCycles, [](double x, double u) {
-    // A pulse whose width sways once per loop: the pitch stays, the timbre moves.
     const double width = 0.3 + 0.12 * std::sin(2.0 * kPi * x / kLoopCycles);
-    const double cutoff = Glide(15.0, 6.0, u), level = Glide(1.0, 0.8, u);
+    const double cutoff = Glide(40.0, 24.0, u), level = Glide(1.0, 0.85, u);
     double v = 0.0;
     for (int h = 1; h < 16; ++h) {
-      v += Soft(h, cutoff) / h *
-           (std::sin(2.0 * kPi * h * x) - std::sin(2.0 * kPi * h * (x + width)));
+      const double saw = std::sin(2.0 * kPi * h * x);
+      const double pulse = std::sin(2.0 * kPi * h * x) - std::sin(2.0 * kPi * h * (x + width));
+      v += Soft(h, cutoff) / h * (0.7 * saw + 0.45 * pulse);
+    }
+    return level * v;
+  });
+}
+
+// The climax's second colour: hollow and nasal, odd harmonics first and a horn's bump around
+// the seventh, brighter still as the note opens.
+Sample Horn() {
+  constexpr int kLoopCycles = 128;
+  return Periodic("lead horn", 64, CycleOf(kHorn), 64, kLoopCycles, [](double x, double u) {
+    const double bump = Glide(2.2, 1.4, u), level = Glide(1.0, 0.85, u);
+    double v = 0.0;
+    for (int h = 1; h < 16; ++h) {
+      const double odd = h % 2 == 1 ? 1.0 : 0.45;
+      const double formant = 1.0 + bump * std::exp(-std::pow((h - 7.0) / 2.5, 2.0));
+      v += odd * formant / h * std::sin(2.0 * kPi * h * x);
     }
     return level * v;
   });
@@ -222,7 +226,7 @@ Sample Lead() {
 
 Sample Arp() {
   return Periodic("chord arpeggio", 64, CycleOf(kArp), 40, 64, [](double x, double u) {
-    const double cutoff = Glide(13.0, 4.0, u), level = Glide(1.0, 0.6, u);
+    const double cutoff = Glide(16.0, 8.0, u), level = Glide(1.0, 0.6, u);
     double v = 0.0;
     for (int h = 1; h < 16; h += 2) v += Soft(h, cutoff) / h * std::sin(2.0 * kPi * h * x);
     return level * v;
@@ -247,7 +251,7 @@ Sample Pad(const char* name, int third) {
   return Periodic(std::string("chord ") + name, 48, CycleOf(kMinorPad), 160, kRootCycles,
                   [=](double x, double u) {
                     const double t = x / kRootCycles;  // through the loop, 0..1
-                    const double cutoff = Glide(20.0, 7.0, u), level = Glide(1.0, 0.6, u);
+                    const double cutoff = Glide(24.0, 10.0, u), level = Glide(1.0, 0.6, u);
                     double v = 0.0;
                     for (std::size_t k = 0; k < cycles.size(); ++k) {
                       for (int partner = 0; partner < 2; ++partner) {
@@ -269,7 +273,8 @@ Sample Pad(const char* name, int third) {
 std::vector<Sample> SynthesizeInstruments() {
   return {
       Make("kick", Kick(kDrumRate), 64),
-      Make("snare", Snare(kDrumRate), 64),
+      // Played at its own volume when retriggered; every other snare sets its volume.
+      Make("snare", Snare(kDrumRate), 40),
       Make("closed hat", ClosedHat(), 64),
       Make("open hat", OpenHat(), 64),
       Make("crash", Crash(), 64),
@@ -280,7 +285,8 @@ std::vector<Sample> SynthesizeInstruments() {
       Pad("minor", 3),
       Pad("major", 4),
       Make("kick and hat", KickWithHat(), 64),
-      Make("crash opening", CrashOpening(), 64),
+      Horn(),
+      Make("ghost snare", GhostSnare(), 14),
   };
 }
 

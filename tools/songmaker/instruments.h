@@ -27,7 +27,8 @@ inline constexpr Instrument kArp{9, 2, -1};        // about 32 samples a cycle, 
 inline constexpr Instrument kMinorPad{10, 1, -1};  // a minor triad, root about 63 samples a cycle
 inline constexpr Instrument kMajorPad{11, 1, -1};  // a major triad, root about 63 samples a cycle
 inline constexpr Instrument kKickHat{12, 0, 33};   // a kick with the hat a row later in its tail
-inline constexpr Instrument kCrashOpening{13, 0, 33};  // crash, kick and the half bar after
+inline constexpr Instrument kHorn{13, 2, -1};      // the climax's second lead, about 32 a cycle
+inline constexpr Instrument kGhostSnare{14, 0, 24};  // a short, soft snare
 
 // Every sample of the song, slot 1 first, synthesized from nothing but arithmetic.
 std::vector<Sample> SynthesizeInstruments();

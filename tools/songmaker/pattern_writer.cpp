@@ -1,6 +1,7 @@
 #include "pattern_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
@@ -59,14 +60,16 @@ int PitchFrom(int pitch_class, int lowest) {
   return p;
 }
 
-// Vibrato of speed 8 swings about five times a second. Its depth is in period units, so a
-// unit is a larger step of pitch where periods are short: one unit of depth for every 120 of
-// the period keeps the swing within about 30 cents either way in every octave (a player may
-// swing up to two units a unit of depth).
-int VibratoOf(int period) {
+// Vibrato of speed 8 swings about five times a second. Its depth is in period units, and a
+// player swings up to two units a unit of depth, so a unit is a larger step of pitch where
+// periods are short: `cents` either way is a depth of cents * period / 3462, to the nearest
+// unit, at least one.
+int VibratoOf(int period, int cents) {
   constexpr int kSpeed = 8;
-  return kSpeed << 4 | std::clamp(period / 120, 1, 15);
+  return kSpeed << 4 | std::clamp((cents * period + 1731) / 3462, 1, 15);
 }
+
+constexpr int kDefaultVibratoCents = 18;
 
 // A tone portamento moves by its speed on each of the five ticks after a row's first; at least
 // a gentle 8, and fast enough to reach the note within the row.
@@ -75,7 +78,19 @@ int SlideOf(int from_period, int to_period) {
   return std::clamp((distance + 4) / 5, 8, 0xFF);
 }
 
-const int kBassLowest = PitchOf("E1");
+// Whether a pitch is a note of A minor's scale (C major's notes).
+bool InKey(int pitch) {
+  constexpr bool kNatural[12] = {true,  false, true,  false, true,  true,
+                                 false, true,  false, true,  false, true};
+  return kNatural[((pitch % 12) + 12) % 12];
+}
+
+// The seventh a bass plays over a chord: the chord's own, or over a plain triad the one in key.
+int Seventh(const Chord& c) {
+  return c.seventh == 10 && !InKey(c.root + 10) ? 11 : c.seventh;
+}
+
+const int kBassLowest = PitchOf("A1");  // 55 Hz, above the kick's tail
 const int kArpLowest = PitchOf("G3");
 const int kPadLowest = PitchOf("F2");
 
@@ -98,19 +113,58 @@ int PitchOf(std::string_view name) {
 }
 
 Chord ChordOf(std::string_view symbol) {
-  const std::size_t letters = symbol.size() > 1 && (symbol[1] == '#' || symbol[1] == 'b') ? 2 : 1;
-  const int root = (PitchOf(std::string(symbol.substr(0, letters)) + "1") + 12) % 12;
-  const std::string_view quality = symbol.substr(letters);
-  if (quality.empty()) return {root, 0x47, false};
-  if (quality == "m") return {root, 0x37, true};
-  if (quality == "sus") return {root, 0x57, false};
-  Fail("unknown chord '" + std::string(symbol) + "'");
-  return {};
+  const std::size_t slash = symbol.find('/');
+  const std::string_view name = symbol.substr(0, slash);
+  const std::size_t letters = name.size() > 1 && (name[1] == '#' || name[1] == 'b') ? 2 : 1;
+  const auto pitch_class = [](std::string_view letter) {
+    return (PitchOf(std::string(letter) + "1") + 12) % 12;
+  };
+  const int root = pitch_class(name.substr(0, letters));
+  const std::string_view quality = name.substr(letters);
+  // The chord's notes in semitones from its root, the bass's seventh, and whether it is minor.
+  struct Quality {
+    std::string_view name;
+    std::array<int, 3> notes;
+    int seventh;
+    bool minor;
+  };
+  static constexpr Quality kQualities[] = {
+      {"", {0, 4, 7}, 10, false},     {"m", {0, 3, 7}, 10, true},   {"sus", {0, 5, 7}, 10, false},
+      {"7", {0, 4, 10}, 10, false},   {"m7", {0, 3, 10}, 10, true}, {"maj7", {0, 4, 11}, 11, false},
+      {"sus2", {0, 2, 7}, 10, false},
+  };
+  const Quality* q = nullptr;
+  for (const Quality& k : kQualities) {
+    if (k.name == quality) q = &k;
+  }
+  if (q == nullptr) Fail("unknown chord '" + std::string(symbol) + "'");
+  const int bass = slash == std::string_view::npos ? root : pitch_class(symbol.substr(slash + 1));
+  // The two notes other than the bass, as intervals above it, the nearer first.
+  std::array<int, 2> above{};
+  std::size_t n = 0;
+  bool has_bass = false;
+  for (int note : q->notes) {
+    const int interval = ((root + note - bass) % 12 + 12) % 12;
+    if (interval == 0 && !has_bass) {
+      has_bass = true;
+      continue;
+    }
+    if (n == above.size()) Fail("the bass of '" + std::string(symbol) + "' is none of its notes");
+    above[n++] = interval;
+  }
+  if (!has_bass) Fail("the bass of '" + std::string(symbol) + "' is none of its notes");
+  std::sort(above.begin(), above.end());
+  return {root, bass, above[0] << 4 | above[1], q->seventh, q->minor};
 }
 
 std::vector<Chord> ChordsOf(std::string_view line) {
   std::vector<Chord> out;
-  for (std::string_view t : Tokens(line)) out.push_back(ChordOf(t));
+  for (std::string_view bar : Tokens(line)) {
+    const std::size_t plus = bar.find('+');
+    const Chord first = ChordOf(bar.substr(0, plus));
+    out.push_back(first);
+    out.push_back(plus == std::string_view::npos ? first : ChordOf(bar.substr(plus + 1)));
+  }
   return out;
 }
 
@@ -149,7 +203,19 @@ void PatternWriter::Effect(int channel, int row, int effect, int param) {
 void PatternWriter::Line(int channel, int row, const Instrument& inst, std::string_view tokens,
                          int volume) {
   int period = 0;  // of the note sounding, for the vibrato's depth and the slide's speed
-  for (std::string_view t : Tokens(tokens)) {
+  int cents = kDefaultVibratoCents;
+  const std::vector<std::string_view> all = Tokens(tokens);
+  // How many rows after token i hold its note on.
+  const auto held = [&all](std::size_t i) {
+    std::size_t n = 0;
+    while (i + n + 1 < all.size() && (all[i + n + 1] == "-" || all[i + n + 1] == "~" ||
+                                      all[i + n + 1] == "v" || all[i + n + 1] == "_")) {
+      ++n;
+    }
+    return n;
+  };
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::string_view t = all[i];
     std::string_view effect;
     if (const auto bang = t.find('!'); bang != std::string_view::npos) {
       effect = t.substr(bang + 1);
@@ -160,9 +226,20 @@ void PatternWriter::Line(int channel, int row, const Instrument& inst, std::stri
       volume = std::stoi(std::string(t.substr(at + 1)));
       t = t.substr(0, at);
     }
+    if (const auto percent = t.find('%'); percent != std::string_view::npos) {
+      cents = std::stoi(std::string(t.substr(percent + 1)));
+      t = t.substr(0, percent);
+    } else if (t.size() > 1 && t != "-" && t != ".") {
+      cents = kDefaultVibratoCents;  // each note its own width
+    }
     if (t == "~") {
       if (period == 0) Fail("vibrato with no note");
-      Effect(channel, row, 0x4, VibratoOf(period));
+      Effect(channel, row, 0x4, VibratoOf(period, cents));
+    } else if (t == "v") {
+      if (period == 0) Fail("vibrato with no note");
+      Effect(channel, row, 0x6, 0x01);  // the vibrato goes on as set, the volume falls
+    } else if (t == "_") {
+      Effect(channel, row, 0xA, 0x01);
     } else if (t == "^") {
       Effect(channel, row, 0xC, 0);
     } else if (!t.empty() && t[0] == '/') {
@@ -174,7 +251,9 @@ void PatternWriter::Line(int channel, int row, const Instrument& inst, std::stri
       Effect(channel, row, 0x3, SlideOf(period, target));
       period = target;
     } else if (!t.empty() && t != "-" && t != ".") {
-      Note(channel, row, inst, PitchOf(t), volume);
+      // A long note (six rows or more) carries an accent.
+      const bool accent = volume >= 0 && held(i) >= 5;
+      Note(channel, row, inst, PitchOf(t), accent ? std::min(64, volume + volume / 8) : volume);
       period = PeriodOfNote(At(channel, row).note);
     }
     if (!effect.empty()) Effect(channel, row, Hex(effect.substr(0, 1)), Hex(effect.substr(1)));
@@ -182,19 +261,30 @@ void PatternWriter::Line(int channel, int row, const Instrument& inst, std::stri
   }
 }
 
+namespace {
+
+// How hard a hat or a snare lands at `row`: full on the beat, less on the eighth between,
+// least on the sixteenths.
+int Lean(int row, int volume) {
+  constexpr int kPercent[4] = {100, 70, 85, 75};
+  return (volume * kPercent[row % 4] + 50) / 100;
+}
+
+}  // namespace
+
 void PatternWriter::Drums(int channel, int row, std::string_view hits) {
   const std::string steps = Steps(hits);
   for (std::size_t i = 0; i < steps.size(); ++i, ++row) {
     const char c = steps[i];
     const char next = i + 1 < steps.size() ? steps[i + 1] : '.';
     if ((c == 'K' || c == 'k') && (next == 'H' || next == 'h')) {
-      Drum(channel, row, kKickHat, c == 'K' ? 64 : 44);
+      Drum(channel, row, kKickHat, c == 'K' ? 60 : 44);
       ++i, ++row;  // the hat is in the kick's sample
       continue;
     }
     switch (c) {
       case 'K':
-        Drum(channel, row, kKick, 64);
+        Drum(channel, row, kKick, 60);
         break;
       case 'k':
         Drum(channel, row, kKick, 44);
@@ -203,32 +293,36 @@ void PatternWriter::Drums(int channel, int row, std::string_view hits) {
         Drum(channel, row, kSnare, 60);
         break;
       case 's':
-        Drum(channel, row, kSnare, 36);
+        Drum(channel, row, kSnare, Lean(row, 36));
         break;
       case 'g':
-        Drum(channel, row, kSnare, 16);
+        Drum(channel, row, kSnare, Lean(row, 18));
+        break;
+      case 'R':  // the cell's effect is the retrigger: the snare's own volume
+        Drum(channel, row, kSnare);
+        Effect(channel, row, 0xE, 0x93);
+        break;
+      case 'd':  // the ghost's own volume, for the same reason
+        Drum(channel, row, kGhostSnare);
+        Effect(channel, row, 0xE, 0xD3);
         break;
       case 'H':
-        Drum(channel, row, kClosedHat, 34);
+        Drum(channel, row, kClosedHat, Lean(row, 60));
         break;
       case 'h':
-        Drum(channel, row, kClosedHat, 20);
+        Drum(channel, row, kClosedHat, Lean(row, 44));
         break;
       case 'O':
-        Drum(channel, row, kOpenHat, 30);
+        Drum(channel, row, kOpenHat, Lean(row, 52));
         break;
       case 'o':
-        Drum(channel, row, kOpenHat, 18);
+        Drum(channel, row, kOpenHat, Lean(row, 28));
         break;
       case 'C':
-        Drum(channel, row, kCrash, 48);
+        Drum(channel, row, kCrash, 56);
         break;
       case 'c':
         Drum(channel, row, kCrash, 30);
-        break;
-      case 'X':
-        if (steps.compare(i + 1, 7, ".......") != 0) Fail("the crash opening needs 7 rows");
-        Drum(channel, row, kCrashOpening, 64);
         break;
       case 'L':
         Note(channel, row, kTom, PitchOf("G2") - 12, 56);
@@ -252,14 +346,15 @@ void PatternWriter::Drums(int channel, int row, std::string_view hits) {
 
 void PatternWriter::Bass(int channel, int row, std::string_view chords, std::string_view rhythm) {
   const std::string steps = Steps(rhythm);
-  const std::vector<Chord> bars = ChordsOf(chords);
-  const std::size_t rows = steps.size() == 16 ? 16 * bars.size() : steps.size();
+  const std::vector<Chord> halves = ChordsOf(chords);
+  const std::size_t rows = steps.size() == 16 ? 8 * halves.size() : steps.size();
   for (std::size_t i = 0; i < rows; ++i) {
-    const Chord& chord = bars.at(i / 16);
-    const int root = PitchFrom(chord.root, kBassLowest);
+    const Chord& chord = halves.at(i / 8);
+    const Chord& next = halves.at(std::min(i / 8 + 1, halves.size() - 1));
+    const int root = PitchFrom(chord.bass, kBassLowest);
     const char c = steps[i % steps.size()];
     const bool accent = std::isupper(static_cast<unsigned char>(c)) != 0;
-    const int volume = accent ? 56 : 38;
+    const int volume = accent ? 44 : 32;
     const int r = row + static_cast<int>(i);
     switch (std::tolower(static_cast<unsigned char>(c))) {
       case 'r':
@@ -269,14 +364,21 @@ void PatternWriter::Bass(int channel, int row, std::string_view chords, std::str
         Note(channel, r, kBass, root + 12, volume);
         break;
       case 'f':
-        Note(channel, r, kBass, root + 7, volume);
+        Note(channel, r, kBass, PitchFrom((chord.root + 7) % 12, root), volume);
         break;
       case '3':
-        Note(channel, r, kBass, root + (chord.minor ? 3 : 4), 52);
+        Note(channel, r, kBass, PitchFrom((chord.root + (chord.minor ? 3 : 4)) % 12, root), volume);
         break;
       case '7':
-        Note(channel, r, kBass, root + 10, 52);
+        Note(channel, r, kBass, PitchFrom((chord.root + Seventh(chord)) % 12, root), volume);
         break;
+      case 'n': {
+        // A whole step under, or a half step where the whole step leaves the key.
+        const int target = PitchFrom(next.bass, kBassLowest);
+        const int to = InKey(target - 2) ? target - 2 : target - 1;
+        Note(channel, r, kBass, to < kBassLowest ? to + 12 : to, volume);
+        break;
+      }
       case '^':
         Effect(channel, r, 0xC, 0);
         break;
@@ -292,20 +394,26 @@ void PatternWriter::Bass(int channel, int row, std::string_view chords, std::str
 void PatternWriter::Arps(int channel, int row, std::string_view chords, std::string_view rhythm,
                          int volume) {
   const std::string steps = Steps(rhythm);
-  const std::vector<Chord> bars = ChordsOf(chords);
-  const std::size_t rows = steps.size() == 16 ? 16 * bars.size() : steps.size();
+  const std::vector<Chord> halves = ChordsOf(chords);
+  const std::size_t rows = steps.size() == 16 ? 8 * halves.size() : steps.size();
   bool first = true;
   for (std::size_t i = 0; i < rows; ++i) {
-    const Chord& chord = bars.at(i / 16);
-    const char c = steps[i % steps.size()];
+    const Chord& chord = halves.at(i / 8);
+    char c = steps[i % steps.size()];
     const int r = row + static_cast<int>(i);
+    // A chord that changes at the half bar is struck there, else its first note would be the
+    // last chord's.
+    if (c == '-' && i % 8 == 0 && i > 0 &&
+        (halves[i / 8 - 1].bass != chord.bass || halves[i / 8 - 1].arpeggio != chord.arpeggio)) {
+      c = 'X';
+    }
     if (c == 'X' && first) {
       // The first strike picks the sample and sets the volume, which takes the cell's effect,
       // so it sounds the root alone for a row; later strikes keep that volume and arpeggiate.
-      Note(channel, r, kArp, PitchFrom(chord.root, kArpLowest), volume);
+      Note(channel, r, kArp, PitchFrom(chord.bass, kArpLowest), volume);
       first = false;
     } else if (c == 'X') {
-      Note(channel, r, kArp, PitchFrom(chord.root, kArpLowest));
+      Note(channel, r, kArp, PitchFrom(chord.bass, kArpLowest));
       At(channel, r).sample = 0;
       Effect(channel, r, 0x0, chord.arpeggio);
     } else if (c == '-') {

@@ -1,9 +1,8 @@
-// The score. A minor, 125 beats a minute, a bar of 16 rows, one chord a bar.
-// Channels: 0 drums (left), 1 bass (right), 2 chords (right), 3 lead (left): the drums and the
-// lead, the loudest, on opposite sides from the bass and the chords, so the mix sits centred.
+// The score. A minor with a turn to C major, 125 beats a minute, a bar of 16 rows, a chord a
+// bar or two. Channels as an Amiga pans them: 0 drums and 3 chords on the left, 1 bass and
+// 2 lead on the right, so that every band of the spectrum has a part on each side.
 #include "song.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -13,38 +12,40 @@
 namespace songmaker {
 namespace {
 
-constexpr int kDrumCh = 0, kBassCh = 1, kChordCh = 2, kLeadCh = 3;
+constexpr int kDrumCh = 0, kBassCh = 1, kLeadCh = 2, kChordCh = 3;
 
-// ---- The main theme, over Am F C G and then Am F G E ----
+std::string Bars(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+  return std::string(a) + " | " + std::string(b) + " | " + std::string(c) + " | " + std::string(d);
+}
 
-constexpr std::string_view kThemeA =
-    "A4 - - - ~ ~ C5 - E5 - - ~ D5 - C5 - | A4 - - - C5 - - - F5 - - ~ ~ ~ E5 - |"
-    "E5 - - - ~ ~ D5 - C5 - - - E5 - G5 - | G5 - - - ~ ~ ~ ~ F5 - E5 - D5 - - ~";
-constexpr std::string_view kThemeB =
-    "C5 - - - ~ ~ B4 - A4 - - - E5 - - - | F5 - - - ~ ~ E5 - D5 - - - C5 - - - |"
-    "B4 - - - D5 - - - G5 - - - F5 - D5 - | E5 - - - ~ ~ ~ ~ ~ ~ ~ ~ G#4 - B4 -";
-// The same tunes an octave's reach higher, for the climax.
-constexpr std::string_view kThemeHighA =
-    "A5 - - - ~ ~ G5 - E5 - - ~ D5 - E5 - | F5 - - - ~ ~ E5 - F5 - A5 - ~ ~ G5 - |"
-    "G5 - - - ~ ~ E5 - C5 - - ~ D5 - E5 - | D5 - - - ~ ~ /G5 - ~ ~ ~ ~ B5 - A5 -";
-constexpr std::string_view kThemeHighB =
-    "A5 - - - ~ ~ B5 - A5 - - ~ E5 - - - | F5 - - - ~ ~ G5 - A5 - - ~ C5 - - - |"
-    "B4 - D5 - G5 - B5 - ~ ~ ~ ~ A5 - G5 - | G#5 - - - ~ ~ ~ ~ ~ ~ ~ ~ B5 - A5 G#5";
+// ---- The main theme, over Am F C G and then Am F G E, with passing chords ----
+// Long notes take their vibrato from the second or third row to their end; phrases end on a
+// cut, so the lead breathes between them.
 
-// ---- The variation, over F G Em Am and then Dm Em F E ----
+constexpr std::string_view kThemeA1 = "A4 - ~ ~ ~ ~ C5 - E5 - ~ ~ D5 - C5 -";
+constexpr std::string_view kThemeA2 = "A4 - ~ ~ C5 - - - F5 - ~ ~ v v E5 ^";
+constexpr std::string_view kThemeA3 = "E5 - ~ ~ ~ ~ D5 - C5 - - ^ E5 - G5 -";
+constexpr std::string_view kThemeA4 = "G5 - ~ ~ ~ ~ v v F5 - E5 - D5 - v ^";
+constexpr std::string_view kThemeB1 = "C5 - ~ ~ ~ ~ B4 - A4 - ~ ^ E5 - - -";
+constexpr std::string_view kThemeB2 = "F5 - ~ ~ ~ ~ E5 - D5 - ~ ^ C5 - - ^";
+constexpr std::string_view kThemeB3 = "B4 - ~ ~ D5 - - - G5 - ~ ~ F5 - D5 -";
+constexpr std::string_view kThemeB4 = "E5 - ~ ~ ~ ~ ~ ~ v v v v ^ . G#4 B4";
 
-constexpr std::string_view kVariationChordsA = "F G Em Am";
-constexpr std::string_view kVariationChordsB = "Dm Em F E";
+// ---- The variation, over F G Em Am and then Dm Em F E, with sevenths ----
+
+constexpr std::string_view kVariationChordsA = "Fmaj7 G Em7 Am";
+constexpr std::string_view kVariationChordsB = "Dm7 Em7 F+Fmaj7 E";
 constexpr std::string_view kVariationA =
-    "A5 - - - ~ ~ ~ ~ G5 - F5 - E5 - - - | D5 - - - ~ ~ ~ ~ B4 - D5 - G5 - - - |"
-    "G5 - - - ~ ~ ~ ~ F#5 - E5 - B4 - - - | C5 - - - ~ ~ ~ ~ ~ ~ ~ ~ E5 - - -";
+    "A5 - ~ ~ ~ ~ ~ ~ G5 - F5 - E5 - v ^ | D5 - ~ ~ ~ ~ ~ ~ B4 - D5 - G5 - v ^ |"
+    "G5 - ~ ~ ~ ~ ~ ~ F#5 - E5 - B4 - - ^ | C5 - ~ ~ ~ ~ ~ ~ v v v v E5 - - ^";
 constexpr std::string_view kVariationB =
-    "F5 - - - ~ ~ ~ ~ E5 - D5 - A4 - - - | G5 - - - ~ ~ ~ ~ F#5 - E5 - B4 - - - |"
-    "A5 - - - ~ ~ ~ ~ G5 - F5 - C5 - - - | B4 - - - ~ ~ ~ ~ G#4 - - - B4 - E5 -";
+    "F5 - ~ ~ ~ ~ ~ ~ E5 - D5 - A4 - v ^ | G5 - ~ ~ ~ ~ ~ ~ F#5 - E5 - B4 - v ^ |"
+    "A5 - ~ ~ ~ ~ ~ ~ G5 - F5 - C5 - - ^ | B4 - ~ ~ ~ ~ ~ ~ G#4 - - - B4 - E5 ^";
 
 constexpr std::string_view kGrooveBass = "R..r..R.O.^.R.F.";
 constexpr std::string_view kGrooveDrums = "K.h.S..hK.K.S.h.";
-constexpr std::string_view kGrooveFill = "K.h.S.hhK.S.SsSS";
+constexpr std::string_view kGrooveGhosts = "K.h.S.ghK.K.S.hd";
+constexpr std::string_view kGrooveFill = "K.h.S.hhK.S.RsSS";
 
 // ---- Positions 0 and 1: the credits light on fixed rows, each row a chord hit ----
 
@@ -52,41 +53,47 @@ struct Hit {
   int row;
   std::string_view chord;
   std::string_view lead;  // a chord tone on the lead, or "C" for a crash there
+  int level;              // percent: the hits grow into the groove
 };
 
-// Hits fade between them (volume slides), so little sounds but the hits themselves.
+// Between the hits the bass and the lead die away and the chord rings on, softly, so the intro
+// never falls silent.
 void Hits(PatternWriter& w, std::initializer_list<Hit> hits) {
   for (const Hit& h : hits) {
-    w.Drum(kDrumCh, h.row, kKick, 44);
+    w.SetLevel(h.level);
+    w.Drum(kDrumCh, h.row, kKick, 48);
     const Chord c = ChordOf(h.chord);
-    w.Note(kBassCh, h.row, kBass, PitchOf("E1") + (c.root - 4 + 12) % 12, 36);
-    w.Pad(kChordCh, h.row, h.chord, 40);
+    w.Note(kBassCh, h.row, kBass, PitchOf("A1") + (c.root - 9 + 12) % 12, 40);
+    w.Pad(kChordCh, h.row, h.chord, 44);
     if (h.lead == "C") {
-      w.Drum(kLeadCh, h.row, kCrash, 36);
+      w.Drum(kLeadCh, h.row, kCrash, 40);
     } else {
-      w.Note(kLeadCh, h.row, kLead, PitchOf(h.lead), 28);
+      w.Note(kLeadCh, h.row, kLead, PitchOf(h.lead), 30);
     }
   }
-  for (int row = 0; row < kRows; ++row) {
+  int since = 0;
+  for (int row = 0; row < kRows; ++row, ++since) {
     bool hit_row = false;
     for (const Hit& h : hits) hit_row = hit_row || h.row == row;
-    if (hit_row) continue;
-    w.Effect(kBassCh, row, 0xA, 0x02);
-    w.Effect(kChordCh, row, 0xA, 0x01);
-    w.Effect(kLeadCh, row, 0xA, 0x02);
+    if (hit_row) {
+      since = 0;
+      continue;
+    }
+    w.Effect(kBassCh, row, 0xA, 0x01);
+    w.Effect(kLeadCh, row, 0xA, 0x01);
+    if (since % 4 == 3) w.Effect(kChordCh, row, 0xA, 0x01);
   }
 }
 
 Pattern CreditsFirst() {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(80);
-  Hits(w, {{0, "Am", "C"},
-           {16, "F", "C5"},
-           {28, "G", "D5"},
-           {32, "Am", "C"},
-           {48, "F", "A4"},
-           {60, "E", "B4"}});
+  Hits(w, {{0, "Am", "C", 49},
+           {16, "F", "C5", 53},
+           {28, "G", "D5", 54},
+           {32, "Am", "C", 58},
+           {48, "F", "A4", 60},
+           {60, "E", "B4", 61}});
   // Speed 6 and tempo 125 are where every player starts; set again so a restart is the same.
   w.Effect(kDrumCh, 1, 0xF, 6);
   w.Effect(kDrumCh, 2, 0xF, 125);
@@ -96,9 +103,13 @@ Pattern CreditsFirst() {
 Pattern CreditsSecond() {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(80);
-  Hits(w, {{0, "Am", "C"}, {16, "F", "A5"}, {28, "G", "B4"}, {32, "C", "C"}, {48, "E", "G#4"}});
-  w.Drums(kDrumCh, 56, "g.g.s.sS");  // the groove's count-in
+  Hits(w, {{0, "Am", "C", 63},
+           {16, "F", "A5", 66},
+           {28, "G", "B4", 68},
+           {32, "C", "C", 71},
+           {48, "E", "G#4", 76}});
+  w.SetLevel(76);
+  w.Drums(kDrumCh, 56, "g.g.s.sR");  // the groove's count-in, rising to a roll
   return p;
 }
 
@@ -109,18 +120,17 @@ Pattern Groove(bool with_chords) {
   PatternWriter w(p);
   const int level = with_chords ? 66 : 62;
   w.SetLevel(level);
-  w.Drums(kDrumCh, 0,
-          std::string(kGrooveDrums) + std::string(kGrooveDrums) + std::string(kGrooveDrums) +
-              std::string(with_chords ? kGrooveFill : kGrooveDrums));
-  w.SetLevel(level * 9 / 10);  // the bass alone on its side, a little under the drums on theirs
-  w.Bass(kBassCh, 0, "Am F C G", kGrooveBass);
-  w.SetLevel(level);
+  w.Drums(
+      kDrumCh, 0,
+      Bars(kGrooveDrums, kGrooveGhosts, kGrooveDrums, with_chords ? kGrooveFill : kGrooveGhosts));
+  w.Bass(kBassCh, 0, "Am F C/E G", kGrooveBass);
   if (with_chords) {
-    w.Arps(kChordCh, 0, "Am F C G", "X--X--X--X--X-X-", 22);
-    w.Line(kLeadCh, 24, kLead, "A4@26 - C5 - E5 - ~ ~");
-    w.Line(kLeadCh, 48, kLead, "E5@28 - - - ~ ~ ~ ~ D5 - - - B4 - - -");
+    w.Arps(kChordCh, 0, "Am F C/E G", "X--X--X--X--X-X-", 28);
+    // Each answer ends before the next chord comes in.
+    w.Line(kLeadCh, 24, kLead, "A4@28 - C5 - E5 - ~ ^");
+    w.Line(kLeadCh, 48, kLead, "E5@30 - ~ ~ ~ ~ D5 - B4 - ~ ~ ^ . . .");
   } else {
-    w.Line(kLeadCh, 56, kLead, "E5@22 - D5 - C5 - B4 -");
+    w.Line(kLeadCh, 56, kLead, "E5@24 - D5 - C5 - - ^");
   }
   return p;
 }
@@ -133,12 +143,14 @@ Pattern Break() {
   w.SetLevel(52);
   for (int bar = 0; bar < 4; ++bar) {
     constexpr std::string_view kChords[] = {"Am", "F", "C", "G"};
-    w.Pad(kChordCh, 16 * bar, kChords[bar], 38);
+    w.Pad(kChordCh, 16 * bar, kChords[bar], 64);
   }
-  w.Bass(kBassCh, 0, "Am F C G", "R-------------^.");
+  w.SetLevel(36);  // the bass held under the pads, which have no partner on its side
+  w.Bass(kBassCh, 0, "Am F C/E G", "R-------------^.");
+  w.SetLevel(52);
   w.Line(kLeadCh, 0, kLead,
-         "A4@50 - - - ~ ~ C5 - E5 - - ~ ~ ~ ~ ~ | F5 - - - ~ ~ ~ ~ E5 - - ~ ~ ~ ~ ~ |"
-         "E5 - - - ~ ~ D5 - C5 - - ~ ~ ~ ~ ~ | D5 - - - ~ ~ ~ ~ B4 - - - ~ ~ ~ ~");
+         "A4@40 - ~ ~ C5 - E5 - ~ ~ ~ v v v ^ . | F5 - ~ ~ ~ ~ E5 - ~ ~ v v v v ^ . |"
+         "E5 - ~ ~ D5 - C5 - ~ ~ v v v v ^ . | D5 - ~ ~ ~ ~ B4 - ~ ~ v v v ^ . .");
   w.Drums(kDrumCh, 48, "........L.M.T.TT");
   return p;
 }
@@ -148,67 +160,62 @@ Pattern Break() {
 Pattern Tension() {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(66);
-  w.Drums(kDrumCh, 0, "K.h.K.h.K.h.K.h. | K.h.K.h.K.h.K.h. | K.h.K.h.K.h.K.sS | K.S.K.S.SsSsSSSS");
+  w.SetLevel(62);
+  w.Drums(kDrumCh, 0, "K.h.K.h.K.h.K.hg | K.h.K.h.K.h.K.h. | K.h.K.h.K.h.K.sS | K.S.K.S.RsRsSSSR");
   w.Bass(kBassCh, 0, "E E E E", "R.o.R.o.R.o.R.o.");
-  w.Arps(kChordCh, 0, "F E Dm E", "X---X---X---X---", 30);
+  w.Arps(kChordCh, 0, "Fmaj7 E Dm7 E7", "X---X---X---X---", 38);
   w.Line(kLeadCh, 0, kLead,
-         "C5@44 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | B4 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ |"
-         "D5 - - - ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ | E5 - - - ~ ~ ~ ~ /G#5 - - - ~ ~ B5 -");
+         "C5@46 - ~ ~ ~ ~ ~ ~ v v v v ^ . B4 C5 | B4 - ~ ~ ~ ~ ~ ~ v v v v ^ . A4 B4 |"
+         "D5 - ~ ~ ~ ~ ~ ~ v v v ^ . C5 D5 - | E5 - ~ ~ ~ ~ /G#5 - ~ ~ ~ ~ ~ ~ B5 ^");
   return p;
 }
 
 // ---- Positions 6 to 8: driving, something on every row ----
+// The lead plays a two-bar motif: a leap up from the chord's root, a rest, a turn off the beat
+// and a fall, answered in its second bar. It moves with the chords, climbs an octave's reach in
+// position 7 and breaks into a run up the E chord at the end of 8.
 
-// The lead's riff, a note every row: it walks the scale up and down from the chord's root (in
-// octave 4), on the chord's tones on most beats. A minor, with G# over E.
-void Riff(PatternWriter& w, std::string_view chords, int volume) {
-  constexpr int kMinorScale[7] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G, from A
-  // Up to the fifth and a step past, then down to the step under the root, which leads on to
-  // the next chord's root.
-  constexpr int kDegrees[16] = {0, 1, 2, 1, 2, 3, 4, 3, 4, 5, 4, 3, 2, 1, 0, -1};
-  int row = 0;
-  for (const Chord& c : ChordsOf(chords)) {
-    const int root = PitchOf("C4") + c.root;
-    // The chord's root as a step of the scale.
-    const int first =
-        static_cast<int>(std::find(kMinorScale, kMinorScale + 7, (c.root + 3) % 12) - kMinorScale);
-    for (int step : kDegrees) {
-      const int d = first + step, octave = (d + 7) / 7 - 1;  // d >= -1
-      int pitch = root + 12 * octave + kMinorScale[d - 7 * octave] - kMinorScale[first];
-      if (c.root == 4 && !c.minor && pitch % 12 == 7) pitch += 1;  // G# in E major
-      w.Note(kLeadCh, row, kLead, pitch, row % 4 == 0 ? volume : volume * 3 / 4);
-      ++row;
-    }
-  }
-}
+constexpr std::string_view kDriveMotif[12] = {
+    // Am F Am G
+    "A4@54 - E5@42 - ^ D5@38 E5@46 - C5@50 - A4@40 - ^ G4@36 A4@44 -",
+    "A4@54 - C5@42 - ^ A4@38 C5@46 - F5@52 - E5@42 - C5@40 - ^ .",
+    "A4@54 - E5@42 - ^ D5@38 E5@46 - C5@50 - A4@40 - ^ G4@36 A4@44 -",
+    "B4@54 - D5@42 - ^ B4@38 D5@46 - G5@52 - F5@42 - D5@40 - B4@44 ^",
+    // Am F Dm E
+    "E5@54 - A5@42 - ^ G5@38 A5@46 - E5@50 - C5@40 - ^ B4@36 C5@44 -",
+    "C5@54 - F5@42 - ^ E5@38 F5@46 - A5@52 - G5@42 - F5@40 - ^ .",
+    "D5@54 - F5@42 - ^ E5@38 F5@46 - A5@50 - F5@40 - ^ E5@36 D5@44 -",
+    "B4@54 - E5@42 - ^ D5@38 E5@46 - G#5@52 - ~ ~ B5@48 - ^ .",
+    // F G E E
+    "F5@56 - C5@42 - ^ A4@38 C5@46 - F5@52 - A5@44 - G5@40 - F5@44 E5@40",
+    "D5@56 - B4@42 - ^ G4@38 B4@46 - D5@52 - G5@44 - F5@40 - D5@44 B4@40",
+    "E5@56 - B4@42 - ^ G#4@38 B4@46 - E5@52 - G#5@44 - B5@48 - ^ .",
+    "B5@58 - ~ ~ ~ ~ v v v v ^ . E5@44 G#5@48 B5@52 ^",
+};
 
-Pattern Drive(std::string_view chords, int level, bool fill) {
+Pattern Drive(int nth, std::string_view chords, std::string_view drums, std::string_view bass,
+              int level) {
   Pattern p{};
   PatternWriter w(p);
   w.SetLevel(level);
-  // Three bars that answer one another, and a fill or a fourth.
-  w.Drums(kDrumCh, 0,
-          "KhHhShHhKhKhShHh | KhHhShKhHhKhShOh | KhHhShHhKhKhShHk | " +
-              std::string(fill ? "KhKhShShSsSsSSSS" : "KhHhShKhOhKhSgSh"));
-  w.Bass(kBassCh, 0, chords, "RoRoRoRoRoRoRoRo");
-  w.Arps(kChordCh, 0, chords, "X-------X-------", 24);
-  Riff(w, chords, 48);
+  w.Drums(kDrumCh, 0, drums);
+  w.Bass(kBassCh, 0, chords, bass);
+  w.Arps(kChordCh, 0, chords, "X-------X-------", 38);
+  const std::string_view* m = kDriveMotif + 4 * nth;
+  w.Line(kLeadCh, 0, kLead, Bars(m[0], m[1], m[2], m[3]));
   return p;
 }
 
 // ---- Positions 9 to 11: the main theme ----
 
-Pattern Theme(std::string_view chords, std::string_view melody, bool fill) {
+Pattern Theme(std::string_view chords, const std::string& melody, std::string_view last_drums) {
   Pattern p{};
   PatternWriter w(p);
   w.SetLevel(68);
-  w.Drums(kDrumCh, 0,
-          std::string(kGrooveDrums) + std::string(kGrooveDrums) + std::string(kGrooveDrums) +
-              std::string(fill ? kGrooveFill : kGrooveDrums));
-  w.Bass(kBassCh, 0, chords, kGrooveBass);
-  w.Arps(kChordCh, 0, chords, "X--X--X--X--X-X-", 26);
-  w.Line(kLeadCh, 0, kLead, melody, 44);
+  w.Drums(kDrumCh, 0, Bars(kGrooveDrums, kGrooveGhosts, kGrooveDrums, last_drums));
+  w.Bass(kBassCh, 0, chords, "R..r..R.O.^.R.N.");
+  w.Arps(kChordCh, 0, chords, "X--X--X--X--X-X-", 32);
+  w.Line(kLeadCh, 0, kLead, melody, 42);
   return p;
 }
 
@@ -217,11 +224,11 @@ Pattern Theme(std::string_view chords, std::string_view melody, bool fill) {
 Pattern Variation(std::string_view chords, std::string_view melody) {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(64);
-  w.Drums(kDrumCh, 0, "K.h.h.h.S.h.h.hk | K.h.h.h.S.h.h.h. | K.h.h.h.S.h.h.hk | K.h.h.h.S.h.S.SS");
-  w.Bass(kBassCh, 0, chords, "R.....r.R.....O.");
-  w.Arps(kChordCh, 0, chords, "X-------X---X---", 26);
-  w.Line(kLeadCh, 0, kLead, melody, 50);
+  w.SetLevel(58);  // half time, and a step back before the build-up
+  w.Drums(kDrumCh, 0, "K.h.h.h.S.h.h.hk | K.h.h.h.S.hgh.h. | K.h.h.h.S.h.h.hk | K.h.h.h.S.hgS.RS");
+  w.Bass(kBassCh, 0, chords, "R.....r.R.....N.");
+  w.Arps(kChordCh, 0, chords, "X-------X---X---", 38);
+  w.Line(kLeadCh, 0, kLead, melody, 42);
   return p;
 }
 
@@ -230,24 +237,24 @@ Pattern Variation(std::string_view chords, std::string_view melody) {
 Pattern BuildUp(bool second) {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(second ? 68 : 64);
+  w.SetLevel(second ? 64 : 62);
   if (!second) {
     w.Drums(kDrumCh, 0,
-            "K.h.S.h.K.h.S.h. | K.h.S.h.K.h.S.h. | K.s.S.s.K.s.S.s. | K.S.S.S.K.S.S.S.");
-    w.Bass(kBassCh, 0, "F G Am Am", "R.R.R.R.R.R.R.R.");
+            "K.h.S.h.K.h.S.hg | K.h.S.h.K.h.S.h. | K.s.S.s.K.s.S.s. | K.S.S.S.K.S.R.R.");
+    w.Bass(kBassCh, 0, "F G Am Am7/G", "R.R.R.R.R.3.R.N.");
     // Each bar climbs its chord and falls back a little less far than it rose.
     w.Line(kLeadCh, 0, kLead,
-           "A4@46 - C5 - F5 - - - ~ ~ E5 - C5 - - - | B4 - D5 - G5 - - - ~ ~ F5 - D5 - - - |"
-           "C5 - E5 - A5 - - - ~ ~ G5 - E5 - - - | E5 - - - A5 - - - ~ ~ ~ ~ B5 - - -");
-    w.Arps(kChordCh, 0, "F G Am Am", "X---X---X---X---", 26);
+           "A4@46 - C5 - F5 - ~ ~ ~ ~ E5 - C5 - ^ . | B4 - D5 - G5 - ~ ~ ~ ~ F5 - D5 - ^ . |"
+           "C5 - E5 - A5 - ~ ~ ~ ~ G5 - E5 - ^ . | E5 - - - A5 - ~ ~ ~ ~ ~ ~ B5 - ~ ^");
+    w.Arps(kChordCh, 0, "F G Am Am7/G", "X---X---X---X---", 32);
   } else {
     w.Drums(kDrumCh, 0,
-            "K.S.S.S.K.S.S.S. | K.S.S.S.K.S.S.S. | K.SSK.SSK.SSK.SS | SSSSSSSSSSSSSSSS");
-    w.Bass(kBassCh, 0, "F G E E", "RRRRRRRRRRRRRRRR");
+            "K.S.S.S.K.S.S.S. | K.S.S.S.K.S.S.S. | K.SSK.SSK.SSK.SS | RSRSRSRSRRRRRRRR");
+    w.Bass(kBassCh, 0, "F G E E7", "RRRRRRRRORRRRRNR");
     w.Line(kLeadCh, 0, kLead,
-           "A5@54 - - - F5 - A5 - C5 - F5 - A5 - ~ ~ | B5 - - - G5 - B5 - D5 - G5 - B5 - ~ ~ |"
-           "G#5 - - - ~ ~ ~ ~ E5 - G#5 - B5 - ~ ~ | G#5 - - - ~ ~ /B5 - ~ ~ ~ ~ ~ ~ ~ ~");
-    w.Arps(kChordCh, 0, "F G E E", "X-X-X-X-X-X-X-X-", 30);
+           "A5@54 - ~ ~ F5 - A5 - C5 - F5 - A5 - ~ ^ | B5 - ~ ~ G5 - B5 - D5 - G5 - B5 - ~ ^ |"
+           "G#5 - ~ ~ ~ ~ ~ ~ E5 - G#5 - B5 - ~ ~ | G#5 - ~ ~ ~ ~ /B5 - ~ ~ ~ ~ v v v ^");
+    w.Arps(kChordCh, 0, "F G E E7", "X-X-X-X-X-X-X-X-", 38);
   }
   return p;
 }
@@ -258,70 +265,152 @@ Pattern LeadIn() {
   Pattern p{};
   PatternWriter w(p);
   w.SetLevel(70);
-  w.Drums(kDrumCh, 0, "K...K...K...K... | K...K...K...K... | K...K...K...K.k. | L.L.M.M.T.T.SSSS");
+  w.Drums(kDrumCh, 0, "K...K...K...K... | K...K...K...K... | K...K...K...K.k. | L.L.M.M.T.T.RRRR");
   w.Bass(kBassCh, 0, "E E E E", "R.o.R.o.R.o.R.o.");
-  w.Arps(kChordCh, 0, "E E E E", "X-------X-------", 34);
+  w.Arps(kChordCh, 0, "E Esus+E E7 E", "X-------X-------", 36);
   w.Line(kLeadCh, 0, kLead,
-         "B4@42 - - - E5 - - - G#5 - - - B5 - - - | A5 - - - G#5 - - - F5 - - - E5 - - - |"
-         "D5 - - - ~ ~ ~ ~ C5 - - - B4 - - - | G#4 - - - ~ ~ ~ ~ ~ ~ ~ ~ ^ . . .");
+         "B4@48 - - - E5 - - - G#5 - - - B5 - ~ ^ | A5 - - - G#5 - - - F5 - - - E5 - ~ ^ |"
+         "D5 - ~ ~ ~ ~ v ^ C5 - - - B4 - ~ ^ | G#4 - ~ ~ ~ ~ ~ ~ v v v v ^ . . .");
   return p;
 }
 
 // ---- Positions 17 to 25: the climax; hats on the odd rows, where the screen strobes ----
-// Each opens with a crash that rings through the first half bar. The low theme and the
-// variation sit a little under the high theme; the variation has its own groove and ends on a
-// breakdown bar, hats and a snare roll over a held bass, before the high theme comes back.
+// The theme comes back varied, then the high theme on the second lead, a turn to C major with
+// a counter-line, a sequence falling by steps over A minor, a climb over Dm7 Em7 Fmaj7 G, and
+// the peak. The phrases that open with a crash leave it to ring on the chord channel, which
+// takes up its chords in the second bar.
 
-enum class Beat { kStraight, kSyncopated };
-enum class Ending { kBar, kFill, kBreakdown };
+constexpr std::string_view kStraight = "KHOHSHOHKHKHSHOH";
+constexpr std::string_view kGhosted = "KHOHSHgHKHKHSHOH";
+constexpr std::string_view kPushed = "KHOHSHKHOHKHSHOH";
+constexpr std::string_view kDriving = "KHOHSHKHKHOHSHRH";
+constexpr std::string_view kRollFill = "KHSHKHSHRHRHRHRH";
+constexpr std::string_view kBreakdown = ".H.H.H.H.HsHsHRH";
 
-Pattern Climax(std::string_view chords, std::string_view melody, int level, Beat beat,
-               Ending ending) {
+struct ClimaxPosition {
+  std::string_view chords;
+  std::string melody;
+  const Instrument& lead;
+  int level;
+  std::string drums;
+  std::string_view bass;          // a bar's rhythm, or 64 rows of it
+  bool crash;                     // a crash opens it, ringing through the first bar
+  std::string_view counter_line;  // on the chord channel instead of arpeggios, or empty
+};
+
+Pattern Climax(const ClimaxPosition& c) {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(level);
-  const std::string bar = beat == Beat::kStraight ? "KHOHSHOHKHKHSHOH" : "KHOHSHKHOHKHSHOH";
-  const std::string last = ending == Ending::kFill        ? "KHSHKHSHSSSSSSSS"
-                           : ending == Ending::kBreakdown ? ".H.H.H.H.HsHsSSS"
-                                                          : bar;
-  w.Drums(kDrumCh, 0, "X......." + bar.substr(8) + bar + bar + last);
-  const std::string_view bass = beat == Beat::kStraight ? "R.rRO.rRR.rRO.FO" : "R.O.rRO.R.O.rRFO";
-  if (ending == Ending::kBreakdown) {
-    w.Bass(kBassCh, 0, std::string(chords).substr(0, std::string(chords).rfind(' ')), bass);
-    w.Bass(kBassCh, 48, std::string(chords).substr(std::string(chords).rfind(' ') + 1),
-           "R---------------");
+  w.SetLevel(c.level);
+  w.Drums(kDrumCh, 0, c.drums);
+  w.Bass(kBassCh, 0, c.chords, c.bass);
+  const std::string chords(c.chords);
+  if (!c.counter_line.empty()) {
+    w.Line(kChordCh, 0, kArp, c.counter_line, 44);
+  } else if (c.crash) {
+    w.Drum(kChordCh, 0, kCrash, 60);
+    w.Arps(kChordCh, 16, chords.substr(chords.find(' ') + 1), "X---X---X---X---", 42);
   } else {
-    w.Bass(kBassCh, 0, chords, bass);
+    w.Arps(kChordCh, 0, chords, "X---X---X---X---", 42);
   }
-  w.Arps(kChordCh, 0, chords, "X---X---X---X---", 30);
-  w.Line(kLeadCh, 0, kLead, melody, 60);
+  w.Line(kLeadCh, 0, c.lead, c.melody, 56);
   return p;
 }
 
-// ---- Position 26: the outro, F G E and home to A minor at row 48 ----
+const std::string kStraightBass = "R.r3O.rRR.rRF.N.";
+const std::string kPushedBass = "R.O.rRO.R.3.rRN.";
+// Over a breakdown the last bar's bass holds.
+std::string HeldLastBar(const std::string& bar) {
+  return bar + bar + bar + "R---------------";
+}
+const std::string kStraightBreakdownBass = HeldLastBar(kStraightBass);
+const std::string kPushedBreakdownBass = HeldLastBar(kPushedBass);
+
+std::vector<ClimaxPosition> ClimaxPositions() {
+  const std::string straight(kStraight), ghosted(kGhosted), pushed(kPushed), driving(kDriving);
+  return {
+      // 17: the theme, its second and fourth bars new
+      {"Am+Am7/G Fmaj7 C/E G+G/B",
+       Bars(kThemeA1, "A4 - C5 - F5 - ~ ~ ~ A5 - G5 F5 - E5 ^", kThemeA3,
+            "G5 - ~ ~ A5 - G5 - F5 - D5 - B4 - D5 ^"),
+       kLead, 72, straight + ghosted + straight + ghosted, kStraightBass, true, ""},
+      // 18: its answer, turned; a breakdown over E
+      {"Am F+Dm7 G E",
+       Bars(kThemeB1, "F5 - ~ ~ E5 - D5 - ~ ^ C5 - D5 - E5 ^",
+            "B4 - D5 - G5 - ~ ~ ~ B5 - A5 G5 - F5 -", "E5 - ~ ~ ~ ~ ~ ~ ~ ~ v v v v ^ ."),
+       kLead, 72, straight + ghosted + straight + std::string(kBreakdown), kStraightBreakdownBass,
+       false, ""},
+      // 19 and 20: the high theme, once, on the second lead
+      {"Am F+Dm7 C/E G",
+       "A5%24 - ~ ~ ~ ~ G5 - E5 - ~ ~ D5 - E5 - | F5 - ~ ~ ~ ~ E5 - F5 - A5 - ~ ~ G5 ^ |"
+       "G5 - ~ ~ ~ ~ E5 - C5 - ~ ^ D5 - E5 - | D5 - ~ ~ ~ ~ /G5 - ~ ~ ~ ~ B5 - A5 ^",
+       kHorn, 77, straight + ghosted + straight + pushed, kStraightBass, true, ""},
+      {"Am F Dm7 G7",
+       "A5%24 - ~ ~ ~ ~ B5 - A5 - ~ ~ E5 - - ^ | F5 - ~ ~ ~ ~ G5 - A5 - ~ ~ C5 - - ^ |"
+       "A4 - D5 - F5 - A5 - ~ ~ ~ ~ G5 - F5 - | G5 - ~ ~ ~ ~ ~ ~ v v v v F5 - D5 B4",
+       kHorn, 77, straight + ghosted + straight + std::string(kRollFill), kStraightBass, false, ""},
+      // 21 and 22: C major, with its own pushed groove; a counter-line under the second half
+      {"C G/B Am7 Em/G",
+       "E5 - ~ ~ G5 - E5 D5 - - C5 - D5 - E5 ^ | D5 - ~ ~ ~ ~ B4 - G4 - B4 - D5 - ~ ^ |"
+       "C5 - ~ ~ E5 - A5 - ~ ~ G5 - E5 - C5 ^ | B4 - ~ ~ ~ ~ v v D5 - E5 - G5 - ~ ^",
+       kLead, 74, pushed + pushed + pushed + ghosted, kPushedBass, true, ""},
+      {"Fmaj7 C/E Dm7 Esus+E",
+       "A5 - ~ ~ ~ ~ G5 - F5 - E5 - C5 - ~ ^ | G5 - ~ ~ ~ ~ E5 - C5 - E5 - G5 - ~ ^ |"
+       "F5 - ~ ~ A5 - ~ ~ G5 - F5 - E5 - D5 ^ | E5 - ~ ~ ~ ~ ~ ~ v v v v v v ^ .",
+       kLead, 74, pushed + pushed + pushed + std::string(kBreakdown), kPushedBreakdownBass, false,
+       "A4 - - - - - - - G4 - - - - - - - | G4 - - - - - - - E4 - - - - - - - |"
+       "F4 - - - - - - - A4 - - - - - - - | B4 - - - - - - - G#4 - - - - - - ^"},
+      // 23: a sequence that falls a step a bar, each bar leaping up and off the beat
+      {"Am Am7/G Fmaj7 E7",
+       "E5%24 - ~ ~ A5 - - B5 - ~ ~ A5 - G5 E5 ^ | D5 - ~ ~ G5 - - A5 - ~ ~ G5 - E5 D5 ^ |"
+       "C5 - ~ ~ F5 - - G5 - ~ ~ F5 - E5 C5 ^ | B4 - ~ ~ ~ ~ D5 - G#5 - ~ ~ ~ ~ v ^",
+       kHorn, 77, straight + driving + straight + driving, kStraightBass, true, ""},
+      // 24: the climb, the chord channel answering in long notes
+      {"Dm7 Em7 Fmaj7 G+G/B",
+       "A5 - ~ ~ G5 - F5 - E5 - ~ ~ D5 - C5 ^ | B5 - ~ ~ A5 - G5 - E5 - ~ ~ D5 - B4 ^ |"
+       "C5 - ~ ~ E5 - A5 - - G5 - ~ ~ E5 - ^ | D5 - ~ ~ ~ ~ G5 - B5 - ~ ~ ~ ~ v ^",
+       kHorn, 77, driving + driving + driving + std::string(kRollFill), kPushedBass, false,
+       "F4 - - - - - - - C5 - - - - - - - | G4 - - - - - - - D5 - - - - - - - |"
+       "A4 - - - - - - - E5 - - - - - - - | B4 - - - - - - - D5 - - - - - - -"},
+      // 25: the peak, the high theme's head turned a new way, and a fill into the outro
+      {"Am F C/E G+E",
+       "A5%26 - ~ ~ ~ ~ B5 - A5 - ~ ~ G5 - E5 - | F5 - ~ ~ A5 - G5 - F5 - ~ ~ E5 - C5 - |"
+       "E5 - ~ ~ G5 - - A5 - ~ ~ B5 - A5 G5 - | B5 - ~ ~ ~ ~ ~ ~ G#5 - ~ ~ v v v ^",
+       kHorn, 88, driving + driving + driving + std::string(kRollFill), kStraightBass, true, ""},
+  };
+}
+
+// ---- Position 26: the outro, F and D minor to E, home to A minor at row 32 ----
+
+// Lowers a channel's volume from `volume` to nothing over `rows` rows from `row`, in steps of
+// 5 (a volume slide A01) spread evenly: a decay, not a cut.
+void FadeOut(PatternWriter& w, int channel, int row, int rows, int volume) {
+  const int steps = (volume + 4) / 5;
+  for (int i = 0; i < steps; ++i) w.Effect(channel, row + i * rows / steps, 0xA, 0x01);
+  w.Effect(channel, row + rows, 0xC, 0);
+}
 
 Pattern Outro() {
   Pattern p{};
   PatternWriter w(p);
-  w.SetLevel(62);
-  w.Drums(kDrumCh, 0, "C............... | K.......K....... | K.......K...S.SS | C...............");
-  w.Bass(kBassCh, 0, "F G E Am",
-         "R-------------r- | R-------------r- | R-------------r- | R---------------");
-  for (int bar = 0; bar < 4; ++bar) {
-    constexpr std::string_view kChords[] = {"F", "G", "E", "Am"};
-    w.Pad(kChordCh, 16 * bar, kChords[bar], 48);
-  }
-  // The last A holds a moment, then fades with the rest.
+  constexpr int kLevel = 62;
+  w.SetLevel(kLevel);
+  w.Drums(kDrumCh, 0, "C............... | K.......K...S.Rs | C...............");
+  constexpr int kBassLevel = 44;  // held under the pads, which have no partner on its side
+  w.SetLevel(kBassLevel);
+  w.Bass(kBassCh, 0, "F Dm7+E Am", "R-------------n- | R-------R------- | R---------------");
+  w.SetLevel(kLevel);
+  w.Pad(kChordCh, 0, "F", 64);
+  w.Pad(kChordCh, 16, "Dm", 62);
+  w.Pad(kChordCh, 24, "E", 62);
+  w.Pad(kChordCh, 32, "Am", 64);
+  // The last A lands at row 32 and dies away with the rest over 2.2 seconds, by row 51.
   w.Line(kLeadCh, 0, kLead,
-         "A5@48 - - - ~ ~ ~ ~ G5 - F5 - E5 - - - | D5 - - - ~ ~ ~ ~ B4 - - - D5 - - - |"
-         "B4 - - - ~ ~ ~ ~ G#4 - - - ~ ~ ~ ~ |"
-         "A4 - ~ ~ !A01 !A01 !A01 !A01 !A01 !A01 !A01 ^ . . . .");
-  // Every channel dies away after the last chord, and is silent from row 59: the presentation
-  // stops at row 61, on silence.
-  for (int row = 49; row < 59; ++row) {
-    for (int ch : {kDrumCh, kBassCh, kChordCh}) w.Effect(ch, row, 0xA, 0x01);
-  }
-  for (int ch : {kDrumCh, kBassCh, kChordCh}) w.Effect(ch, 59, 0xC, 0);
+         "A5@34 - ~ ~ ~ ~ v v G5 - F5 - E5 - - ^ | D5 - ~ ~ ~ ~ C5 - B4 - ~ ~ G#4 - B4 ^ |"
+         "A4%22 - ~ ~ v ~ ~ ~ v ~ ~ ~ v ~ ~ v ~ ~ v ^");
+  FadeOut(w, kBassCh, 33, 18, (44 * kBassLevel + 50) / 100);
+  FadeOut(w, kChordCh, 33, 18, (64 * kLevel + 50) / 100);
+  w.Effect(kDrumCh, 51, 0xC, 0);
   return p;
 }
 
@@ -338,30 +427,35 @@ Module ComposeSong() {
   const int credits1 = add(CreditsFirst()), credits2 = add(CreditsSecond());
   const int groove = add(Groove(false)), groove_chords = add(Groove(true));
   const int pause = add(Break()), tension = add(Tension());
-  const int drive1 = add(Drive("Am F Am G", 64, false)),
-            drive2 = add(Drive("Am F Am G", 67, false));
-  const int drive3 = add(Drive("Am F G E", 70, true));
-  const int theme_a = add(Theme("Am F C G", kThemeA, false));
-  const int theme_b = add(Theme("Am F G E", kThemeB, false));
-  const int theme_a_fill = add(Theme("Am F C G", kThemeA, true));
+  const int drive1 = add(Drive(0, "Am F Am G",
+                               "KhHhShHhKhKhShHh | KhHhShKhHhKhShOh | KhHhShHhKhKhShHk | "
+                               "KhHhShKhOhKhSgSh",
+                               "RoRoRoRoRoRoRoRo", 64));
+  const int drive2 = add(Drive(1, "Am F Dm E",
+                               "KhHhShHhKhKhShHh | KhHhShKhHhKhSdOh | KhHhShHhKhKhShHk | "
+                               "KhHhShKhOhKhRgSh",
+                               "RoRoRo3oRoFoRoNo", 67));
+  const int drive3 = add(Drive(2, "F G E E",
+                               "KhHhShHhKhKhShHh | KhHhShKhHhKhSdOh | KhHhShHhKhKhShHk | "
+                               "KhKhShShRsRsRRRR",
+                               "RoRoRo3oRoFoRoNo", 70));
+  const int theme_a = add(
+      Theme("Am+Am7/G Fmaj7 C/E G", Bars(kThemeA1, kThemeA2, kThemeA3, kThemeA4), kGrooveDrums));
+  const int theme_b =
+      add(Theme("Am F+Dm7 G E+E7", Bars(kThemeB1, kThemeB2, kThemeB3, kThemeB4), kGrooveGhosts));
+  const int theme_a2 = add(Theme("Am+Am7/G F C/E G+G/B",
+                                 Bars(kThemeA1, kThemeA2, "E5 - ~ ~ G5 - - A5 - ~ ~ G5 - E5 - -",
+                                      "D5 - ~ ~ ~ ~ v v E5 - ^ . D5 C5 B4 ^"),
+                                 kGrooveFill));
   const int variation_a = add(Variation(kVariationChordsA, kVariationA));
   const int variation_b = add(Variation(kVariationChordsB, kVariationB));
   const int build1 = add(BuildUp(false)), build2 = add(BuildUp(true));
   const int lead_in = add(LeadIn());
-  using enum Beat;
-  using enum Ending;
-  const int low_a = add(Climax("Am F C G", kThemeA, 70, kStraight, kBar));
-  const int low_b = add(Climax("Am F G E", kThemeB, 70, kStraight, kBreakdown));
-  const int top_a = add(Climax("Am F C G", kThemeHighA, 75, kStraight, kBar));
-  const int top_b = add(Climax("Am F G E", kThemeHighB, 75, kStraight, kBar));
-  const int top_var_a = add(Climax(kVariationChordsA, kVariationA, 72, kSyncopated, kBar));
-  const int top_var_b = add(Climax(kVariationChordsB, kVariationB, 72, kSyncopated, kBreakdown));
-  const int top_a_fill = add(Climax("Am F C G", kThemeHighA, 77, kStraight, kFill));
-  const int outro = add(Outro());
-  m.order = {credits1,  credits2,  groove,  groove_chords, pause,        tension,     drive1,
-             drive2,    drive3,    theme_a, theme_b,       theme_a_fill, variation_a, variation_b,
-             build1,    build2,    lead_in, low_a,         low_b,        top_a,       top_b,
-             top_var_a, top_var_b, top_a,   top_b,         top_a_fill,   outro};
+  m.order = {credits1,    credits2,    groove, groove_chords, pause,   tension,
+             drive1,      drive2,      drive3, theme_a,       theme_b, theme_a2,
+             variation_a, variation_b, build1, build2,        lead_in};
+  for (const ClimaxPosition& position : ClimaxPositions()) m.order.push_back(add(Climax(position)));
+  m.order.push_back(add(Outro()));
   return m;
 }
 

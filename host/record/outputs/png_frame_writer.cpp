@@ -54,9 +54,9 @@ bool Encode(const uint8_t* pixels, const png_color* colours, std::vector<uint8_t
 }  // namespace
 
 std::vector<uint8_t> EncodeRefreshPng(const uint8_t* pixels, const platform::Palette& dac) {
+  const WidePalette wide = WidenPalette(dac);
   png_color colours[256];
-  for (int i = 0; i < 256; ++i)
-    colours[i] = {WidenSixBits(dac[i].r), WidenSixBits(dac[i].g), WidenSixBits(dac[i].b)};
+  for (size_t i = 0; i < wide.size(); ++i) colours[i] = {wide[i][0], wide[i][1], wide[i][2]};
   std::vector<uint8_t> out;
   out.reserve(32 * 1024);
   if (!Encode(pixels, colours, out)) throw RecordError("libpng failed to encode a frame");

@@ -101,11 +101,7 @@ std::vector<std::string> VideoOutput::MuxArguments() const {
 }
 
 void VideoOutput::Frame(const Refresh& refresh) {
-  std::array<std::array<uint8_t, 3>, 256> colours;
-  for (int i = 0; i < 256; ++i) {
-    const platform::Rgb6& c = (*refresh.dac)[i];
-    colours[i] = {WidenSixBits(c.r), WidenSixBits(c.g), WidenSixBits(c.b)};
-  }
+  const WidePalette colours = WidenPalette(*refresh.dac);
   uint8_t* out = rgb_.data();
   for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i, out += 3) {
     const auto& c = colours[refresh.pixels[i]];

@@ -7,7 +7,8 @@
 // ?sound=off plays silent; ?virtual&refresh=N runs in virtual time (as a recording does, as
 // fast as it goes) and shows refresh N alone, exactly as the native recording has it;
 // ?virtual&seek=P shows the first refresh after a seek to song position P from the start, and
-// ?virtual&refresh=N&seek=P the one after a seek there at refresh N.
+// ?virtual&refresh=N&seek=P the one after a seek there at refresh N. ?gentle keeps flashes
+// within the flash rules, as --gentle does; ?start=P begins at song position P, as --start does.
 //
 // Keys: Space pauses and resumes, Left and Right go to the start of the previous and next song
 // position, Home starts over, F toggles full screen. Esc is the browser's (it leaves full screen).
@@ -22,6 +23,8 @@ const kFadeMs = 20;             // the sound's fade-out when paused, with room t
 const query = new URLSearchParams(location.search);
 const exact = query.has('virtual');
 const exactSeek = exact && query.has('seek') ? Number(query.get('seek')) : -1;
+const gentle = query.has('gentle');
+const startAt = query.has('start') ? Number(query.get('start')) : -1;
 const exactRefresh = !exact ? -1 : query.has('refresh') ? Number(query.get('refresh')) :
                                    exactSeek >= 0 ? -1 : 0;
 
@@ -222,14 +225,22 @@ $('fullscreen').addEventListener('click', (event) => {
 });
 stage.addEventListener('dblclick', toggleFullScreen);
 
-// --- The viewer's keys, as the native window has them; a held arrow seeks on ---
+// --- The viewer's keys, from the program's table (the window's and the terminal's too); a held
+// arrow seeks on ---
 
-const viewerKeys = {
-  ' ': {repeats: false, act: () => vilkuset.togglePause()},
-  'ArrowLeft': {repeats: true, act: () => vilkuset.seekBy(-1)},
-  'ArrowRight': {repeats: true, act: () => vilkuset.seekBy(+1)},
-  'Home': {repeats: false, act: () => vilkuset.seek(0)},
-};
+// What each of the program's commands (its ViewerCommand, by number) does on the page.
+const kCommandActs = [
+  () => vilkuset.togglePause(),
+  () => vilkuset.seekBy(-1),
+  () => vilkuset.seekBy(+1),
+  () => vilkuset.seek(0),
+];
+const viewerKeys = {};
+function useKeys(keys) {
+  for (const {key, command, repeats} of keys) {
+    if (kCommandActs[command]) viewerKeys[key] = {repeats, act: kCommandActs[command]};
+  }
+}
 addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
   if ((event.key === 'f' || event.key === 'F') && !event.repeat) {
@@ -276,7 +287,8 @@ async function start() {
       `Sound is off (${vilkuset.sound.slice(5)}): the presentation plays silent, with the same timing.`);
   vilkuset.state = 'running';
   worker.postMessage({type: 'run', virtualTime: exact, lastRefresh: exactRefresh,
-                      seekTo: exactSeek, song, sound: choice, paused: pauseReasons.size > 0});
+                      seekTo: exactSeek, song, sound: choice, paused: pauseReasons.size > 0,
+                      gentle, start: startAt});
 }
 
 function finish(code, console) {
@@ -320,6 +332,7 @@ worker.onmessage = (event) => {
   }
   switch (m.type) {
     case 'ready':
+      useKeys(m.keys);
       useSong(kDefaultSong, '');
       ready();
       break;

@@ -181,9 +181,9 @@ async function run(options) {
   sound.hold(options.paused);
   requestAnimationFrame(onDisplayFrame);
   const code = await program.ccall('vilkuset_run', 'number',
-      ['number', 'number', 'string', 'number', 'number'],
+      ['number', 'number', 'string', 'number', 'number', 'number', 'number'],
       [options.virtualTime ? 1 : 0, options.lastRefresh, options.song, options.sound,
-       options.seekTo], {async: true});
+       options.seekTo, options.gentle ? 1 : 0, options.start ?? -1], {async: true});
   running = false;
   sound.close();
   if (virtualTime) present();
@@ -247,7 +247,13 @@ VilkusetProgram({
   sound,
 }).then((loaded) => {
   program = loaded;
-  postMessage({type: 'ready'});
+  // The viewer's keys, from the table every output reads.
+  const keys = [];
+  for (let row = 0; program._vilkuset_key(row, 0) !== 0; ++row) {
+    const field = (what) => program.UTF8ToString(program._vilkuset_key(row, what));
+    if (field(0) !== '') keys.push({key: field(0), command: Number(field(1)), repeats: field(2) === '1'});
+  }
+  postMessage({type: 'ready', keys});
 }, (error) => {
   postMessage({type: 'failed', error: String(error)});
 });

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "host/app/program_runner.h"
 #include "host/gentle/flash_analysis.h"
 #include "host/gentle/gentle_stage.h"
+#include "host/runner/program_runner.h"
 #include "music/kit_options.h"
 
 namespace {

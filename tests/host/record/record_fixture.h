@@ -52,9 +52,9 @@ struct Result {
 
 inline Result Record(const host::RecordJob& job, const music::KitOptions& kit,
                      const host::BeforeRun& before_run = {},
-                     const platform::MachineConfig& config = {}) {
+                     const host::SessionSettings& session = {}) {
   std::ostringstream errors;
-  const int code = host::RunRecording(job, config, kit, errors, before_run);
+  const int code = host::RunRecording(job, session, kit, errors, before_run);
   return {code, errors.str()};
 }
 

@@ -57,9 +57,9 @@ class LastRefresh final : public host::RefreshSink {
   int64_t& number_;
 };
 
-platform::MachineConfig Pacing(std::optional<double> frames_per_second) {
-  platform::MachineConfig config;
-  config.frames_per_second = frames_per_second;
+host::SessionSettings Pacing(std::optional<double> frames_per_second) {
+  host::SessionSettings config;
+  config.machine.frames_per_second = frames_per_second;
   return config;
 }
 

@@ -34,9 +34,8 @@ TEST(GentleRecording, WritesWhatTheStageShows) {
   job.range = {6, 7};  // the interlude's row flashes
   job.path = (dir.Path() / "as-it-stands/").string();
   ASSERT_EQ(Record(job, ScriptKit()).code, 0);
-  job.gentle = true;
   job.path = (dir.Path() / "gentle/").string();
-  ASSERT_EQ(Record(job, ScriptKit()).code, 0);
+  ASSERT_EQ(Record(job, ScriptKit(), {}, host::SessionSettings{.gentle = true}).code, 0);
 
   EXPECT_GT(FailingSeconds(dir.Path() / "as-it-stands"), 0u);
   EXPECT_EQ(FailingSeconds(dir.Path() / "gentle"), 0u);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/driver.h"
-#include "host/app/frame_writes.h"
 #include "tests/harness/virtual_pc.h"
 
 namespace {
@@ -45,7 +44,7 @@ std::vector<Seen> WholeRun(bool unpaced) {
   if (unpaced) options.frames_per_second = 0.0;
   options.frame_writes = [&frames] {
     ++frames;
-    return host::RunningFrameWrites();
+    return RunningFrameWrites();
   };
   testing_pc::VirtualPc pc(options);
   Watcher watcher(frames);
@@ -151,7 +150,7 @@ TEST(FrameWrites, EachFigureIsWhatAFrameOfItsSceneWrites) {
     }
     last_step = step;
     std::memset(memory, kFill, platform::kVideoMemoryBytes);
-    return host::FrameWritesOf(step);
+    return FrameWritesOf(step.c_str());
   };
   testing_pc::VirtualPc pc(options);
   memory = pc.machine().VideoMemory();
@@ -159,8 +158,8 @@ TEST(FrameWrites, EachFigureIsWhatAFrameOfItsSceneWrites) {
   ASSERT_EQ(pc.RunProgram(DemoProgram), 0);
   ASSERT_EQ(most.size(), 5u) << "five scenes draw frames";
   for (const auto& [step, written] : most) {
-    EXPECT_LE(written, host::FrameWritesOf(step)) << step;
-    EXPECT_GE(written, host::FrameWritesOf(step) * 99 / 100) << step;
+    EXPECT_LE(written, FrameWritesOf(step.c_str())) << step;
+    EXPECT_GE(written, FrameWritesOf(step.c_str()) * 99 / 100) << step;
   }
 }
 

@@ -1,17 +1,11 @@
-#include "host/app/program_runner.h"
-
-#include <poll.h>
+#include "host/session/session.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "core/driver.h"
-#include "host/app/frame_writes.h"
-#include "host/app/presentation_tags.h"
 #include "host/gentle/gentle_display_stage.h"
+#include "host/session/presentation_tags.h"
 #include "music/kit_error.h"
-#include "music/kit_options.h"
-#include "scenes/scenes.h"
 
 namespace host {
 
@@ -23,85 +17,83 @@ platform::MachineConfig ForThePresentation(platform::MachineConfig config) {
   return config;
 }
 
+// The native hold: the machine waits at its next access, and the song holds in the kit's sound
+// output. (The page holds its sound in its own output, its worklet.)
+void MachineHold(platform::Machine& machine, bool paused) {
+  if (paused) {
+    machine.Pause();
+    music::HoldSong(true);
+  } else {
+    music::HoldSong(false);
+    machine.Resume();
+  }
+}
+
 }  // namespace
 
-ProgramRunner::ProgramRunner(const platform::MachineConfig& config)
-    : stop_signals_({SIGINT, SIGTERM}),
-      config_(ForThePresentation(config)),
+Session::Session(const SessionSettings& settings, HoldClock hold_clock)
+    : config_(ForThePresentation(settings.machine)),
+      hold_clock_(hold_clock ? std::move(hold_clock) : MachineHold),
       display_(PresentationTagsAt),
       gate_(
           display_, [](platform::Ticks t) { return PresentationTagsAt(t).position; },
           [this] { ReplayArrived(); }),
       machine_(std::make_unique<platform::Machine>(config_)) {
+  if (settings.kit) music::ConfigureKit(*settings.kit);
   machine_->AddSink(&gate_);
+  // Before every output, so that none shows a flash the rules do not allow.
+  if (settings.gentle) {
+    gentle_ = std::make_unique<gentle::GentleDisplayStage>();
+    display_.AddStage(gentle_.get());
+  }
   display_.AddOutput(&shown_);
+  if (settings.start) StartAt(*settings.start);
 }
 
-ProgramRunner::~ProgramRunner() {
-  Stop();
-  StopWatching();
-}
+Session::~Session() = default;
 
-void ProgramRunner::ShowGently() {
-  if (gentle_) return;
-  gentle_ = std::make_unique<gentle::GentleDisplayStage>();
-  display_.AddStage(gentle_.get());
-}
-
-void ProgramRunner::StartAt(int position) {
+void Session::StartAt(int position) {
   std::lock_guard lock(commands_);
-  ReplaceMachine(std::clamp<int>(position, 0, kLastPosition));
+  ReplaceMachine(PositionInPresentation(position));
 }
 
-void ProgramRunner::Start(std::function<void()> on_end) {
-  WatchSignals();
-  program_ = std::thread([this, on_end = std::move(on_end)] {
-    RunUntilTheEnd();
-    if (on_end) on_end();
-  });
-}
-
-void ProgramRunner::Run() {
-  WatchSignals();
-  RunUntilTheEnd();
-  StopWatching();  // no signal touches the machine after this
-}
-
-void ProgramRunner::RunUntilTheEnd() {
+int Session::RunToTheEnd() {
+  int code = 0;
   for (;;) {
-    RunProgram();
+    code = RunProgram();
     std::lock_guard lock(commands_);
     if (!restart_ || stop_requested_) break;
     restart_ = false;
     ReplaceMachine(target_);
   }
   done_ = true;
+  return code;
 }
 
-void ProgramRunner::RunProgram() {
+int Session::RunProgram() {
   platform::MachineScope scope(*machine_);
   switched_off_ = false;
   try {
-    exit_code_ = DemoProgram();
+    return DemoProgram();
   } catch (const platform::ProgramExit& exit) {
-    exit_code_ = exit.code;
+    return exit.code;
   } catch (const platform::SwitchedOff&) {
     music::AbandonKit();  // the sound stops now, not at the process's end
-    exit_code_ = 0;
     switched_off_ = true;
+    return 0;
   } catch (const music::KitError& error) {
     // A kit failure outside the presentation's own calls ends the program as theirs do.
     try {
       music::EndWithError(error.text);
     } catch (const platform::ProgramExit& exit) {
-      exit_code_ = exit.code;
+      return exit.code;
     } catch (const platform::SwitchedOff&) {
-      exit_code_ = 1;  // stopped while saying so: the failure still counts
+      return 1;  // stopped while saying so: the failure still counts
     }
   }
 }
 
-void ProgramRunner::ReplaceMachine(int target) {
+void Session::ReplaceMachine(int target) {
   platform::MachineConfig config = config_;
   // A viewer's run goes on in real time once there; a recording or a test stays in virtual time.
   config.replaying = !config.virtual_time;
@@ -117,50 +109,54 @@ void ProgramRunner::ReplaceMachine(int target) {
     gate_.Close(target);
 }
 
-void ProgramRunner::ReplayArrived() {
-  std::lock_guard lock(commands_);
-  if (restart_) return;  // another seek is on its way; this machine is about to go
-  seeking_ = false;
-  step_to_ = -1;
-  ++arrivals_;
-  if (machine_->Replaying()) machine_->GoRealTime();
-  if (paused_) ApplyPause();
+void Session::ReplayArrived() {
+  {
+    std::lock_guard lock(commands_);
+    if (restart_) return;  // another seek is on its way; this machine is about to go
+    seeking_ = false;
+    step_to_ = -1;
+    ++arrivals_;
+    if (machine_->Replaying()) machine_->GoRealTime();
+    if (paused_) ApplyPause();
+  }
+  if (on_arrival_) on_arrival_();
 }
 
-void ProgramRunner::TogglePause() {
+void Session::TogglePause() {
   std::lock_guard lock(commands_);
   paused_ = !paused_;
-  if (!seeking_) ApplyPause();  // else when the replay arrives
+  if (!seeking_ && !done_) ApplyPause();  // else when the replay arrives
 }
 
-void ProgramRunner::ApplyPause() {
-  if (paused_) {
-    machine_->Pause();
-    music::HoldSong(true);
-  } else {
-    music::HoldSong(false);
-    machine_->Resume();
-  }
+void Session::SetPaused(bool paused) {
+  std::lock_guard lock(commands_);
+  if (paused_ == paused) return;
+  paused_ = paused;
+  if (!seeking_ && !done_) ApplyPause();
 }
 
-void ProgramRunner::Seek(int position) {
+void Session::ApplyPause() {
+  hold_clock_(*machine_, paused_);
+}
+
+void Session::Seek(int position) {
   std::lock_guard lock(commands_);
   SeekLocked(position);
 }
 
-void ProgramRunner::SeekBy(int delta) {
+void Session::SeekBy(int delta) {
   std::lock_guard lock(commands_);
   SeekLocked((seeking_ ? target_ : shown_.position.load()) + delta);
 }
 
-void ProgramRunner::SeekBack() {
+void Session::SeekBack() {
   std::lock_guard lock(commands_);
   if (seeking_ && step_to_ < 0) return SeekLocked(target_ - 1);
   const double into = platform::ToSeconds(shown_.time.load() - shown_.position_since.load());
   SeekLocked(PreviousTarget(shown_.position.load(), into));
 }
 
-void ProgramRunner::StepBy(int delta) {
+void Session::StepBy(int delta) {
   std::lock_guard lock(commands_);
   if (stop_requested_ || done_ || !paused_ || (seeking_ && step_to_ < 0)) return;
   const int64_t from = step_to_ >= 0 ? step_to_ : shown_.number.load();
@@ -169,24 +165,24 @@ void ProgramRunner::StepBy(int delta) {
   target_ = shown_.position.load();
   seeking_ = true;
   restart_ = true;
-  machine_->PowerOff();  // the program's thread replays on a new machine
+  machine_->PowerOff();  // the program's run replays on a new machine
 }
 
-ViewerLoudness ProgramRunner::Loudness() const {
+ViewerLoudness Session::Loudness() const {
   std::lock_guard lock(commands_);
   return loudness_;
 }
 
-void ProgramRunner::SeekLocked(int position) {
+void Session::SeekLocked(int position) {
   if (stop_requested_ || done_) return;
   step_to_ = -1;
-  target_ = std::clamp<int>(position, 0, kLastPosition);
+  target_ = PositionInPresentation(position);
   seeking_ = true;
   restart_ = true;
-  machine_->PowerOff();  // the program's thread replays on a new machine
+  machine_->PowerOff();  // the program's run replays on a new machine
 }
 
-ViewerStatus ProgramRunner::Status() const {
+ViewerStatus Session::Status() const {
   std::lock_guard lock(commands_);
   ViewerStatus status;
   status.paused = paused_;
@@ -203,7 +199,7 @@ ViewerStatus ProgramRunner::Status() const {
   return status;
 }
 
-void ProgramRunner::Command(ViewerCommand command) {
+void Session::Command(ViewerCommand command) {
   switch (command) {
     case ViewerCommand::kTogglePause:
       return TogglePause();
@@ -235,58 +231,21 @@ void ProgramRunner::Command(ViewerCommand command) {
   }
 }
 
-void ProgramRunner::RequestStop(int signal) {
-  if (signal != 0) {
-    int none = 0;
-    signal_.compare_exchange_strong(none, signal);
-  }
-  std::lock_guard lock(commands_);
-  stop_requested_ = true;
-  machine_->PowerOff();
-}
-
-void ProgramRunner::Stop() {
-  RequestStop();
-  if (program_.joinable()) program_.join();
-  StopWatching();
-}
-
-int ProgramRunner::ExitCode() const {
-  if (!switched_off_) return exit_code_;
-  const int signal = signal_.load();
-  return signal != 0 ? 128 + signal : 0;
-}
-
-std::string CommandNote(ViewerCommand command, const ProgramRunner& runner) {
+std::string CommandNote(ViewerCommand command, const Session& session) {
   switch (command) {
     case ViewerCommand::kMute:
     case ViewerCommand::kVolumeDown:
     case ViewerCommand::kVolumeUp:
-      return runner.Loudness().Text();
+      return session.Loudness().Text();
     default:
       return "";
   }
 }
 
-void ProgramRunner::WatchSignals() {
-  if (!stop_signals_.ok() || !stop_watching_.ok() || watcher_.joinable()) return;
-  watcher_ = std::thread([this] {
-    for (;;) {
-      pollfd fds[2] = {{stop_signals_.fd(), POLLIN, 0}, {stop_watching_.fd(), POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[1].revents != 0) return;
-      for (const int signal : stop_signals_.Take()) RequestStop(signal);
-    }
-  });
-}
-
-void ProgramRunner::StopWatching() {
-  if (!watcher_.joinable()) return;
-  stop_watching_.Notify();
-  watcher_.join();
+void Session::RequestStop() {
+  std::lock_guard lock(commands_);
+  stop_requested_ = true;
+  machine_->PowerOff();
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/app/signal_fd.h"
+#include "host/runner/signal_fd.h"
 
 #include <pthread.h>
 #include <sys/eventfd.h>

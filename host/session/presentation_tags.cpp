@@ -1,4 +1,4 @@
-#include "host/app/presentation_tags.h"
+#include "host/session/presentation_tags.h"
 
 #include "core/driver.h"
 #include "music/kit_options.h"

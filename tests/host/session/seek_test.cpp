@@ -8,7 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "host/app/program_runner.h"
+#include "host/runner/program_runner.h"
+#include "host/session/clocked_session.h"
 #include "music/kit_options.h"
 
 namespace {
@@ -52,6 +53,50 @@ platform::MachineConfig VirtualTime() {
   config.virtual_time = true;
   return config;
 }
+
+// The page's clock as a test has it: time moves as in virtual time, and every sleep first runs
+// `between_sleeps`, as the page's event loop runs its commands while the program sleeps. While
+// paused a sleep naps, and time stands still.
+class PageClock final : public host::HostClock {
+ public:
+  PageClock(platform::Ticks from, std::function<void()>* between_sleeps, int* naps)
+      : now_(from), between_sleeps_(between_sleeps), naps_(naps) {}
+  platform::Ticks Now() const override { return now_; }
+  void Spend(platform::Ticks cost) override { now_ += cost; }
+  void SleepUntil(platform::Ticks t) override {
+    while (!interrupted_) {
+      if (*between_sleeps_) (*between_sleeps_)();
+      if (interrupted_) return;
+      if (!paused_) {
+        if (t > now_) now_ = t;
+        return;
+      }
+      ++*naps_;
+    }
+  }
+  void Interrupt() override { interrupted_ = true; }
+  bool IsVirtual() const override { return false; }
+  void Pause() override { paused_ = true; }
+  void Resume() override { paused_ = false; }
+
+ private:
+  platform::Ticks now_;
+  std::function<void()>* between_sleeps_;
+  int* naps_;
+  bool paused_ = false;
+  bool interrupted_ = false;
+};
+
+// A session as the page runs it, on its clock: a real-time run.
+struct PageRun {
+  PageRun()
+      : session({}, [this](platform::Ticks from) {
+          return std::make_unique<PageClock>(from, &between_sleeps, &naps);
+        }) {}
+  std::function<void()> between_sleeps;
+  int naps = 0;
+  host::ClockedSession session;
+};
 
 // The first refresh of a run from the start at each song position.
 struct FirstAtEachPosition final : host::RefreshSink {
@@ -126,6 +171,85 @@ TEST_P(StartAt, ShowsFirstWhatAWholeRunShowsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, StartAt, ::testing::Values(0, 2, 9, 12, 17, 26));
+
+// The page's session replays to the start position the same way, then goes on on its clock.
+TEST_F(Seek, PageStartAtShowsFirstWhatAWholeRunShowsThere) {
+  Sound sound;
+  UseSong(&sound);
+  PageRun page;
+  struct : host::RefreshSink {
+    void OnRefresh(const host::Refresh& r) override {
+      if (first.number < 0) first = Take(r);
+      if (r.time > first.time + platform::FromSeconds(1.1)) session->RequestStop();
+    }
+    host::Session* session = nullptr;
+    Picture first;
+  } shown;
+  shown.session = &page.session;
+  page.session.display().AddOutput(&shown);
+  page.session.StartAt(12);
+  page.session.Run();
+  ExpectLandedAt(12, shown.first, sound);
+}
+
+// The page's keys come between the program's sleeps: a seek from position 5 on by one lands
+// where a whole run stands; a pause there stands the clock still until resumed.
+TEST_F(Seek, PageSeekAndPauseBetweenSleeps) {
+  Sound sound;
+  UseSong(&sound);
+  PageRun page;
+  struct : host::RefreshSink {
+    void OnRefresh(const host::Refresh& r) override {
+      if (landed.number < 0 && session->Status().arrivals > 0) landed = Take(r);
+      if (landed.number >= 0) {
+        if (r.number != last + 1 && last >= 0) gaps++;
+        last = r.number;
+      }
+      if (landed.number >= 0 && r.time > landed.time + platform::FromSeconds(1.1))
+        session->RequestStop();
+    }
+    host::Session* session = nullptr;
+    Picture landed;
+    int64_t last = -1;
+    int gaps = 0;
+  } shown;
+  shown.session = &page.session;
+  page.session.display().AddOutput(&shown);
+  bool asked = false, paused = false;
+  page.between_sleeps = [&] {
+    const host::ViewerStatus status = page.session.Status();
+    if (!asked && status.position == 5) {
+      page.session.SeekBy(+1);
+      asked = true;
+    } else if (asked && status.arrivals > 0 && !paused) {
+      page.session.SetPaused(true);
+      paused = true;
+    } else if (paused && page.naps >= 10 && page.session.Status().paused) {
+      page.session.SetPaused(false);
+    }
+  };
+  page.session.Run();
+  EXPECT_GE(page.naps, 10) << "the clock stood still while paused";
+  EXPECT_EQ(shown.gaps, 0) << "after the pause the run goes on at the next refresh";
+  ExpectLandedAt(6, shown.landed, sound);
+}
+
+// Once the program is done there is nothing to seek in: every host's session refuses.
+TEST_F(Seek, NoneAfterTheEnd) {
+  UseSong(nullptr);
+  host::ProgramRunner runner(VirtualTime());
+  runner.StartAt(26);
+  runner.Run();
+  PageRun page;
+  page.session.StartAt(26);
+  page.session.Run();
+  for (host::Session* session : std::initializer_list<host::Session*>{&runner, &page.session}) {
+    ASSERT_TRUE(session->Done());
+    session->Seek(3);
+    session->SetPaused(true);
+    EXPECT_FALSE(session->Status().seeking);
+  }
+}
 
 // Holds the run at the first refresh at a position until the test has asked for its seek, then
 // keeps the first refresh of the new run: the first that does not follow the one before (the

@@ -1,0 +1,134 @@
+#pragma once
+// A run of the presentation as the viewer sees it, the same for every host (the native program's
+// window, terminal and recorder, and the browser page): the machine and the display chain its
+// refreshes flow through (tagged with the song pair and the running step), the settings every
+// output shares, and the viewer's commands. It starts no thread: the host runs it on one of its
+// own and brings its own way of standing the clock still.
+//
+// Pause stands the machine's clock still, and the song with it (the host's hold says how). A seek
+// replays the presentation from the start on a new machine, in virtual time and unseen, up to the
+// first refresh at which the song stands at the target, and goes on from there in real time: what
+// is shown and heard then is exactly what a run from the start shows there. Once the program is
+// done, neither a seek nor a pause has anything left to act on.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "host/display/display_chain.h"
+#include "host/viewer/loudness.h"
+#include "host/viewer/replay_gate.h"
+#include "host/viewer/shown_pair.h"
+#include "host/viewer/viewer_status.h"
+#include "music/kit_options.h"
+#include "platform/machine.h"
+
+namespace gentle {
+class GentleDisplayStage;
+}
+
+namespace host {
+
+// What every output honours, set once for the run.
+struct SessionSettings {
+  platform::MachineConfig machine = {};  // frames_per_second 0: unpaced, at the frames' own cost
+  bool gentle = false;                   // shown through the gentle stage, flashes within the rules
+  std::optional<int> start = std::nullopt;  // the song position to begin at, as a seek there would
+  // The sound kit's setup (the song, the sound output or none); unset: as it is set up already.
+  std::optional<music::KitOptions> kit = std::nullopt;
+};
+
+class Session {
+ public:
+  // How the host stands the machine's clock still and holds its sound, or lets them go on.
+  using HoldClock = std::function<void(platform::Machine&, bool paused)>;
+
+  // The default hold is the machine's own (its program waits at its next access).
+  explicit Session(const SessionSettings& settings, HoldClock hold_clock = {});
+  virtual ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The machine the program runs on now; a seek replaces it (the console is carried over).
+  platform::Machine& machine() { return *machine_; }
+  // Where outputs are added, before the program starts; it outlives every machine.
+  DisplayChain& display() { return display_; }
+  // Runs on the machine's thread as a seek lands, before its first refresh there goes on.
+  void OnArrival(std::function<void()> on_arrival) { on_arrival_ = std::move(on_arrival); }
+
+  // Before the program starts: begin at song position `position`, as a seek there would.
+  void StartAt(int position);
+  // Runs the program on the calling thread to its end, again on a new machine after every seek,
+  // and gives the program's exit code (0 when stopped from outside).
+  int RunToTheEnd();
+  bool Done() const { return done_.load(); }
+  // Whether the program was stopped from outside rather than ending by itself.
+  bool Stopped() const { return switched_off_; }
+
+  // --- The viewer's commands, from any thread of the host's while the program runs ---
+  // The program stops at its next hardware access or wait.
+  void RequestStop();
+  // kQuit is RequestStop().
+  void Command(ViewerCommand command);
+  void TogglePause();
+  void SetPaused(bool paused);
+  // To the start of song position `position` (held within the presentation's positions).
+  void Seek(int position);
+  // To the start of the position `delta` on from the one shown now (or being sought).
+  void SeekBy(int delta);
+  // To the start of the position shown when more than a second into it, else the previous one.
+  void SeekBack();
+  // While paused: `delta` refreshes on (or back) from the one shown, exactly as a run from the
+  // start shows it there, and still paused.
+  void StepBy(int delta);
+  ViewerStatus Status() const;
+  // The loudness the mute and volume keys have set.
+  ViewerLoudness Loudness() const;
+
+ protected:
+  // For a host's clock made while the commands are held (a replay going real time).
+  bool PausedNow() const { return paused_; }
+
+ private:
+  int RunProgram();
+  // A new machine, replaying up to `target`; with commands_ held.
+  void ReplaceMachine(int target);
+  // The gate opened, on the machine's thread: real time from here, and a pause asked for
+  // during the replay.
+  void ReplayArrived();
+  void SeekLocked(int position);
+  void ApplyPause();
+
+  platform::MachineConfig config_;
+  HoldClock hold_clock_;
+  DisplayChain display_;
+  std::unique_ptr<gentle::GentleDisplayStage> gentle_;
+  ShownPair shown_;
+  // Holds back what a replay makes until the song stands at the target.
+  ReplayGate gate_;
+  std::function<void()> on_arrival_;
+
+  // The viewer's state and the machine it acts on; the machine is replaced only with this held.
+  mutable std::mutex commands_;
+  bool stop_requested_ = false;
+  bool restart_ = false;  // a seek has powered the machine off to replay
+  int target_ = 0;
+  bool paused_ = false;
+  bool seeking_ = false;
+  int64_t step_to_ = -1;  // the refresh a step's replay goes to; -1 for a seek's
+  uint32_t arrivals_ = 0;
+  ViewerLoudness loudness_;
+  std::atomic<bool> done_{false};
+  bool switched_off_ = false;
+  // Last: a host's clock made with the first machine reads the state above.
+  std::unique_ptr<platform::Machine> machine_;
+};
+
+// What the status line says a command did, after where the viewer stands: the loudness after a
+// mute or volume key, nothing for the others.
+std::string CommandNote(ViewerCommand command, const Session& session);
+
+}  // namespace host

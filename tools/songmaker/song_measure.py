@@ -1,0 +1,415 @@
+#!/usr/bin/env python3
+"""Measures the song as a listener hears it, and its score as a musician reads it.
+
+  song_measure.py SONG.mod PROGRAM.wav [--openmpt OPENMPT.wav] [--timeline timeline.csv]
+
+PROGRAM.wav is `vilkuset --song SONG.mod --sound none --record PROGRAM.wav`; OPENMPT.wav is
+`openmpt123 --render` of the same song. A folder recording's timeline.csv gives the time each
+position starts; without it a position is 7.68 s. Needs sox and ffmpeg; prints Markdown.
+"""
+import array
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import wave
+
+ROW_SECONDS = 0.12
+POSITIONS = 27
+LAST_ROW = 61  # the presentation stops after this row of the last position
+SECTIONS = [("intro", 0, 1), ("groove", 2, 3), ("break", 4, 4), ("tension", 5, 5),
+            ("drive", 6, 8), ("theme", 9, 11), ("variation", 12, 13), ("build-up", 14, 15),
+            ("lead-in", 16, 16), ("climax", 17, 25), ("outro", 26, 26)]
+OCTAVES = [(31, 62), (62, 125), (125, 250), (250, 500), (500, 1000), (1000, 2000),
+           (2000, 4000), (4000, 8000), (8000, 16000)]
+BALANCE_BANDS = [(20, 150), (150, 1500), (1500, 20000)]
+
+
+# ---- The score ----
+
+def read_module(path):
+    b = open(path, "rb").read()
+    names = [b[20 + 30 * s:42 + 30 * s].split(b"\0")[0].decode("latin-1") for s in range(31)]
+    volumes = [b[20 + 30 * s + 25] for s in range(31)]
+    length = b[950]
+    order = list(b[952:952 + length])
+    patterns = 1 + max(b[952:952 + 128])
+
+    def cell(position, row, ch):
+        at = 1084 + 1024 * order[position] + 16 * row + 4 * ch
+        c = b[at:at + 4]
+        return ((c[0] & 0x0F) << 8 | c[1], (c[0] & 0xF0) | c[2] >> 4, c[2] & 0x0F, c[3])
+
+    return names, volumes, length, patterns, cell
+
+
+PERIODS = [856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+           428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+           214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113]
+
+
+def lead_channel(names, cell):
+    counts = [0] * 4
+    for p in range(POSITIONS):
+        for row in range(64):
+            for ch in range(4):
+                period, sample, _, _ = cell(p, row, ch)
+                if period and sample and "lead" in names[sample - 1]:
+                    counts[ch] += 1
+    return counts.index(max(counts))
+
+
+def onsets(cell, ch, position, first_row, rows=16):
+    """(row in the bar, note) of each note struck, slides included."""
+    out = []
+    for r in range(first_row, first_row + rows):
+        period, _, _, _ = cell(position, r, ch)
+        if period:
+            out.append((r - first_row, PERIODS.index(period) if period in PERIODS else period))
+    return tuple(out)
+
+
+def new_bars(cell, channels, first, last):
+    """Bars of positions first..last whose notes on `channels` no earlier bar played."""
+    heard, new, total = set(), 0, 0
+    for p in range(POSITIONS):
+        for bar in range(4):
+            key = tuple(onsets(cell, ch, p, 16 * bar) for ch in channels)
+            if first <= p <= last and any(key):
+                total += 1
+                new += key not in heard
+            heard.add(key)
+    return new, total
+
+
+def lead_volumes(names, volumes, cell, ch):
+    """The lead channel's volume at the end of each row watched, as the score sets it."""
+    vol, out = 0, []
+    for p in range(POSITIONS):
+        for row in range(64 if p < POSITIONS - 1 else LAST_ROW + 1):
+            period, sample, effect, param = cell(p, row, ch)
+            if period and sample:
+                vol = volumes[sample - 1]
+            if effect == 0xC:
+                vol = min(param, 64)
+            elif effect in (0xA, 0x6, 0x5):
+                vol = max(0, min(64, vol + 5 * (param >> 4) - 5 * (param & 0xF)))
+            elif effect == 0xE and param >> 4 == 0xC and (param & 0xF) < 6:
+                vol = 0
+            out.append(vol)
+    return out
+
+
+def score_figures(path):
+    names, volumes, length, patterns, cell = read_module(path)
+    lead = lead_channel(names, cell)
+    new, total = new_bars(cell, [lead], 17, 25)
+    new_all, total_all = new_bars(cell, range(4), 17, 25)
+    vols = lead_volumes(names, volumes, cell, lead)
+    runs, run, rests, resting = [], 0, 0, True
+    for v in vols:
+        if v > 2:
+            run += 1
+            resting = False
+        else:
+            if not resting:
+                rests += 1
+                runs.append(run)
+            run, resting = 0, True
+    runs.append(run)
+    # Lead notes on the beat, and syncopated: struck off the beat and held over the next one.
+    on_beat = syncopated = notes = 0
+    effects = set()
+    for p in range(POSITIONS):
+        for row in range(64):
+            for ch in range(4):
+                _, _, effect, param = cell(p, row, ch)
+                if effect or param:
+                    effects.add("E%X" % (param >> 4) if effect == 0xE else "%X" % effect)
+            period, _, effect, _ = cell(p, row, lead)
+            if not period or effect == 0x3:
+                continue
+            notes += 1
+            if row % 4 == 0:
+                on_beat += 1
+            else:
+                beat = row + 4 - row % 4
+                held = all(not cell(p, r, lead)[0] for r in range(row + 1, min(beat + 1, 64)))
+                syncopated += held and beat < 64
+    # The bass: how often it plays the pitch it began its bar on.
+    bass_ch = next(ch for ch in range(4) if any(
+        cell(p, r, ch)[1] and names[cell(p, r, ch)[1] - 1] == "bass"
+        for p in range(POSITIONS) for r in range(64)))
+    same = bass_notes = 0
+    for p in range(POSITIONS):
+        for bar in range(4):
+            first = None
+            for r in range(16 * bar, 16 * bar + 16):
+                period = cell(p, r, bass_ch)[0]
+                if not period or period not in PERIODS:
+                    continue
+                pc = PERIODS.index(period) % 12
+                first = pc if first is None else first
+                bass_notes += 1
+                same += pc == first
+    # The drums: how often the climax repeats its commonest bar, the longest run of one bar, and
+    # how many volumes they are struck at.
+    drum_ch = 0
+    bars, climax_bars, volumes_struck = [], [], set()
+    for p in range(POSITIONS):
+        for bar in range(4):
+            cells = tuple(cell(p, r, drum_ch) for r in range(16 * bar, 16 * bar + 16))
+            bars.append(cells)
+            if 17 <= p <= 25:
+                climax_bars.append(cells)
+            volumes_struck.update(c[3] for c in cells if c[0] and c[2] == 0xC)
+    longest_run = run_length = 1
+    for a, b in zip(bars, bars[1:]):
+        run_length = run_length + 1 if a == b else 1
+        longest_run = max(longest_run, run_length)
+    commonest = max(climax_bars.count(b) for b in climax_bars)
+    # The drive's lead: how many of its moves are steps (two semitones or less).
+    drive = [PERIODS.index(cell(p, r, lead)[0]) for p in range(6, 9) for r in range(64)
+             if cell(p, r, lead)[0] in PERIODS]
+    moves = [abs(a - b) for a, b in zip(drive, drive[1:])]
+    steps = sum(0 < m <= 2 for m in moves) / max(len(moves), 1)
+    return {
+        "drive_notes": len(drive), "drive_steps": steps, "drive_6_is_7": all(
+            cell(6, r, ch) == cell(7, r, ch) for r in range(64) for ch in range(4)),
+        "commonest_climax_bar": commonest, "longest_drum_run": longest_run,
+        "drum_volumes": len(volumes_struck),
+        "size": os.path.getsize(path), "patterns": patterns, "lead_channel": lead,
+        "new_lead_bars": (new, total), "new_bars": (new_all, total_all),
+        "longest_lead_run_s": max(runs) * ROW_SECONDS, "lead_rests": rests,
+        "lead_rest_share": sum(v <= 2 for v in vols) / len(vols),
+        "lead_notes": notes, "on_beat": on_beat, "syncopated": syncopated,
+        "effects": " ".join(sorted(effects)), "bass_same_share": same / max(bass_notes, 1),
+        "cell": cell, "names": names,
+    }
+
+
+# ---- The sound ----
+
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, check=True)
+
+
+def position_starts(timeline):
+    starts = [p * 64 * ROW_SECONDS for p in range(POSITIONS)]
+    if timeline:
+        seen = set()
+        for line in open(timeline).read().splitlines()[1:]:
+            _, t, position, _, _ = line.split(",", 4)
+            if int(position) not in seen and int(position) < POSITIONS:
+                seen.add(int(position))
+                starts[int(position)] = float(t)
+    return starts
+
+
+def span(starts, first, last):
+    end = starts[last] + (LAST_ROW + 1 if last == POSITIONS - 1 else 64) * ROW_SECONDS
+    return starts[first], end
+
+
+def loudness(wav, start, end):
+    out = run("ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-ss", "%.3f" % start,
+              "-t", "%.3f" % (end - start), "-i", wav, "-af", "ebur128", "-f", "null", "-").stderr
+    summary = out[out.rfind("Summary:"):]
+    i = float(re.search(r"I:\s+(-?[\d.]+)", summary).group(1))
+    lra = float(re.search(r"LRA:\s+(-?[\d.]+)", summary).group(1))
+    return i, lra
+
+
+def rms_db(wav, start=None, end=None, effects=()):
+    """RMS levels in dBFS: [overall, left, right] (or [overall] for mono)."""
+    args = ["sox", "-V1", wav, "-n"]
+    if start is not None:
+        args += ["trim", "%.3f" % start, "%.3f" % (end - start)]
+    out = run(*args, *effects, "stats").stderr
+    line = next(l for l in out.splitlines() if l.startswith("RMS lev dB"))
+    return [float(v) for v in line.split()[3:]]
+
+
+def band(lo, hi):
+    """A band-pass whose edges are sharp enough for the lowest octaves."""
+    return ("sinc", "-t", "%g" % (lo / 4), "%d-%d" % (lo, hi))
+
+
+def filtered(wav, directory, name, effects):
+    out = os.path.join(directory, name + ".wav")
+    run("sox", "-V1", wav, "-e", "floating-point", out, *effects)
+    return out
+
+
+def lead_harmonics(path):
+    """Each lead sample's harmonics 1-15 over its loop, in dB from the fundamental."""
+    b = open(path, "rb").read()
+    patterns = 1 + max(b[952:952 + 128])
+    at = 1084 + 1024 * patterns
+    out = []
+    for s in range(31):
+        h = b[20 + 30 * s:50 + 30 * s]
+        length, loop_start, loop_length = (2 * (h[22] << 8 | h[23]), 2 * (h[26] << 8 | h[27]),
+                                           2 * (h[28] << 8 | h[29]))
+        name = h[:22].split(b"\0")[0].decode("latin-1")
+        if "lead" in name and loop_length > 2:
+            data = [v - 256 if v > 127 else v for v in b[at + loop_start:at + loop_start + loop_length]]
+            cycles = 128  # the lead samples loop over this many cycles
+            def power(k):
+                re_ = sum(v * math.cos(2 * math.pi * k * n / len(data)) for n, v in enumerate(data))
+                im = sum(v * math.sin(2 * math.pi * k * n / len(data)) for n, v in enumerate(data))
+                return re_ * re_ + im * im
+            first = power(cycles)
+            out.append((name, [10 * math.log10(power(cycles * k) / first) for k in range(1, 16)]))
+        at += length
+    return out
+
+
+def silent_share(wav, start, end):
+    """The share of 20 ms windows between start and end s whose peak is under -60 dBFS."""
+    with wave.open(wav) as w:
+        rate = w.getframerate()
+        w.setpos(int(start * rate))
+        frames = array.array("h", w.readframes(int((end - start) * rate)))
+    window = 2 * (rate // 50)
+    quiet = total = 0
+    for i in range(0, len(frames) - window, window):
+        total += 1
+        quiet += max(abs(v) for v in frames[i:i + window]) < 32768 * 10 ** (-60 / 20)
+    return quiet / total
+
+
+def final_chord(wav, starts, cell):
+    """Where the last chord lands in the last position, and how it dies away."""
+    p = POSITIONS - 1
+    land = max(r for r in range(LAST_ROW) if any(cell(p, r, ch)[0] for ch in range(4)))
+    with wave.open(wav) as w:
+        rate = w.getframerate()
+        w.setpos(int(starts[p] * rate))
+        frames = array.array("h", w.readframes(int(64 * ROW_SECONDS * rate)))
+    window = rate // 50
+    levels = []
+    for i in range(0, len(frames) // 2 - window, window):
+        chunk = frames[2 * i:2 * (i + window)]
+        power = sum(v * v for v in chunk) / len(chunk)
+        levels.append(10 * math.log10(power / 32768.0 ** 2) if power > 0 else -120.0)
+    first = int(land * ROW_SECONDS * 50)
+    peak = max(range(first, min(first + 25, len(levels))), key=lambda i: levels[i])
+
+    def below(db):
+        return next((i for i in range(peak, len(levels)) if levels[i] < db), len(levels))
+
+    silent = below(-60.0)
+    return {"row": land, "peak_db": levels[peak], "to_40_s": (below(levels[peak] - 40) - peak) / 50,
+            "to_silence_s": (silent - peak) / 50, "silent_row": silent / 50 / ROW_SECONDS}
+
+
+def sound_figures(wav, starts, cell):
+    fig = {"positions": [], "sections": {}}
+    for p in range(POSITIONS):
+        fig["positions"].append(loudness(wav, *span(starts, p, p))[0])
+    for name, first, last in SECTIONS + [("whole", 0, POSITIONS - 1)]:
+        fig["sections"][name] = loudness(wav, *span(starts, first, last))
+    whole = span(starts, 0, POSITIONS - 1)
+    total = rms_db(wav, *whole, effects=("remix", "-"))[0]
+    fig["above_4k_db"] = rms_db(wav, *whole, effects=("remix", "-", "sinc", "-t", "1000", "4000"))[0] - total
+    fig["balance"] = []
+    for lo, hi in BALANCE_BANDS:
+        levels = rms_db(wav, *whole, effects=band(lo, hi))
+        fig["balance"].append((lo, hi, levels[1], levels[2]))
+    fig["octaves"] = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        bands = [filtered(wav, tmp, "%d" % lo, ("remix", "-") + band(lo, hi))
+                 for lo, hi in OCTAVES]
+        for name, first, last in SECTIONS:
+            s, e = span(starts, first, last)
+            levels = [rms_db(b, s, e)[0] for b in bands]
+            best = max(range(len(levels)), key=lambda i: levels[i])
+            fig["octaves"][name] = (OCTAVES[best], levels[best], levels)
+    fig["final"] = final_chord(wav, starts, cell)
+    fig["intro_silent"] = silent_share(wav, starts[0], starts[2])
+    return fig
+
+
+def main():
+    args = sys.argv[1:]
+    opts = {}
+    while len(args) > 2:
+        opts[args[-2]] = args[-1]
+        args = args[:-2]
+    song, wav = args
+    score = score_figures(song)
+    starts = position_starts(opts.get("--timeline"))
+    sound = sound_figures(wav, starts, score["cell"])
+    other = None
+    if "--openmpt" in opts:
+        other = {name: loudness(opts["--openmpt"], *span(starts, f, l))[0]
+                 for name, f, l in SECTIONS + [("whole", 0, POSITIONS - 1)]}
+
+    new, total = score["new_lead_bars"]
+    new_all, total_all = score["new_bars"]
+    print("## The score\n")
+    print("| figure | value |\n|---|---|")
+    print("| module | %d bytes, %d patterns |" % (score["size"], score["patterns"]))
+    print("| new lead bars in 17-25 | %d of %d (%.0f %%) |" % (new, total, 100 * new / total))
+    print("| new bars in 17-25, all channels | %d of %d (%.0f %%) |"
+          % (new_all, total_all, 100 * new_all / total_all))
+    print("| lead: longest stretch without a rest | %.1f s |" % score["longest_lead_run_s"])
+    print("| lead: rests, share of time resting | %d, %.0f %% |"
+          % (score["lead_rests"], 100 * score["lead_rest_share"]))
+    print("| lead notes: on the beat, syncopated | %d: %.0f %%, %d |" % (
+        score["lead_notes"], 100 * score["on_beat"] / score["lead_notes"], score["syncopated"]))
+    print("| bass notes on the pitch that began their bar | %.0f %% |"
+          % (100 * score["bass_same_share"]))
+    print("| effects used | %s |" % score["effects"])
+    print("| drive lead: notes, share of steps; 6 the same as 7 | %d, %.0f %%, %s |" % (
+        score["drive_notes"], 100 * score["drive_steps"], "yes" if score["drive_6_is_7"] else "no"))
+    print("| climax drum bars: the commonest played | %d of 36 |" % score["commonest_climax_bar"])
+    print("| drums: longest run of one bar; volumes struck at | %d; %d |" % (
+        score["longest_drum_run"], score["drum_volumes"]))
+    for name, harmonics in lead_harmonics(song):
+        print("| %s: harmonics 1-15 in dB from the fundamental, within 30 dB | %s; %d |" % (
+            name, " ".join("%.0f" % h for h in harmonics), sum(h > -30 for h in harmonics)))
+    print("| a saw, for comparison | %s |" % " ".join(
+        "%.0f" % (-20 * math.log10(h)) for h in range(1, 16)))
+    print("| intro 0-15.4 s: share of 20 ms under -60 dBFS | %.0f %% |" % (
+        100 * sound["intro_silent"]))
+
+    print("\n## Loudness by position (LUFS, the program's own mix)\n")
+    print("| " + " | ".join(str(p) for p in range(POSITIONS)) + " |")
+    print("|" + "---|" * POSITIONS)
+    print("| " + " | ".join("%.1f" % v for v in sound["positions"]) + " |")
+    print("\n25 over 19: %+.1f LU; loudest position %d"
+          % (sound["positions"][25] - sound["positions"][19],
+             max(range(POSITIONS), key=lambda p: sound["positions"][p])))
+
+    print("\n## Sections\n")
+    head = "| section | LUFS | LRA | loudest octave | its level dBFS |"
+    print(head + (" openmpt LUFS |" if other else ""))
+    print("|---|---|---|---|---|" + ("---|" if other else ""))
+    for name, _, _ in SECTIONS + [("whole", 0, 0)]:
+        i, lra = sound["sections"][name]
+        octave = sound["octaves"].get(name)
+        cells = ["%.1f" % i, "%.1f" % lra,
+                 "%d-%d Hz" % octave[0] if octave else "", "%.1f" % octave[1] if octave else ""]
+        if other:
+            cells.append("%.1f" % other[name])
+        print("| %s | %s |" % (name, " | ".join(cells)))
+
+    print("\n## Spectrum and sides, the whole song\n")
+    print("energy above 4 kHz: %.1f dB of the whole\n" % sound["above_4k_db"])
+    print("| band | left dBFS | right dBFS | left - right dB |\n|---|---|---|---|")
+    for lo, hi, left, right in sound["balance"]:
+        print("| %d-%d Hz | %.1f | %.1f | %+.1f |" % (lo, hi, left, right, left - right))
+
+    f = sound["final"]
+    print("\n## The final chord\n")
+    print("lands at row %d of position 26 at %.1f dBFS; 40 dB down after %.2f s; under -60 dBFS "
+          "after %.2f s, from row %.0f" % (f["row"], f["peak_db"], f["to_40_s"],
+                                          f["to_silence_s"], f["silent_row"]))
+
+
+if __name__ == "__main__":
+    main()
