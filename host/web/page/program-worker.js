@@ -225,9 +225,14 @@ onmessage = async (event) => {
       break;
     case 'seek':
       if (!program || !running) break;
-      if ('by' in m) program._vilkuset_seek_by(m.by); else program._vilkuset_seek(m.to);
+      if ('back' in m) program._vilkuset_seek_back();
+      else if ('by' in m) program._vilkuset_seek_by(m.by);
+      else program._vilkuset_seek(m.to);
       // Said before the replay, which keeps this thread busy until it lands.
       report();
+      break;
+    case 'command':
+      if (program && running) program._vilkuset_command(m.command);
       break;
     case 'stop':
       if (program) program._vilkuset_stop();
