@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -133,14 +132,20 @@ TEST_F(WindowKeys, AResizeWhilePausedIsDrawnAtOnce) {
   ExpectEndsWithZero();
 }
 
-// The screenshots in the program's working folder: refresh number -> file.
+// The screenshots in the program's working folder: refresh number -> file. Their names are
+// vilkuset-position03-rowRR-refreshNNNNNN.png.
 std::map<int64_t, fs::path> Screenshots(const fs::path& folder) {
-  static const std::regex name(R"(vilkuset-position03-row\d\d-refresh(\d{6})\.png)");
+  const std::string prefix = "vilkuset-position03-row";
   std::map<int64_t, fs::path> shots;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    std::smatch match;
     const std::string file = entry.path().filename().string();
-    if (std::regex_match(file, match, name)) shots[std::stoll(match[1])] = entry.path();
+    const size_t at = prefix.size() + 2;  // after the row
+    if (file.size() != at + 18 || !file.starts_with(prefix) ||
+        file.compare(at, 8, "-refresh") != 0 || !file.ends_with(".png"))
+      continue;
+    const std::string number = file.substr(at + 8, 6);
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    shots[std::stoll(number)] = entry.path();
   }
   return shots;
 }
@@ -156,8 +161,9 @@ TEST_F(WindowKeys, StepsAndScreenshotsAreTheRecordingsRefreshes) {
   Open(3);
   x_.PressKey("space");
   const std::string title = WaitForTitle("vilkuset - paused");
-  EXPECT_TRUE(std::regex_match(
-      title, std::regex(R"(vilkuset - paused - position 3 row \d+ - PlasmaScene1 - 0:2\d / 3:27)")))
+  EXPECT_TRUE(title.starts_with("vilkuset - paused - position 3 row ") &&
+              title.find(" - PlasmaScene1 - 0:2") != std::string::npos &&
+              title.ends_with(" / 3:27"))
       << title;
   // A key, then what it wrote, once it is there.
   auto shoot = [&](size_t count) {
