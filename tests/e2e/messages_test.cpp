@@ -56,6 +56,9 @@ TEST_P(Messages, OneLineAndItsExitCode) {
     x.emplace();
     if (x->Name().empty()) GTEST_SKIP() << "Xvfb did not start";
     env.push_back("DISPLAY=" + x->Name());
+    // For an AddressSanitizer build of the program: the window's system libraries' own leaks.
+    env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" +
+                  std::string(VILKUSET_LSAN_SUPPRESSIONS));
   }
   e2e::ChildProcess program(args, env, run, dir_.Path() / "errors.txt");
   const auto ending = program.Wait(10s);
