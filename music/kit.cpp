@@ -8,12 +8,6 @@
 #include "music/song_file.h"
 
 namespace music {
-namespace {
-// Half a refresh: how far ahead of what is heard the program is told the song stands with the
-// host's output (see OpenDevice).
-const int64_t kHostLeadFrames =
-    platform::SampleAt(platform::Machine::RefreshStart(1) / 2, kMixRate);
-}  // namespace
 
 using platform::SampleAt;
 using platform::Ticks;
@@ -46,11 +40,11 @@ void Kit::OpenDevice() {
   if (host_wanted && options_.host_device)
     device_ = options_.host_device(DeviceRequest{kMixRate, &source_});
   // What the program draws now is handed to the display at the coming retrace, on average half
-  // a refresh away: with the host's output the program is told the pair heard then, so that a
-  // row's first refresh and its sound meet, early or late by at most half a refresh. The silent
-  // device keeps the exact pair of the moment, which recordings are made of. Kept after the
-  // host's output is lost, so that the pace does not jump.
-  lead_frames_ = device_ != nullptr ? kHostLeadFrames : 0;
+  // a refresh away, and is on screen the display's delay after that: with the host's output
+  // the program is told the pair heard then, so that a row's first refresh and its sound meet
+  // on the screen. The silent device keeps the exact pair of the moment, which recordings are
+  // made of. Kept after the host's output is lost, so that the pace does not jump.
+  lead_ = device_ != nullptr;
   if (device_ == nullptr) {
     if (host_wanted && options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     auto silent = std::make_unique<SilentDevice>(*machine_, source_, options_.sample_sink);
@@ -87,7 +81,7 @@ void Kit::OpenHostAfterReplay() {
   device_->Close();  // takes the frames due up to now
   refresh_clock_.device = nullptr;
   stream_base_ = source_.FramesFilled();
-  lead_frames_ = kHostLeadFrames;
+  lead_ = true;
   device_ = std::move(host);
   device_->Start();
 }
@@ -131,7 +125,7 @@ void Kit::Play(Module* module) {
     // The silent device has taken every frame up to now: the song starts with the next one.
     if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
     source_.Play(sequencer_.get());
-    if (lead_frames_ > 0) WaitUntilSongHeard();
+    if (lead_) WaitUntilSongHeard();
   }
   script_start_ = Machine().Now();
   playing_ = true;
@@ -163,7 +157,13 @@ void Kit::ReportKeptError() {
 }
 
 int64_t Kit::ShownFrame() {
-  return PlayingFrame() + lead_frames_;
+  return lead_ ? PlayingFrame() + HostLeadFrames() : PlayingFrame();
+}
+
+int64_t Kit::HostLeadFrames() {
+  const Ticks to_retrace = Machine().RefreshTicks() / 2;
+  const int64_t delay_ns = std::max<int64_t>(screen_delay_ns_.load(std::memory_order_relaxed), 0);
+  return SampleAt(to_retrace, kMixRate) + delay_ns * kMixRate / 1'000'000'000;
 }
 
 // An output may hold its first frames for a while (a sound server starting a stream): the

@@ -1,6 +1,8 @@
 #pragma once
 // The kit's state from InitMusic to CloseMusic: the options, the sound output, the loaded song
 // and its playback, and what the last poll saw. The music interface forwards to the one Kit.
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -46,6 +48,8 @@ class Kit {
   // Holds the song (a paused viewer) or lets it go on; safe from any thread.
   void Hold(bool held) { source_.Hold(held); }
   void SetLoudness(int percent) { source_.SetLoudness(percent); }
+  // See music::SetScreenDelay; safe from any thread.
+  void SetScreenDelay(std::chrono::nanoseconds delay) { screen_delay_ns_.store(delay.count()); }
 
  private:
   // Keeps the silent device taking frames at every refresh, also while nothing polls. It lives
@@ -71,8 +75,9 @@ class Kit {
   // When the tick after the one audible now will be audible.
   std::optional<platform::Ticks> NextTickTime(platform::Ticks now);
   // The frame of the output's stream that the program is shown now: the one heard, and with
-  // the host's output the one heard half a refresh later (see OpenDevice).
+  // the host's output the one heard when what is drawn now reaches the screen (see OpenDevice).
   int64_t ShownFrame();
+  int64_t HostLeadFrames();
   // With the host's output, waits (a second at most) until the song's first frame is heard.
   void WaitUntilSongHeard();
 
@@ -87,7 +92,8 @@ class Kit {
   std::unique_ptr<Module> module_;
   std::unique_ptr<TickSequencer> sequencer_;
   bool playing_ = false;
-  int64_t lead_frames_ = 0;
+  bool lead_ = false;  // the pair shown is taken ahead of the one heard: HostLeadFrames()
+  std::atomic<int64_t> screen_delay_ns_{0};
   platform::Ticks script_start_ = 0;
   // Throws what PairForHost kept, if anything.
   void ReportKeptError();

@@ -22,6 +22,10 @@ void SetLoudness(int percent) {
   TheKit().SetLoudness(percent);
 }
 
+void SetScreenDelay(std::chrono::nanoseconds delay) {
+  TheKit().SetScreenDelay(delay);
+}
+
 SongPair PairAt(platform::Ticks t) {
   return TheKit().PairForHost(t);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The kit's host side: how the host sets the sound kit up before the presentation starts, stops
 // it from outside, and asks where the song stood at a moment. The presentation's calls are midas.h.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ void HoldSong(bool held);
 // How loud the host's output plays, 0 (muted) to 100 (as mixed); the song's timing is the same
 // at any loudness. Safe from any thread; kept from one InitMusic to the next (a seek's replay).
 void SetLoudness(int percent);
+// How long a refresh handed to the host's display takes to reach the screen (the window's wait
+// for its present and its drawing, as it measures them). With the host's sound output the
+// program is told the pair heard when the refresh drawn now is on screen; the silent device,
+// which recordings are made of, ignores it. Safe from any thread; 0 until a window says.
+void SetScreenDelay(std::chrono::nanoseconds delay);
 
 // The song pair audible at machine time t (0, 0 before the song starts); for display tags.
 SongPair PairAt(platform::Ticks t);

@@ -15,6 +15,15 @@ XmpSong::XmpSong(const std::vector<uint8_t>& file) : context_(xmp_create_context
     throw KitError{result == -XMP_ERROR_SYSTEM ? kOutOfMemory : kInvalidModuleFile};
   }
   loaded_ = true;
+  // libxmp ends the order list at its first entry past the patterns; a list that ends before
+  // its first position has nothing to play, and a player asked for it would wait for ever.
+  xmp_module_info info;
+  xmp_get_module_info(context_, &info);
+  if (info.mod->len <= 0 || info.num_sequences <= 0 || info.seq_data[0].duration <= 0) {
+    xmp_release_module(context_);  // no destructor runs for a constructor that throws
+    xmp_free_context(context_);
+    throw KitError{kInvalidModuleFile};
+  }
 }
 
 XmpSong::~XmpSong() {
@@ -32,6 +41,7 @@ int XmpSong::Channels() const {
 void XmpSong::Start(int rate) {
   if (xmp_start_player(context_, rate, 0) != 0) throw KitError{kOutOfMemory};
   started_ = true;
+  silence_.assign(2 * static_cast<size_t>(rate / kSilentTicksPerSecond), 0);
   // Only taken after the start: ProTracker's rules, softer panning.
   xmp_set_player(context_, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
   xmp_set_player(context_, XMP_PLAYER_MIX, kStereoSeparation);
@@ -41,9 +51,13 @@ Tick XmpSong::PlayTick() {
   xmp_play_frame(context_);  // at the end it goes on by itself, which is what we want
   xmp_frame_info info;
   xmp_get_frame_info(context_, &info);
-  return Tick{{static_cast<uint16_t>(info.pos), static_cast<uint16_t>(info.row), info.loop_count},
-              static_cast<const int16_t*>(info.buffer),
-              static_cast<size_t>(info.buffer_size) / (2 * sizeof(int16_t))};
+  const SongPair pair{static_cast<uint16_t>(info.pos), static_cast<uint16_t>(info.row),
+                      info.loop_count};
+  const size_t frames = static_cast<size_t>(info.buffer_size) / (2 * sizeof(int16_t));
+  // Every tick takes time: one that libxmp leaves empty is a tick of silence, so that nothing
+  // reading the song waits on it for ever.
+  if (frames == 0) return Tick{pair, silence_.data(), silence_.size() / 2};
+  return Tick{pair, static_cast<const int16_t*>(info.buffer), frames};
 }
 
 }  // namespace music

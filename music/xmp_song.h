@@ -20,10 +20,14 @@ struct Tick {
   size_t frames;
 };
 
+// How long a tick that libxmp leaves empty lasts: one at the default tempo.
+inline constexpr int kSilentTicksPerSecond = 50;
+
 class XmpSong {
  public:
   // Loads a checked and prepared file (PrepareForPlayer); throws KitError "Invalid module file"
-  // if libxmp refuses it, "Out of conventional memory" if it has no room.
+  // if libxmp refuses it or it has nothing to play, "Out of conventional memory" if it has no
+  // room.
   explicit XmpSong(const std::vector<uint8_t>& file);
   ~XmpSong();
   XmpSong(const XmpSong&) = delete;
@@ -40,6 +44,7 @@ class XmpSong {
   xmp_context context_;
   bool loaded_ = false;
   bool started_ = false;
+  std::vector<int16_t> silence_;  // a tick's length of it, for a tick libxmp leaves empty
 };
 
 }  // namespace music

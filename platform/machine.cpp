@@ -14,6 +14,7 @@ Machine* g_current = nullptr;
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
+      refresh_ticks_(std::max(config.ticks_per_refresh, 2 * kRetraceTicks)),
       own_clock_(config.clock && !config.replaying ? config.clock(0) : nullptr),
       clock_(own_clock_                                ? own_clock_.get()
              : config.virtual_time || config.replaying ? static_cast<Clock*>(&virtual_clock_)
@@ -54,12 +55,12 @@ uint8_t Machine::ReadInputStatus() {
   }
   last_status_read_serial_ = access_serial_;
   last_status_seen_at_ = seen_at;
-  return seen_at % kTicksPerRefresh < kRetraceTicks ? kRetraceBit : 0;
+  return seen_at % refresh_ticks_ < kRetraceTicks ? kRetraceBit : 0;
 }
 
-Ticks Machine::NextRetraceEdge(Ticks t) {
-  const Ticks start = t - t % kTicksPerRefresh;
-  return t - start < kRetraceTicks ? start + kRetraceTicks : start + kTicksPerRefresh;
+Ticks Machine::NextRetraceEdge(Ticks t) const {
+  const Ticks start = t - t % refresh_ticks_;
+  return t - start < kRetraceTicks ? start + kRetraceTicks : start + refresh_ticks_;
 }
 
 void Machine::VideoBiosSetMode(uint8_t mode) {
@@ -84,13 +85,13 @@ void Machine::FrameDone() {
   const Ticks deadline = last_frame_done_ + static_cast<Ticks>(std::llround(kTicksPerSecond / fps));
   WaitUntil(deadline);
   // A real machine that fell behind starts afresh instead of racing to catch up.
-  last_frame_done_ = std::max(deadline, IsVirtual() ? deadline : Now() - kTicksPerRefresh);
+  last_frame_done_ = std::max(deadline, IsVirtual() ? deadline : Now() - refresh_ticks_);
 }
 
 void Machine::BusMove(uint8_t* dst, const uint8_t* src, size_t bytes) {
   Access();
   // Back-to-back moves keep the bus busy; a sleep that overshot is made up by the next move.
-  const Ticks start = Now() - bus_free_at_ <= kTicksPerRefresh ? bus_free_at_ : Now();
+  const Ticks start = Now() - bus_free_at_ <= refresh_ticks_ ? bus_free_at_ : Now();
   bus_free_at_ = start + BusTicks(bytes);
   WaitUntil(bus_free_at_);
   std::memmove(dst, src, bytes);
@@ -133,9 +134,9 @@ void Machine::ScanOutDue() {
   if (now < next_scan_out_) return;
   if (!IsVirtual()) {
     // A real machine that was held up shows only the newest of the refreshes it missed.
-    const int64_t missed = (now - next_scan_out_) / kTicksPerRefresh;
+    const int64_t missed = (now - next_scan_out_) / refresh_ticks_;
     next_refresh_ += missed;
-    next_scan_out_ += missed * kTicksPerRefresh;
+    next_scan_out_ += missed * refresh_ticks_;
   }
   while (now >= next_scan_out_) ScanOut();
 }
@@ -144,7 +145,7 @@ void Machine::ScanOut() {
   const Refresh refresh{next_refresh_, next_scan_out_, vga_.Mode(), vga_.Memory(), &vga_.Dac()};
   for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
   ++next_refresh_;
-  next_scan_out_ += kTicksPerRefresh;
+  next_scan_out_ += refresh_ticks_;
 }
 
 void Machine::AddSink(FrameSink* sink) {

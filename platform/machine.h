@@ -54,6 +54,9 @@ struct MachineConfig {
   // Put before each line the program writes on its console: on a host's standard error, the
   // host program's name, so that the line says whose it is.
   std::string console_prefix = {};
+  // The length of a refresh: the VGA's 70.086 Hz unless a live viewer asked for its own
+  // display's rate (the song keeps its own time; only frame-counted motion follows this).
+  Ticks ticks_per_refresh = kTicksPerRefresh;
 };
 
 class Machine {
@@ -92,6 +95,8 @@ class Machine {
   Vga& Video() { return vga_; }
   int64_t RefreshesSampled() const { return next_refresh_; }
   static Ticks RefreshStart(int64_t n) { return n * kTicksPerRefresh; }
+  // The length of this machine's refresh (see MachineConfig::ticks_per_refresh).
+  Ticks RefreshTicks() const { return refresh_ticks_; }
 
   // --- For the host ---
   // Sinks are called in the order they were added; one added twice is called once.
@@ -114,7 +119,7 @@ class Machine {
 
  private:
   uint8_t ReadInputStatus();
-  static Ticks NextRetraceEdge(Ticks t);
+  Ticks NextRetraceEdge(Ticks t) const;
   void ScanOutDue();
   void ScanOut();
   void CheckPower();
@@ -122,6 +127,7 @@ class Machine {
   Ticks BusTicks(size_t bytes) const;
 
   MachineConfig config_;
+  Ticks refresh_ticks_;
   VirtualClock virtual_clock_;
   RealClock real_clock_;
   std::unique_ptr<Clock> own_clock_;  // the host's, when it brings one (once in real time)

@@ -63,7 +63,7 @@ void GentleStagePerRefresh(benchmark::State& state, Maker make) {
   }
   const auto& c = stage.counts();
   state.counters["calmed"] =
-      static_cast<double>(c.palette + c.pixels + c.held + c.repeated) / static_cast<double>(n);
+      static_cast<double>(c.palette + c.held + c.repeated) / static_cast<double>(n);
 }
 
 BENCHMARK_CAPTURE(GentleStagePerRefresh, Still, Still);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 
 #include "host/app/options.h"
@@ -72,7 +73,8 @@ int Play(const host::Options& options) {
   std::string window_error, terminal_error;
   if (options.display != host::DisplayChoice::kTerminal) {
     const int code =
-        host::PlayInWindow({options.fullscreen, options.scale}, viewer, session, window_error);
+        host::PlayInWindow({options.fullscreen, options.scale, options.present, options.vga_rate},
+                           viewer, session, window_error);
     if (code >= 0) return code;
     if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
       std::cerr << "vilkuset: cannot open a window (" << window_error
@@ -106,6 +108,9 @@ int ListPositions(const music::KitOptions& kit) {
 }
 
 int Main(int argc, char** argv) {
+  // A reader of our output that has gone is a failed write, not the end of the program: a
+  // recording is still finished and its temporary files removed.
+  std::signal(SIGPIPE, SIG_IGN);
   auto parsed = host::ParseOptions(argc, argv);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const host::Options& options = std::get<host::Options>(parsed);

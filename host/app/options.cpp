@@ -1,6 +1,7 @@
 #include "host/app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -26,6 +27,10 @@ const Choices<TerminalGraphicsChoice> kTerminalGraphicsChoices = {
     {"kitty", TerminalGraphicsChoice::kKitty},
     {"sixel", TerminalGraphicsChoice::kSixel},
     {"blocks", TerminalGraphicsChoice::kBlocks}};
+const Choices<PresentChoice> kPresentChoices = {{"auto", PresentChoice::kAuto},
+                                                {"display", PresentChoice::kDisplay},
+                                                {"source", PresentChoice::kSource}};
+const Choices<VgaRate> kVgaRates = {{"vga", VgaRate::kVga}, {"host", VgaRate::kHost}};
 
 template <class Choice>
 std::vector<std::string> Names(const Choices<Choice>& choices) {
@@ -70,11 +75,35 @@ constexpr const char* kKeysHelp =
 constexpr const char* kRecordingOnly[] = {"--record-from", "--record-to", "--record-seconds",
                                           "--record-size", "--overwrite"};
 
+// A number that is one: "nan" reads as a double, and every comparison of a range lets it by.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+      double value = 0;
+      return CLI::detail::lexical_cast(text, value) && std::isfinite(value)
+                 ? std::string()
+                 : std::string("not a number");
+    },
+    "", "finite");
+
+// CLI11's message with every value longer than a line cut, so that one bad argument of
+// thousands of characters is still one short line.
+std::string CutValues(std::string message, int argc, char** argv) {
+  constexpr size_t kMost = 80;
+  for (int i = 1; i < argc; ++i) {
+    const std::string value = argv[i];
+    if (value.size() <= kMost) continue;
+    for (size_t at; (at = message.find(value)) != std::string::npos;)
+      message.replace(at, value.size(), value.substr(0, kMost) + "...");
+  }
+  return message;
+}
+
 }  // namespace
 
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
   Options o;
   std::string sound = "auto", display = "auto", terminal_graphics = "auto";
+  std::string present = "auto", vga_rate = "vga";
   CLI::App app{"vilkuset: a DOS-era demo, ported. The song is the clock; sit back and watch."};
   app.name("vilkuset");
   app.formatter(std::make_shared<HelpFormat>());
@@ -90,6 +119,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Frames the demo draws a second (default: one per refresh, 70.086; 0: unpaced, "
                  "in a recording as fast as a period PC's video bus allows)")
       ->option_text("N")
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 100000.0));
   app.add_option("--heap", o.heap_bytes,
                  "Bytes of DOS heap for the program, up to 1 GiB (default 524288; too little "
@@ -134,6 +164,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Record at most S seconds (default: all of it; a recording also ends where the "
                  "song starts over)")
       ->option_text("S")
+      ->check(kFinite)
       ->check(CLI::Range(0.001, 1e7));
   app.add_option("--record-size", o.record_size,
                  "Video size, always shown at 4:3 (default 640x400)")
@@ -146,6 +177,20 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "record from there (default 0; --list-positions shows them)")
       ->option_text("P")
       ->check(CLI::Range(0, static_cast<int>(kLastPosition)));
+  app.add_option("--present", present,
+                 "When the window presents (default auto): display (on its display's refreshes, "
+                 "the newest each time), source (each refresh as it falls due, for fast or "
+                 "variable-refresh displays); auto picks source where the display's rate is at "
+                 "least the machine's")
+      ->option_text("auto|display|source")
+      ->check(CLI::IsMember(Names(kPresentChoices)));
+  app.add_option("--vga-rate", vga_rate,
+                 "The emulated display's refresh in the window (default vga): vga (70.086 Hz, "
+                 "the original's timing) or host (the window's display's rate, so that no "
+                 "refresh is dropped; a viewing choice: the song keeps its time, frame-counted "
+                 "motion follows the host's rate; recordings keep vga)")
+      ->option_text("vga|host")
+      ->check(CLI::IsMember(Names(kVgaRates)));
   app.add_flag("--list-positions", o.list_positions,
                "List the song's positions: when each starts, its scene and what happens there");
   try {
@@ -157,12 +202,18 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     std::cout << "vilkuset " << VILKUSET_VERSION << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vilkuset: " << e.what() << "\n" << app.help();
+    std::cerr << "vilkuset: " << CutValues(e.what(), argc, argv) << " (see --help)\n";
+    return 2;
+  }
+  if (app.count("--record") > 0 && o.record.empty()) {
+    std::cerr << "vilkuset: --record needs a path\n";
     return 2;
   }
   o.sound = Chosen(kSoundChoices, sound);
   o.display = Chosen(kDisplayChoices, display);
   o.terminal_graphics = Chosen(kTerminalGraphicsChoices, terminal_graphics);
+  o.present = Chosen(kPresentChoices, present);
+  o.vga_rate = Chosen(kVgaRates, vga_rate);
   if (o.record.empty()) {
     for (const char* name : kRecordingOnly) {
       if (app.count(name) == 0) continue;

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "host/terminal/terminal_picture.h"
+#include "host/window/play_in_window.h"
 #include "music/kit_options.h"
 
 namespace host {
@@ -27,8 +28,10 @@ struct Options {
   std::optional<double> record_seconds;  // the most a recording holds
   std::string record_size;               // WxH
   bool overwrite = false;
-  bool gentle = false;          // flashes kept within the flash rules
-  std::optional<int> start;     // the song position to begin at
+  bool gentle = false;       // flashes kept within the flash rules
+  std::optional<int> start;  // the song position to begin at
+  PresentChoice present = PresentChoice::kAuto;
+  VgaRate vga_rate = VgaRate::kVga;
   bool list_positions = false;  // print the song's positions and end
 };
 

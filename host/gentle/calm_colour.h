@@ -1,16 +1,13 @@
 #pragma once
-// A DAC entry moved, as little as the 6-bit steps allow, until a measure is within a bound.
+// A DAC entry with its contrast limited: moved, in linear light, toward the grey of the level
+// its pixels change from.
 #include "platform/default_palette.h"
 
 namespace gentle {
 
-// The brightest colour of the same hue (linear light scaled down) with a relative luminance
-// below `below`; black at the least.
-platform::Rgb6 DimBelow(platform::Rgb6 c, float below);
-// The least blend towards white (in linear light) with a relative luminance above `above`;
-// white at the most (`above` is at most 0.8).
-platform::Rgb6 BrightenAbove(platform::Rgb6 c, float above);
-// The least blend towards the grey of the same luminance whose red amount is below `below`.
-platform::Rgb6 DesaturateBelow(platform::Rgb6 c, float below);
+// The colour `t` of the way from the grey of relative luminance `from` (t = 0) to `c` (t = 1),
+// mixed in linear light and rounded to the DAC's 6-bit steps: its luminance moves from `from`
+// to c's in proportion, and its red amount falls to none at t = 0.
+platform::Rgb6 PullToward(platform::Rgb6 c, float from, float t);
 
 }  // namespace gentle

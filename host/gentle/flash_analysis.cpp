@@ -8,11 +8,8 @@
 
 namespace gentle {
 
-FlashCounters::FlashCounters()
-    : luminance_swings(kPicturePixels, kLuminanceSwing, kDarkerBelow),
-      red_swings(kPicturePixels, kRedSwing) {}
-
-int FlashAnalysis::Note(std::vector<Counted>& counted) {
+int FlashAnalysis::Note(size_t r) {
+  std::vector<Counted>& counted = counted_[r];
   const size_t newest = refreshes_.size() - 1;
   const platform::Ticks now = refreshes_[newest].time;
   counted.push_back({now, newest});
@@ -24,7 +21,8 @@ int FlashAnalysis::Note(std::vector<Counted>& counted) {
   if (in_second > kMostChangesPerSecond) {
     // The change that many before this one starts a second with one change too many.
     const size_t first = counted[counted.size() - 1 - kMostChangesPerSecond].refresh;
-    for (size_t k = first; k <= newest; ++k) refreshes_[k].fails = true;
+    const size_t kind = r < 2 ? 0 : 1;
+    for (size_t k = first; k <= newest; ++k) refreshes_[k].fails[kind] = true;
   }
   return in_second;
 }
@@ -41,19 +39,16 @@ void FlashAnalysis::Add(platform::Ticks time, const uint8_t* indices,
   ++flashes.refreshes;
   refreshes_.push_back({time, scene_index});
 
-  const Shares light = counters_.luminance_swings.Show(indices, measures.luminance.data());
-  const Way light_way = counters_.luminance_changes.Counts(light);
-  if (light_way != Way::kNone) {
-    counters_.luminance_changes.Count(light_way, time);
-    refreshes_.back().luminance = light_way;
-    flashes.most_changes = std::max(flashes.most_changes, Note(luminance_counted_));
-  }
-  const Shares red = counters_.red_swings.Show(indices, measures.red.data());
-  const Way red_way = counters_.red_changes.Counts(red);
-  if (red_way != Way::kNone) {
-    counters_.red_changes.Count(red_way, time);
-    refreshes_.back().red = red_way;
-    flashes.most_red_changes = std::max(flashes.most_red_changes, Note(red_counted_));
+  for (size_t r = 0; r < readings_.all().size(); ++r) {
+    FlashReading& reading = readings_.all()[r];
+    const Way way = reading.Show(indices, measures, time);
+    if (way == Way::kNone) continue;
+    refreshes_.back().ways[r] = way;
+    ReadFlashes& read =
+        reading.kind() == ReadingKind::kOverPatches ? flashes.patches : flashes.pixels;
+    int& most =
+        reading.measured() == Measured::kLuminance ? read.most_changes : read.most_red_changes;
+    most = std::max(most, Note(r));
   }
 }
 
@@ -61,14 +56,20 @@ std::vector<SceneFlashes> FlashAnalysis::Scenes() const {
   std::vector<SceneFlashes> scenes = scenes_;
   if (refreshes_.empty()) return scenes;
   const platform::Ticks start = refreshes_.front().time;
-  std::vector<std::set<int>> seconds(scenes.size());
+  std::vector<std::array<std::set<int>, 2>> seconds(scenes.size());
   for (const Seen& seen : refreshes_) {
-    if (seen.fails) {
-      seconds[seen.scene].insert(static_cast<int>((seen.time - start) / platform::kTicksPerSecond));
+    const int second = static_cast<int>((seen.time - start) / platform::kTicksPerSecond);
+    for (size_t kind = 0; kind < 2; ++kind) {
+      if (seen.fails[kind]) seconds[seen.scene][kind].insert(second);
     }
   }
   for (size_t i = 0; i < scenes.size(); ++i) {
-    scenes[i].failing_seconds.assign(seconds[i].begin(), seconds[i].end());
+    const auto& [patches, pixels] = seconds[i];
+    scenes[i].patches.failing_seconds.assign(patches.begin(), patches.end());
+    scenes[i].pixels.failing_seconds.assign(pixels.begin(), pixels.end());
+    std::set<int> either = patches;
+    either.insert(pixels.begin(), pixels.end());
+    scenes[i].failing_seconds.assign(either.begin(), either.end());
   }
   return scenes;
 }
@@ -81,8 +82,8 @@ std::vector<bool> FlashAnalysis::InFailingSeconds() const {
     return (s.time - start) / platform::kTicksPerSecond;
   };
   std::set<platform::Ticks> failing;
-  for (const Seen& s : refreshes_) {
-    if (s.fails) failing.insert(second(s));
+  for (size_t k = 0; k < refreshes_.size(); ++k) {
+    if (Fails(k)) failing.insert(second(refreshes_[k]));
   }
   for (size_t k = 0; k < refreshes_.size(); ++k) in[k] = failing.contains(second(refreshes_[k]));
   return in;
@@ -109,28 +110,40 @@ std::string Ranges(const std::vector<int>& seconds) {
   return text.empty() ? "none" : text;
 }
 
-std::string Flashes(int changes) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f", changes / 2.0);
+std::string Flashes(const ReadFlashes& read) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f (%.1f)", read.most_changes / 2.0,
+                read.most_red_changes / 2.0);
   return text;
 }
 
 }  // namespace
 
+FailingCount CountFailing(const std::vector<SceneFlashes>& scenes) {
+  std::set<int> either, patches, pixels;
+  for (const SceneFlashes& s : scenes) {
+    either.insert(s.failing_seconds.begin(), s.failing_seconds.end());
+    patches.insert(s.patches.failing_seconds.begin(), s.patches.failing_seconds.end());
+    pixels.insert(s.pixels.failing_seconds.begin(), s.pixels.failing_seconds.end());
+  }
+  return {either.size(), patches.size(), pixels.size()};
+}
+
 std::string Describe(const std::vector<SceneFlashes>& scenes) {
   std::string text =
-      "scene            refreshes  most flashes in a second (red)  seconds that fail\n";
-  std::set<int> all;
+      "                            most flashes in a second (red)\n"
+      "scene            refreshes    over patches  pixel by pixel  seconds that fail\n";
   for (const SceneFlashes& s : scenes) {
-    char line[128];
-    std::snprintf(line, sizeof line, "%-16s %9d  %12s (%s) %12zu: ", s.scene.c_str(), s.refreshes,
-                  Flashes(s.most_changes).c_str(), Flashes(s.most_red_changes).c_str(),
-                  s.failing_seconds.size());
+    char line[160];
+    std::snprintf(line, sizeof line, "%-16s %9d  %14s  %14s %6zu: ", s.scene.c_str(), s.refreshes,
+                  Flashes(s.patches).c_str(), Flashes(s.pixels).c_str(), s.failing_seconds.size());
     text.append(line).append(Ranges(s.failing_seconds)).append("\n");
-    all.insert(s.failing_seconds.begin(), s.failing_seconds.end());
   }
-  char total[64];
-  std::snprintf(total, sizeof total, "seconds that fail in all: %zu\n", all.size());
+  const FailingCount n = CountFailing(scenes);
+  char total[128];
+  std::snprintf(total, sizeof total,
+                "seconds that fail in all: %zu (over patches %zu, pixel by pixel %zu)\n", n.either,
+                n.patches, n.pixels);
   text.append(total);
   return text;
 }

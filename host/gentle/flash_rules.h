@@ -13,6 +13,20 @@ inline constexpr float kRedSwing = 20.0f;
 inline constexpr float kSaturatedRedShare = 0.80f;
 // Changes count together when they cover at least a quarter of the picture as shown.
 inline constexpr float kFlashArea = 0.25f;
+// The picture looked at: 320 x 200 indices, every pixel the same share of the 4:3 picture shown.
+inline constexpr int kPicturePixels = 320 * 200;
+// The eye sees fine detail as its average: luminance is read as the mean over square patches
+// of 8 x 8 pixels, 40 x 25 of them over the 320 x 200 picture (each the same share of it).
+inline constexpr int kPatchSide = 8;
+inline constexpr int kPatchColumns = 320 / kPatchSide;
+inline constexpr int kPatchRows = 200 / kPatchSide;
+inline constexpr int kPatches = kPatchColumns * kPatchRows;
+// Patches that swing the same way one after another within this many refreshes, each holding
+// its new level to the last of them, change the picture together (a wipe), counted once each
+// has held it this many refreshes: patches flickering out of step, each swinging back within
+// a refresh or two, never add up to a change.
+inline constexpr int kSweepRefreshes = 5;
+inline constexpr int kHeldRefreshes = 2;
 // At most three flashes in any one second: six changes; a seventh begins the fourth flash.
 inline constexpr int kMostChangesPerSecond = 6;
 

@@ -1,6 +1,8 @@
 #pragma once
 // The gentle stage on the display chain: every output (window, terminal, recording) shows what
 // it passes on.
+#include <atomic>
+
 #include "host/display/display_chain.h"
 #include "host/gentle/gentle_stage.h"
 
@@ -9,6 +11,10 @@ namespace gentle {
 class GentleDisplayStage final : public host::DisplayStage {
  public:
   const host::Refresh& Apply(const host::Refresh& in) override {
+    if (!on_.load(std::memory_order_relaxed)) {
+      stage_.Watch(in);
+      return in;
+    }
     const platform::Refresh& shown = stage_.Show(in);
     if (&shown == &in) return in;
     static_cast<platform::Refresh&>(out_) = shown;
@@ -16,10 +22,14 @@ class GentleDisplayStage final : public host::DisplayStage {
     return out_;
   }
   const GentleStage::Counts& counts() const { return stage_.counts(); }
+  // Off, every refresh passes as it is (the stage still follows them); on again, it calms from
+  // the next refresh. From any thread.
+  void SetOn(bool on) { on_.store(on, std::memory_order_relaxed); }
 
  private:
   GentleStage stage_;
   host::Refresh out_{};
+  std::atomic<bool> on_{true};
 };
 
 }  // namespace gentle

@@ -10,10 +10,6 @@
 namespace gentle {
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-// Fewer pixels than this completing a swing the same way do not count.
-constexpr int kUncountedPixels = static_cast<int>(kFlashArea * kPicturePixels) - 1;
-
 // Whether counting `way` now leaves the second within the rules; a change away from where the
 // picture rested (a rise) also leaves room for the change back.
 bool Room(Way way, ChangeCounter& changes, platform::Ticks now) {
@@ -22,51 +18,25 @@ bool Room(Way way, ChangeCounter& changes, platform::Ticks now) {
   return changes.InSecondBefore(now) + needed <= kMostChangesPerSecond;
 }
 
-// The ways that showing something now may not complete over the flash area.
-struct Banned {
-  bool rise = false;
-  bool fall = false;
-};
-Banned Bans(ChangeCounter& changes, platform::Ticks now) {
-  return {changes.last() != Way::kRising && !Room(Way::kRising, changes, now),
-          changes.last() != Way::kFalling && !Room(Way::kFalling, changes, now)};
+// Whether a rise may not be completed now.
+bool RiseBanned(ChangeCounter& changes, platform::Ticks now) {
+  return changes.last() != Way::kRising && !Room(Way::kRising, changes, now);
 }
 
-// A 16 x 16 ordered-dither rank: pixels taken in rank order spread evenly over the picture.
-int SpreadRank(int p) {
-  const int x = p % platform::kScreenWidth, y = p / platform::kScreenWidth;
-  int rank = 0;
-  for (int bit = 0; bit < 4; ++bit) {
-    const int xb = (x >> bit) & 1, yb = (y >> bit) & 1;
-    rank = (rank << 2) | ((xb ^ yb) << 1) | yb;
-  }
-  return rank;
-}
-
-const std::array<uint8_t, kPicturePixels>& SpreadRanks() {
-  static const auto ranks = [] {
-    std::array<uint8_t, kPicturePixels> r{};
-    for (int p = 0; p < kPicturePixels; ++p) r[p] = static_cast<uint8_t>(SpreadRank(p));
-    return r;
-  }();
-  return ranks;
-}
+// Halvings of the contrast searched for: the limit found is within 1/256 of the most allowed.
+constexpr int kSteps = 8;
 
 }  // namespace
 
-GentleStage::GentleStage() {
-  SpreadRanks();
-}
-
-GentleStage::Verdict GentleStage::Judge(const uint8_t* pixels, const PaletteMeasures& m,
-                                        platform::Ticks now) {
-  Verdict v;
-  v.light = counters_.luminance_changes.Counts(
-      counters_.luminance_swings.PreviewToShow(pixels, m.luminance.data()));
-  v.red = counters_.red_changes.Counts(counters_.red_swings.PreviewToShow(pixels, m.red.data()));
-  v.allowed =
-      Room(v.light, counters_.luminance_changes, now) && Room(v.red, counters_.red_changes, now);
-  return v;
+bool GentleStage::Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now,
+                          bool keep) {
+  bool allowed = true;
+  for (FlashReading& reading : readings_.all()) {
+    const Way way = reading.Preview(pixels, m, keep);
+    allowed = Room(way, reading.changes(), now) && allowed;
+    if (!allowed && !keep) return false;
+  }
+  return allowed;
 }
 
 const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
@@ -87,141 +57,92 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
     out_ = refresh;
     out_.pixels = pixels_.data();
     out_.dac = &dac_;
-    return Commit(out_, measures_, Judge(pixels_.data(), measures_, refresh.time));
+    Allowed(pixels_.data(), measures_, refresh.time, true);
+    return Commit(out_, measures_);
   }
-  const Verdict verdict = Judge(refresh.pixels, m, refresh.time);
-  last_calmed_ = !(verdict.allowed || !graphics || !shown_any_);
+  const bool allowed = Allowed(refresh.pixels, m, refresh.time, true);
+  last_calmed_ = !(allowed || !graphics || !shown_any_);
   if (!last_calmed_) {
     ++counts_.passed;
-    return Commit(refresh, m, verdict);
+    return Commit(refresh, m);
   }
   calmed_at_ = refresh.time;
   return Calmed(refresh, m);
 }
 
+void GentleStage::Watch(const platform::Refresh& refresh) {
+  static const PaletteMeasures kDark{};
+  const PaletteMeasures m = refresh.mode == platform::kMode13h ? Measure(*refresh.dac) : kDark;
+  last_calmed_ = false;
+  Allowed(refresh.pixels, m, refresh.time, true);
+  Commit(refresh, m);
+}
+
+void GentleStage::Limit(const platform::Refresh& refresh, float t) {
+  for (int i = 0; i < 256; ++i) {
+    dac_[i] = pulled_[i] ? PullToward((*refresh.dac)[i], from_[i], t) : (*refresh.dac)[i];
+  }
+  measures_ = Measure(dac_);
+}
+
 const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
                                              const PaletteMeasures& m) {
-  out_ = refresh;
-  dac_ = *refresh.dac;
-  if (CalmPalette(refresh, m)) {
-    measures_ = Measure(dac_);
-    out_.dac = &dac_;
-    const Verdict calmed = Judge(refresh.pixels, measures_, refresh.time);
-    if (calmed.allowed) {
-      ++counts_.palette;
-      return Commit(out_, measures_, calmed);
-    }
-  } else {
-    measures_ = m;
+  bool light_banned = false, red_banned = false;
+  for (FlashReading& reading : readings_.all()) {
+    if (!RiseBanned(reading.changes(), refresh.time)) continue;
+    (reading.measured() == Measured::kLuminance ? light_banned : red_banned) = true;
   }
-  std::memcpy(pixels_.data(), refresh.pixels, pixels_.size());
-  out_.pixels = pixels_.data();
+  // Each entry's pixels change from what was shown at them: the darkest level and the least
+  // red among those is where its contrast is limited toward.
+  std::array<float, 256> darkest, least_red;
+  darkest.fill(std::numeric_limits<float>::infinity());
+  least_red.fill(std::numeric_limits<float>::infinity());
+  for (int p = 0; p < kPicturePixels; ++p) {
+    const uint8_t i = refresh.pixels[p], was = last_pixels_[p];
+    darkest[i] = std::min(darkest[i], last_measures_.luminance[was]);
+    least_red[i] = std::min(least_red[i], last_measures_.red[was]);
+  }
+  for (int i = 0; i < 256; ++i) {
+    const bool used = darkest[i] != std::numeric_limits<float>::infinity();
+    const bool brighter = light_banned && m.luminance[i] > darkest[i];
+    const bool redder = red_banned && m.red[i] > least_red[i];
+    pulled_[i] = used && (brighter || redder);
+    from_[i] = brighter ? darkest[i] : m.luminance[i];
+  }
+
+  out_ = refresh;
   out_.dac = &dac_;
-  if (HoldPixels(refresh.time)) {
-    const Verdict held = Judge(pixels_.data(), measures_, refresh.time);
-    if (held.allowed) {
-      ++counts_.pixels;
-      return Commit(out_, measures_, held);
+  Limit(refresh, 0.0f);
+  if (Allowed(refresh.pixels, measures_, refresh.time, false)) {
+    float lo = 0.0f, hi = 1.0f;  // allowed at lo, not at hi
+    for (int step = 0; step < kSteps; ++step) {
+      const float mid = (lo + hi) / 2;
+      Limit(refresh, mid);
+      (Allowed(refresh.pixels, measures_, refresh.time, false) ? lo : hi) = mid;
+    }
+    Limit(refresh, lo);
+    if (Allowed(refresh.pixels, measures_, refresh.time, true)) {
+      ++counts_.palette;
+      return Commit(out_, measures_);
     }
   }
   pixels_ = last_pixels_;
   dac_ = last_dac_;
   measures_ = last_measures_;
+  out_.pixels = pixels_.data();
   ++counts_.held;
-  return Commit(out_, measures_, Judge(pixels_.data(), measures_, refresh.time));
-}
-
-bool GentleStage::CalmPalette(const platform::Refresh& refresh, const PaletteMeasures& m) {
-  const Banned light = Bans(counters_.luminance_changes, refresh.time);
-  const Banned red = Bans(counters_.red_changes, refresh.time);
-  if (!light.rise && !red.rise) return false;
-  // For each entry, the values its pixels may take without completing a swing.
-  std::array<float, 256> rise_limit, fall_limit, red_limit;
-  rise_limit.fill(kInfinity);
-  fall_limit.fill(-kInfinity);
-  red_limit.fill(kInfinity);
-  const SwingTracker& lights = counters_.luminance_swings;
-  const SwingTracker& reds = counters_.red_swings;
-  for (int p = 0; p < kPicturePixels; ++p) {
-    const uint8_t i = refresh.pixels[p];
-    rise_limit[i] = std::min(rise_limit[i], lights.RiseLimit(lights.At(p)));
-    fall_limit[i] = std::max(fall_limit[i], lights.FallLimit(lights.At(p)));
-    red_limit[i] = std::min(red_limit[i], reds.RiseLimit(reds.At(p)));
-  }
-  bool changed = false;
-  for (int i = 0; i < 256; ++i) {
-    platform::Rgb6 c = dac_[i];
-    if (light.rise && m.luminance[i] >= rise_limit[i]) {
-      // Dimmed only where that makes none of the entry's pixels fall instead.
-      const platform::Rgb6 dimmed = DimBelow(c, rise_limit[i]);
-      if (RelativeLuminance(Widen(dimmed)) > fall_limit[i]) c = dimmed;
-    }
-    if (red.rise && RedAmount(Widen(c)) >= red_limit[i]) c = DesaturateBelow(c, red_limit[i]);
-    if (!(c == dac_[i])) dac_[i] = c, changed = true;
-  }
-  return changed;
-}
-
-bool GentleStage::HoldPixels(platform::Ticks now) {
-  const Banned light = Bans(counters_.luminance_changes, now);
-  const Banned red = Bans(counters_.red_changes, now);
-  // The entry of the calmed palette nearest to each colour shown last.
-  std::array<uint8_t, 256> hold{};
-  for (int j = 0; j < 256; ++j) {
-    float best = kInfinity;
-    for (int k = 0; k < 256; ++k) {
-      const float d = std::abs(measures_.luminance[k] - last_measures_.luminance[j]) +
-                      std::abs(measures_.red[k] - last_measures_.red[j]) / 320.0f;
-      if (d < best || (d == best && dac_[k] == last_dac_[j])) {
-        best = d, hold[j] = static_cast<uint8_t>(k);
-      }
-      if (dac_[k] == last_dac_[j]) break;
-    }
-  }
-  // The pixels that would complete a banned swing, counted by spread rank.
-  const SwingTracker& lights = counters_.luminance_swings;
-  const SwingTracker& reds = counters_.red_swings;
-  std::array<int, 256> by_rank{};
-  std::vector<int> swinging;
-  int rises = 0, falls = 0, red_rises = 0, red_falls = 0;
-  const auto& ranks = SpreadRanks();
-  for (int p = 0; p < kPicturePixels; ++p) {
-    const float v = measures_.luminance[pixels_[p]];
-    const float r = measures_.red[pixels_[p]];
-    const SwingTracker::Pixel& lp = lights.At(p);
-    const SwingTracker::Pixel& rp = reds.At(p);
-    const bool rise = light.rise && lp.Rises(v, lights.swing(), lights.darker_below());
-    const bool fall = light.fall && lp.Falls(v, lights.swing(), lights.darker_below());
-    const bool red_rise = red.rise && rp.Rises(r, reds.swing(), reds.darker_below());
-    const bool red_fall = red.fall && rp.Falls(r, reds.swing(), reds.darker_below());
-    if (rise || fall || red_rise || red_fall) {
-      rises += rise, falls += fall, red_rises += red_rise, red_falls += red_fall;
-      swinging.push_back(p);
-      ++by_rank[ranks[p]];
-    }
-  }
-  // Hold the lowest ranks until at most kUncountedPixels of any banned way remain.
-  const int excess = std::max({rises, falls, red_rises, red_falls}) - kUncountedPixels;
-  if (excess <= 0) return false;
-  int cutoff = 0;
-  for (int held = 0; cutoff < 256 && held < excess; ++cutoff) held += by_rank[cutoff];
-  for (int p : swinging) {
-    if (ranks[p] < cutoff) pixels_[p] = hold[last_pixels_[p]];
-  }
-  return true;
+  Allowed(pixels_.data(), measures_, refresh.time, true);
+  return Commit(out_, measures_);
 }
 
 const platform::Refresh& GentleStage::Commit(const platform::Refresh& shown,
-                                             const PaletteMeasures& m, const Verdict& verdict) {
+                                             const PaletteMeasures& m) {
   // Kept for showing again; the copy is skipped when it is already there.
   if (shown.pixels != pixels_.data() && last_calmed_) {
     std::memcpy(pixels_.data(), shown.pixels, pixels_.size());
   }
-  // Judge last looked at exactly this picture.
-  counters_.luminance_swings.ShowPreviewed();
-  counters_.red_swings.ShowPreviewed();
-  counters_.luminance_changes.Count(verdict.light, shown.time);
-  counters_.red_changes.Count(verdict.red, shown.time);
+  // The readings last looked at exactly this picture.
+  for (FlashReading& reading : readings_.all()) reading.ShowPreviewed(shown.time);
   if (shown.pixels != last_pixels_.data()) {
     std::memcpy(last_pixels_.data(), shown.pixels, last_pixels_.size());
   }

@@ -1,21 +1,19 @@
 #pragma once
-// Keeps every second of what is shown within the flash rules. Each refresh passes untouched
-// unless showing it would count a change that makes a fourth flash in a second (or starts a
-// flash with no room left for its end); then only that change is limited, so that it does not
-// count:
-// - first in the palette: the entries that would complete the swing are moved just short of
-//   it (a white flash on black becomes a grey pulse just under the threshold), the indices kept;
-// - where one entry's pixels stand on both sides (a pattern whose indices move, as the product
-//   pattern's do), also in the pixels: just enough of the swinging pixels, spread evenly over
-//   the picture, keep the colour they had, so that the rest stays under a quarter of it;
-// - should neither do, the last refresh shown is shown again.
+// Keeps every second of what is shown within the flash rules, read over patches and pixel by
+// pixel. Each refresh passes untouched unless showing it would count a change that makes a
+// fourth flash in a second (or starts a flash with no room left for its end); then only the
+// contrast of what changes is limited, so that it does not count: each palette entry whose
+// pixels would swing is pulled, in linear light, toward the level they change from, as far as
+// needed and no further (a white flash on black becomes a grey pulse just under the threshold;
+// the product pattern shows dimmer, its beats still seen). The indices are never touched.
+// Should even the level they change from not do, the last refresh shown is shown again.
 // A limited refresh stays limited while the refreshes after it stand still (up to a second), so
 // a calmed flash is not let through late, off the beat, when room comes free in its middle.
 // The stage counts what it shows, so its decisions follow what the viewer saw.
 #include <array>
 #include <cstdint>
 
-#include "host/gentle/flash_analysis.h"
+#include "host/gentle/flash_reading.h"
 #include "platform/frame_sink.h"
 #include "platform/vga.h"
 
@@ -25,33 +23,32 @@ class GentleStage {
  public:
   struct Counts {
     int64_t passed = 0;    // shown untouched
-    int64_t palette = 0;   // calmed in the palette alone
-    int64_t pixels = 0;    // calmed in the palette and some pixels
+    int64_t palette = 0;   // shown with its contrast limited
     int64_t held = 0;      // the last refresh shown again
     int64_t repeated = 0;  // a calmed refresh shown again while its input stands still
   };
 
-  GentleStage();
+  GentleStage() = default;
 
   // The refresh to show for `refresh`: `refresh` itself when it passes; otherwise a calmed copy,
   // valid until the next call. Refreshes come in order.
   const platform::Refresh& Show(const platform::Refresh& refresh);
+  // Counts `refresh` as shown untouched, calming nothing: while the viewer has the stage off,
+  // it keeps following what is seen, so that switched on it knows the flashes of the last
+  // second.
+  void Watch(const platform::Refresh& refresh);
   const Counts& counts() const { return counts_; }
 
  private:
-  struct Verdict {
-    Way light = Way::kNone;
-    Way red = Way::kNone;
-    bool allowed = true;
-  };
-  Verdict Judge(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now);
-  bool CalmPalette(const platform::Refresh& refresh, const PaletteMeasures& m);
-  bool HoldPixels(platform::Ticks now);
+  // Whether showing the picture now keeps every reading within the rules. With `keep`, the
+  // readings keep what it would do, for Commit.
+  bool Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now, bool keep);
+  // The refresh's palette with the contrast of what changes limited to `t` (0..1), into dac_.
+  void Limit(const platform::Refresh& refresh, float t);
   const platform::Refresh& Calmed(const platform::Refresh& refresh, const PaletteMeasures& m);
-  const platform::Refresh& Commit(const platform::Refresh& shown, const PaletteMeasures& m,
-                                  const Verdict& verdict);
+  const platform::Refresh& Commit(const platform::Refresh& shown, const PaletteMeasures& m);
 
-  FlashCounters counters_;
+  FlashReadings readings_;
   Counts counts_;
   // What was shown last: every refresh's indices and palette, kept for holding.
   std::array<uint8_t, platform::kScreenBytes> last_pixels_{};
@@ -63,6 +60,9 @@ class GentleStage {
   platform::Palette last_given_dac_{};
   bool last_calmed_ = false;
   platform::Ticks calmed_at_ = 0;
+  // For the refresh being calmed: per entry, whether it is pulled and the level toward which.
+  std::array<bool, 256> pulled_{};
+  std::array<float, 256> from_{};
   // The calmed refresh.
   std::array<uint8_t, platform::kScreenBytes> pixels_{};
   platform::Palette dac_{};

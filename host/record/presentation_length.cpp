@@ -15,6 +15,8 @@ constexpr platform::Ticks kGiveUpAfter = 3600 * platform::kTicksPerSecond;
 // up to 0.25 ms less than in the run (libxmp cuts ticks to whole frames), which the estimate
 // can bear.
 constexpr int kWalkRate = 4000;
+// A few milliseconds of the walk.
+constexpr int64_t kTicksBetweenStopChecks = 500;
 
 bool AtEnd(music::SongPair pair) {
   return pair.position == kLastPosition && pair.row > kLastRowBeforeEnd;
@@ -50,14 +52,16 @@ SongPass ScriptPass(const music::ScriptedSong& song) {
 
 }  // namespace
 
-std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit) {
+std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit,
+                                      const std::function<bool()>& stop) {
   if (kit.script) return ScriptPass(*kit.script);
   try {
     const auto song = music::LoadSong(music::ResolveSongPath(kit, ModuleFileName));
     song->Start(kWalkRate);
     PassBuilder builder;
     const int64_t give_up = platform::SampleAt(kGiveUpAfter, kWalkRate);
-    for (int64_t frames = 0; frames < give_up;) {
+    for (int64_t frames = 0, ticks = 0; frames < give_up; ++ticks) {
+      if (stop && ticks % kTicksBetweenStopChecks == 0 && stop()) return std::nullopt;
       const music::Tick tick = song->PlayTick();
       if (!builder.Take(platform::TimeOfSample(frames, kWalkRate), tick.pair)) break;
       frames += static_cast<int64_t>(tick.frames);

@@ -4,6 +4,7 @@
 // starts over before then would let it run for ever, so a recording ends there; a range of
 // positions or a time limit may end it sooner. Found by playing the song's ticks through without
 // the machine, which takes a small fraction of the time the recording takes.
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,8 +27,10 @@ struct SongPass {
 };
 
 // The first pass of the song the kit is set up to play, followed for at most an hour; nothing
-// when the song cannot be read (the run itself will say why).
-std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit);
+// when the song cannot be read (the run itself will say why) or `stop` has said true (it is
+// asked every few hundred ticks).
+std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit,
+                                      const std::function<bool()>& stop = {});
 
 struct ExpectedRecording {
   platform::Ticks run;      // how long the run takes, from the song's start

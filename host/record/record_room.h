@@ -15,9 +15,10 @@ namespace host {
 using FreeSpace = std::function<std::optional<uintmax_t>(const std::filesystem::path& path)>;
 std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path);
 
-// About what `written` of the presentation takes in the target's form (its row in the outputs
-// table): a folder 690 kB a second, a WAV 176.4 kB, an MP4 or MKV at 640 x 400 720 kB, a WebM
-// twice that.
+// The room a recording of `written` of the presentation needs at its largest moment, in the
+// target's form (its row in the outputs table: a folder 690 kB a second, a WAV 176.4 kB, an MP4
+// or MKV at 640 x 400 720 kB, a WebM twice that, on average): its densest stretch at its own
+// rate, every file that exists at once (a video's parts and the file made of them), and a margin.
 uintmax_t EstimatedBytes(const RecordTarget& target, FrameSize size, platform::Ticks written);
 
 // Throws RecordError when the target's folder has less room than `bytes`.

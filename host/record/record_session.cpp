@@ -1,5 +1,7 @@
 #include "host/record/record_session.h"
 
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,11 +20,21 @@ namespace {
 
 void CheckRange(const PositionRange& range) {
   if ((range.from && *range.from < 0) || (range.to && *range.to < 0)) {
-    throw RecordError("song positions start at 0");
+    throw BadRecordValue("song positions start at 0");
   }
   if (range.from && range.to && *range.from > *range.to) {
-    throw RecordError("--record-from is after --record-to");
+    throw BadRecordValue("--record-from is after --record-to");
   }
+}
+
+// Ctrl+C or SIGTERM that came before the runner watches for them (the runner blocks both, so
+// they wait): the signal, or 0.
+int StopSignalPending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return 0;
+  for (const int signal : {SIGINT, SIGTERM})
+    if (sigismember(&pending, signal) == 1) return signal;
+  return 0;
 }
 
 // What is to be recorded, checked before anything is written.
@@ -33,14 +45,16 @@ struct Destination {
 
 Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
-  if (job.seconds && !(*job.seconds > 0)) throw RecordError("--record-seconds must be above 0");
+  if (job.seconds && !(*job.seconds > 0 && std::isfinite(*job.seconds)))
+    throw BadRecordValue("--record-seconds must be a number above 0");
   const RecordTarget target = ParseRecordTarget(job.path);
   if (!job.size.empty() && target.kind != RecordKind::kVideo)
-    throw RecordError("--record-size is for video files only");
+    throw BadRecordValue("--record-size is for video files only");
   OutputSettings settings;
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
+  settings.watch.stall_limit = job.stall_limit;
   CheckNotOverwriting(target, job.overwrite);
   return {target, settings};
 }
@@ -117,15 +131,28 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
   session.start.reset();
   session.kit.reset();
   session.machine.virtual_time = true;
+  // Only a recording with pictures pays for the gentle stage: a WAV is the song alone. (A path
+  // that names no recording is reported below.)
+  try {
+    if (ParseRecordTarget(job.path).kind == RecordKind::kWav) session.gentle = false;
+  } catch (const RecordError&) {
+  }
   ProgramRunner runner(session);
   try {
-    const Destination destination = CheckDestination(job);
+    Destination destination = CheckDestination(job);
+    destination.settings.watch.stop_requested = [&runner] { return runner.StopRequested(); };
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
-    const std::optional<SongPass> pass = WalkFirstPass(kit);
+    const std::optional<SongPass> pass =
+        WalkFirstPass(kit, [] { return StopSignalPending() != 0; });
+    if (const int signal = StopSignalPending()) {
+      errors << "vilkuset: stopped; nothing recorded\n";
+      return 128 + signal;
+    }
     const std::optional<ExpectedRecording> expected =
         pass ? ExpectRecording(*pass, job.range, limit) : std::nullopt;
     if (expected) {
+      destination.settings.length = expected->written;
       CheckRoom(destination.target,
                 EstimatedBytes(destination.target, destination.settings.size, expected->written),
                 job.free_space);
@@ -163,6 +190,9 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
     if (progress)
       errors << "vilkuset: " << WrittenLine(job.path, recorder.RefreshesWritten()) << '\n';
     return 0;
+  } catch (const BadRecordValue& e) {
+    errors << "vilkuset: " << e.what() << '\n';
+    return 2;
   } catch (const RecordError& e) {
     errors << "vilkuset: " << e.what() << '\n';
     return 1;

@@ -2,6 +2,7 @@
 // One recording from start to end: the output chosen from the path, the presentation run in
 // virtual time with the kit's sound taken sample by sample, and the output made final only
 // when everything went well.
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -23,8 +24,9 @@ struct RecordJob {
   bool overwrite = false;
   std::string ffmpeg = "ffmpeg";  // found on PATH unless it holds a slash
   bool show_progress = false;
-  std::optional<double> seconds;       // the most to record
-  FreeSpace free_space = FreeSpaceOf;  // what the destination has room for
+  std::optional<double> seconds;                // the most to record
+  FreeSpace free_space = FreeSpaceOf;           // what the destination has room for
+  std::chrono::milliseconds stall_limit{5000};  // when a silent ffmpeg has hung
 };
 
 // Called once the recording's outputs are on the runner, just before the program starts (a

@@ -19,23 +19,40 @@ std::string LowerExtension(const fs::path& path) {
   return ext;
 }
 
+// A value as a message shows it: long ones cut.
+std::string Shown(const std::string& value) {
+  constexpr size_t kMost = 80;
+  return value.size() <= kMost ? value : value.substr(0, kMost) + "...";
+}
+
 }  // namespace
 
 RecordTarget ParseRecordTarget(const std::string& path) {
-  if (path.empty()) throw RecordError("--record needs a path");
+  if (path.empty()) throw BadRecordValue("--record needs a path");
   std::error_code error;
-  const std::string ending =
-      path.back() == '/' || fs::is_directory(path, error) ? "/" : LowerExtension(path);
-  std::string files;  // the file endings, for the error: ".wav, .mp4 or .webm"
+  if (fs::equivalent(path, "/", error)) throw BadRecordValue("will not record into /");
+  const bool folder = path.back() == '/' || fs::is_directory(path, error);
+  const std::string extension = LowerExtension(path);
+  const std::string ending = folder ? "/" : extension;
   const auto formats = OutputFormats();
+  // A folder named like a file ("x.wav") was most likely meant as the file.
+  if (folder && path.back() != '/') {
+    for (const OutputFormat& format : formats) {
+      if (format.kind != RecordKind::kFolder && extension == format.ending) {
+        throw BadRecordValue(Shown(path) + " is a folder; give " + Shown(path) +
+                             "/ to record frames into it");
+      }
+    }
+  }
+  std::string files;  // the file endings, for the error: ".wav, .mp4 or .webm"
   for (const OutputFormat& format : formats) {
     if (ending == format.ending) return {format.kind, fs::path(path), format.container, &format};
     if (format.kind == RecordKind::kFolder) continue;
     files += files.empty() ? "" : &format == &formats.back() ? " or " : ", ";
     files += format.ending;
   }
-  throw RecordError("cannot tell what to record into " + path +
-                    ": give a folder (ending in /), a " + files + " file");
+  throw BadRecordValue("cannot tell what to record into " + Shown(path) +
+                       ": give a folder (ending in /), a " + files + " file");
 }
 
 void CheckNotOverwriting(const RecordTarget& target, bool overwrite) {
@@ -66,8 +83,8 @@ FrameSize ParseFrameSize(const std::string& text) {
   constexpr int kMax = 8192;
   if (!ok || size.width < 2 || size.height < 2 || size.width > kMax || size.height > kMax ||
       size.width % 2 != 0 || size.height % 2 != 0) {
-    throw RecordError("--record-size wants WIDTHxHEIGHT, both even, 2 to 8192 (for example " +
-                      std::string("1600x1200), not ") + text);
+    throw BadRecordValue("--record-size wants WIDTHxHEIGHT, both even, 2 to 8192 (for example " +
+                         std::string("1600x1200), not ") + Shown(text));
   }
   return size;
 }

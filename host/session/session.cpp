@@ -42,8 +42,9 @@ Session::Session(const SessionSettings& settings, HoldClock hold_clock)
   if (settings.kit) music::ConfigureKit(*settings.kit);
   machine_->AddSink(&gate_);
   // Before every output, so that none shows a flash the rules do not allow.
-  if (settings.gentle) {
+  if (settings.gentle || settings.gentle_switch) {
     gentle_ = std::make_unique<gentle::GentleDisplayStage>();
+    gentle_->SetOn(settings.gentle);
     display_.AddStage(gentle_.get());
   }
   display_.AddOutput(&shown_);
@@ -126,6 +127,10 @@ void Session::TogglePause() {
   std::lock_guard lock(commands_);
   paused_ = !paused_;
   if (!seeking_ && !done_) ApplyPause();  // else when the replay arrives
+}
+
+void Session::SetGentle(bool on) {
+  if (gentle_) gentle_->SetOn(on);
 }
 
 void Session::SetPaused(bool paused) {
@@ -246,6 +251,11 @@ void Session::RequestStop() {
   std::lock_guard lock(commands_);
   stop_requested_ = true;
   machine_->PowerOff();
+}
+
+bool Session::StopRequested() const {
+  std::lock_guard lock(commands_);
+  return stop_requested_;
 }
 
 }  // namespace host

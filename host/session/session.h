@@ -36,6 +36,9 @@ namespace host {
 struct SessionSettings {
   platform::MachineConfig machine = {};  // frames_per_second 0: unpaced, at the frames' own cost
   bool gentle = false;                   // shown through the gentle stage, flashes within the rules
+  // The viewer may switch gentle on and off during the run (SetGentle): the stage then follows
+  // every refresh, also while off, so that switched on it knows the flashes of the last second.
+  bool gentle_switch = false;
   std::optional<int> start = std::nullopt;  // the song position to begin at, as a seek there would
   // The sound kit's setup (the song, the sound output or none); unset: as it is set up already.
   std::optional<music::KitOptions> kit = std::nullopt;
@@ -71,9 +74,13 @@ class Session {
   // --- The viewer's commands, from any thread of the host's while the program runs ---
   // The program stops at its next hardware access or wait.
   void RequestStop();
+  // Whether a stop has been asked for (a key, a signal).
+  bool StopRequested() const;
   // kQuit is RequestStop().
   void Command(ViewerCommand command);
   void TogglePause();
+  // Gentle on or off from the next refresh, where the settings allow switching it.
+  void SetGentle(bool on);
   void SetPaused(bool paused);
   // To the start of song position `position` (held within the presentation's positions).
   void Seek(int position);

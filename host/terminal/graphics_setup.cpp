@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "host/terminal/terminal_query.h"
+
 namespace host {
 
 std::optional<CellPixels> CellPixelsOfWindow(int fd) {
@@ -22,6 +24,13 @@ int OpenTerminal() {
 
 }  // namespace
 
+void DrainTerminalReplies(std::chrono::milliseconds timeout) {
+  const int tty = OpenTerminal();
+  if (tty < 0) return;
+  AskTerminal(tty, "\x1b[c", timeout);
+  close(tty);
+}
+
 TerminalDrawing SetUpTerminalDrawing(TerminalGraphicsChoice request, int out) {
   TerminalDrawing drawing;
   const bool multiplexer = InsideMultiplexer();
@@ -29,16 +38,20 @@ TerminalDrawing SetUpTerminalDrawing(TerminalGraphicsChoice request, int out) {
   if (ShouldAskTerminal(request, multiplexer)) {
     const int tty = OpenTerminal();
     if (tty >= 0) {
-      replies = AskTerminal(tty, TerminalQueries(), kTerminalAnswerTimeout);
+      // Each question's replies, with what the viewer typed meanwhile set aside.
+      const auto ask = [&](std::string_view queries) {
+        TerminalReplies got = AskTerminal(tty, queries, kTerminalAnswerTimeout);
+        drawing.typed += got.typed;
+        drawing.unanswered = drawing.unanswered || !got.answered;
+        return got;
+      };
+      replies = ask(TerminalQueries());
       const bool may_use_sixel =
           request == TerminalGraphicsChoice::kSixel ||
           (request == TerminalGraphicsChoice::kAuto && replies.sixel && !replies.kitty_graphics);
-      if (may_use_sixel)
-        replies.colour_registers =
-            AskTerminal(tty, SixelRegistersQuery(), kTerminalAnswerTimeout).colour_registers;
+      if (may_use_sixel) replies.colour_registers = ask(SixelRegistersQuery()).colour_registers;
       if (replies.colour_registers && *replies.colour_registers < kSixelRegistersWanted) {
-        const TerminalReplies raised =
-            AskTerminal(tty, SixelRegistersRequest(kSixelRegistersWanted), kTerminalAnswerTimeout);
+        const TerminalReplies raised = ask(SixelRegistersRequest(kSixelRegistersWanted));
         if (raised.colour_registers) replies.colour_registers = raised.colour_registers;
       }
       close(tty);

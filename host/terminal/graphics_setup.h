@@ -14,6 +14,8 @@ namespace host {
 struct TerminalDrawing {
   TerminalGraphics kind = TerminalGraphics::kBlocks;
   CellPixels cell = kCommonCell;
+  std::string typed;        // keys the viewer typed while the terminal was asked, in order
+  bool unanswered = false;  // a question's answer had not come in time: it may come later
 };
 
 // How long a terminal has to answer. Local terminals answer within milliseconds; one that does
@@ -22,6 +24,10 @@ inline constexpr std::chrono::milliseconds kTerminalAnswerTimeout{400};
 
 // `out` is the terminal the picture goes to; the terminal is asked through /dev/tty.
 TerminalDrawing SetUpTerminalDrawing(TerminalGraphicsChoice request, int out);
+
+// Asks the terminal once more and reads up to its answer, for at most `timeout`: a late answer
+// to an earlier question comes before it and is read too, instead of being left for the shell.
+void DrainTerminalReplies(std::chrono::milliseconds timeout);
 
 // One cell's pixels as the terminal's size in pixels divides, if it reports that.
 std::optional<CellPixels> CellPixelsOfWindow(int fd);

@@ -1,6 +1,7 @@
 #include "host/terminal/play_in_terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "host/display/frame_exchange.h"
 #include "host/runner/program_runner.h"
@@ -57,6 +59,18 @@ class PictureOff {
   TerminalPicture& picture_;
 };
 
+// Ctrl+Z: the terminal given back, the presentation paused (its clock would run on while the
+// program is stopped), the program stopped as the shell asked; it returns after `fg`.
+void Suspend(ProgramRunner& runner, TerminalSession& session) {
+  const bool was_paused = runner.Status().paused;
+  if (!was_paused) runner.Command(ViewerCommand::kTogglePause);
+  session.Leave();
+  ::kill(::getpid(), SIGSTOP);
+  if (!was_paused) runner.Command(ViewerCommand::kTogglePause);
+}
+
+constexpr std::chrono::milliseconds kTerminalDrainTimeout{300};
+
 }  // namespace
 
 int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewer,
@@ -80,7 +94,8 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
   // SIGTERM, this loop the size changes.
   ProgramRunner runner(session);
-  SignalFd resized({SIGWINCH});
+  // Ctrl+Z and `fg` too: the terminal is given back before the program stops, and taken again.
+  SignalFd resized({SIGWINCH, SIGTSTP, SIGCONT});
   Wakeup wake;
   if (!resized.ok() || !wake.ok()) {
     error = "cannot watch signals";
@@ -105,6 +120,7 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
     bool keys_open = isatty(STDIN_FILENO) != 0;
     StatusLine status(viewer.length);
     runner.Start([&wake] { wake.Notify(); });
+    for (const ViewerCommand command : keys.Decode(drawing.typed)) runner.Command(command);
 
     Frame frame;
     bool have_frame = false, pending = false;
@@ -123,7 +139,18 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
                        {keys_open ? STDIN_FILENO : -1, POLLIN, 0}};
       if (poll(fds, 3, timeout_ms) < 0 && errno != EINTR) break;
       bool resize = false;
-      if ((fds[0].revents & POLLIN) && !resized.Take().empty()) {
+      if (fds[0].revents & POLLIN) {
+        const std::vector<int> signals = resized.Take();
+        const auto came = [&](int s) {
+          return std::find(signals.begin(), signals.end(), s) != signals.end();
+        };
+        if (came(SIGTSTP)) {
+          Suspend(runner, borrowed);
+          resized.Take();  // the SIGCONT that woke it, and any resize meanwhile: seen below
+        }
+        // After `fg` (or any stop and continue) the terminal is taken again and redrawn whole,
+        // at whatever size it now has.
+        if (came(SIGTSTP) || came(SIGCONT)) borrowed.Retake();
         if (const auto window = CellPixelsOfWindow(out)) cell = *window;
         if (const auto now_size = QueryTerminalSize(out)) terminal = *now_size;
         resize = true;
@@ -176,6 +203,9 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
       next_picture = Clock::now() + std::max<Clock::duration>(kMinPictureInterval, cost);
     }
     runner.Stop();
+    // An answer that came too late for the start may still be on its way: read here, it does
+    // not land in the shell's input.
+    if (drawing.unanswered) DrainTerminalReplies(kTerminalDrainTimeout);
   }  // the picture is taken off and the terminal restored here, on every way out
   held_stderr.Release();
   stats.Report(std::cerr);

@@ -6,10 +6,24 @@ namespace host {
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr size_t kLongestPending = 4096;
+
+// A terminal's string (a kitty graphics reply is an APC, ESC _ ... ESC \; DCS, OSC, PM and SOS
+// are alike) may come at any time, however late; none of its bytes is a key.
+bool StartsString(char c) {
+  return c == '_' || c == 'P' || c == ']' || c == '^' || c == 'X';
+}
 
 // The length of the sequence after ESC at the start of `rest`, or 0 if it is not whole yet.
 size_t SequenceLength(std::string_view rest) {
   if (rest.empty()) return 0;
+  if (StartsString(rest[0])) {
+    for (size_t i = 1; i < rest.size(); ++i) {
+      if (rest[i] == '\a' && rest[0] == ']') return i + 1;
+      if (rest[i] == kEsc && i + 1 < rest.size() && rest[i + 1] == '\\') return i + 2;
+    }
+    return 0;
+  }
   if (rest[0] == 'O') return rest.size() >= 2 ? 2 : 0;
   if (rest[0] != '[') return 1;  // ESC and one key: Alt+key, nothing of ours
   // CSI: parameters and intermediates, then a final byte from '@' to '~'.
@@ -45,6 +59,8 @@ std::vector<ViewerCommand> TerminalKeys::Decode(std::string_view bytes) {
     ++i;
   }
   pending_.erase(0, i);
+  // A string that never ends would hold every key after it: past any reply's size, it is dropped.
+  if (pending_.size() > kLongestPending) pending_.clear();
   return commands;
 }
 

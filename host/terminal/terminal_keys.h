@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's keys (host/viewer/viewer_keys.h) as a terminal sends them: bytes, and escape
-// sequences that may come cut in two reads.
+// sequences that may come cut in two reads. The terminal's replies to its queries, which may
+// come late, are never taken for keys.
 #include <string>
 #include <string_view>
 #include <vector>

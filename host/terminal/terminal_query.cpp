@@ -29,10 +29,13 @@ std::vector<int> Numbers(std::string_view text) {
   return out;
 }
 
-void TakeControlSequence(char private_mark, std::string_view params, char final_byte,
+// False for a sequence that is no reply (a key's, as an arrow's).
+bool TakeControlSequence(char private_mark, std::string_view params, char final_byte,
                          TerminalReplies& replies) {
+  const bool reply = (private_mark == '?' && (final_byte == 'c' || final_byte == 'S')) ||
+                     (private_mark == 0 && final_byte == 't');
   const std::vector<int> n = Numbers(params);
-  if (n.empty()) return;
+  if (n.empty()) return reply;
   if (private_mark == '?' && final_byte == 'c') {  // device attributes
     replies.answered = true;
     for (size_t i = 1; i < n.size(); ++i) replies.sixel = replies.sixel || n[i] == 4;
@@ -43,6 +46,7 @@ void TakeControlSequence(char private_mark, std::string_view params, char final_
              n[2] > 0) {  // cell size: height, width
     replies.cell = CellPixels{n[2], n[1]};
   }
+  return reply;
 }
 
 }  // namespace
@@ -64,8 +68,12 @@ std::string SixelRegistersRequest(int count) {
 TerminalReplies ParseTerminalReplies(std::string_view bytes) {
   TerminalReplies replies;
   const std::string kitty_ok = "i=" + std::to_string(kKittyQueryId) + ";OK";
-  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b') continue;
+  size_t i = 0;
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) {
+      replies.typed += bytes[i];
+      continue;
+    }
     if (bytes[i + 1] == '_') {  // an APC string: a kitty graphics reply
       const size_t end = bytes.find("\x1b\\", i + 2);
       if (end == std::string_view::npos) break;
@@ -80,10 +88,15 @@ TerminalReplies ParseTerminalReplies(std::string_view bytes) {
       const size_t params = j;
       while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) ++j;
       if (j >= bytes.size()) break;
-      TakeControlSequence(mark, bytes.substr(params, j - params), bytes[j], replies);
+      if (!TakeControlSequence(mark, bytes.substr(params, j - params), bytes[j], replies))
+        replies.typed.append(bytes.substr(i, j + 1 - i));
       i = j;
+    } else {
+      replies.typed += bytes[i];
     }
   }
+  // A sequence cut off at the end is a reply still coming (the keys' decoder drops the rest).
+  if (i < bytes.size()) replies.typed.append(bytes.substr(i));
   return replies;
 }
 

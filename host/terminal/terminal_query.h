@@ -17,6 +17,7 @@ struct TerminalReplies {
   bool sixel = false;
   std::optional<CellPixels> cell;
   std::optional<int> colour_registers;
+  std::string typed;  // what was not a reply: keys the viewer typed meanwhile, in order
 };
 
 // The kitty query's image id, which its reply names.
@@ -29,7 +30,8 @@ std::string TerminalQueries();
 std::string SixelRegistersQuery();
 std::string SixelRegistersRequest(int count);
 
-// The replies found in what the terminal sent; other bytes (keys typed meanwhile) are ignored.
+// The replies found in what the terminal sent; other bytes (keys typed meanwhile) are kept in
+// `typed`.
 TerminalReplies ParseTerminalReplies(std::string_view bytes);
 
 // Sends `queries` to the terminal open on `tty` and reads its replies until the device

@@ -17,7 +17,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 TerminalSession::TerminalSession(int fd) : fd_(fd) {
-  if (isatty(fd) && tcgetattr(fd, &saved_) == 0) {
+  if (isatty(fd) && tcgetattr(fd, &saved_) == 0) Quieten();
+  WriteAll(fd_, kTerminalEnter);
+}
+
+void TerminalSession::Quieten() {
+  {
     termios quiet = saved_;
     // Keys come one at a time for the viewer's controls, and a read never waits (Ctrl+C
     // empties the input between a poll that saw a key and the read); Ctrl+C still stops the
@@ -26,14 +31,24 @@ TerminalSession::TerminalSession(int fd) : fd_(fd) {
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     // TCSANOW, never TCSAFLUSH: what the viewer has typed must stay in the input.
-    restore_modes_ = tcsetattr(fd, TCSANOW, &quiet) == 0;
+    restore_modes_ = tcsetattr(fd_, TCSANOW, &quiet) == 0;
   }
-  WriteAll(fd_, kTerminalEnter);
 }
 
 TerminalSession::~TerminalSession() {
+  Leave();
+}
+
+void TerminalSession::Leave() {
   WriteAll(fd_, kTerminalRestore);
   if (restore_modes_) tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void TerminalSession::Retake() {
+  // The shell's modes now may differ from the ones saved (a `stty` while stopped): they are
+  // the ones to give back at the end.
+  if (isatty(fd_) && tcgetattr(fd_, &saved_) == 0) Quieten();
+  WriteAll(fd_, kTerminalEnter);
 }
 
 }  // namespace host

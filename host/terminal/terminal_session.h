@@ -20,7 +20,14 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
+  // Gives the terminal back as it was, for the shell while the program is stopped (Ctrl+Z).
+  void Leave();
+  // Takes it again after `fg`: the shell has set its own modes meanwhile.
+  void Retake();
+
  private:
+  void Quieten();
+
   int fd_;
   bool restore_modes_ = false;
   termios saved_{};

@@ -71,8 +71,8 @@ extern "C" {
 // `last_refresh` (from the start when it is < 0) and stops after the first refresh there, in
 // virtual time as the page's exact way to show where a seek lands. `song`: a MOD file in the
 // page's file system, or "" for the presentation's own. `sound`: 0 the page's output when the
-// browser allows it, 2 silent. `gentle`: flashes kept within the rules. `start` >= 0: begin at
-// that song position, as a seek there would.
+// browser allows it, 2 silent. `gentle`: flashes kept within the rules (vilkuset_gentle switches
+// it during the run). `start` >= 0: begin at that song position, as a seek there would.
 EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const char* song,
                                       int sound, int seek_to, int gentle, int start) {
   PageRun& run = Run();
@@ -85,6 +85,7 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   host::SessionSettings settings;
   settings.machine.virtual_time = virtual_time != 0;
   settings.gentle = gentle != 0;
+  settings.gentle_switch = true;
   if (start >= 0) settings.start = start;
   music::KitOptions kit;
   kit.sound = sound == 2 ? music::SoundChoice::kNone : music::SoundChoice::kAuto;
@@ -135,6 +136,12 @@ EMSCRIPTEN_KEEPALIVE const char* vilkuset_console() {
   static std::string text;
   text = Run().console.str();
   return text.c_str();
+}
+
+// The viewer's gentle switch: from the next refresh on, the flashes are kept within the rules
+// or shown as they are.
+EMSCRIPTEN_KEEPALIVE void vilkuset_gentle(int on) {
+  if (Run().runner != nullptr) Run().runner->SetGentle(on != 0);
 }
 
 // Ends the presentation at its next hardware access or wait.

@@ -1,7 +1,7 @@
 #pragma once
 // The window's picture through SDL's renderer: the frame in a 320 x 200 texture, prescaled by
 // whole numbers with nearest neighbour into a second one, which is stretched bilinearly into
-// the letterbox; presented with vsync.
+// the letterbox; presented with vsync unless told otherwise.
 #include <SDL.h>
 
 #include <memory>
@@ -23,6 +23,8 @@ class GpuPainter final : public WindowPainter {
   void OutputSize(int& w, int& h) const override;
   void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
              bool full) override;
+  // Without vsync the present goes at once (swap interval 0).
+  void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
 
  private:
   explicit GpuPainter(SDL_Renderer* renderer) : renderer_(renderer) {}

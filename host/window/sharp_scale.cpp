@@ -287,4 +287,37 @@ const std::vector<Box>& SharpScaler::Update(const uint32_t* frame, const SourceR
   return areas_;
 }
 
+int SharpScaler::CopiesAt(int out_w, int out_h) {
+  if (out_w != out_w_ || out_h != out_h_) Plan(out_w, out_h);
+  return copies_;
+}
+
+const std::vector<Box>& SharpScaler::DrawNarrow(const uint32_t* frame, const SourceRows& changed,
+                                                bool all, void* out, int out_w, int out_h,
+                                                int pitch) {
+  areas_.clear();
+  if (CopiesAt(out_w, out_h) == 0) return areas_;
+  auto* bytes = static_cast<uint8_t*>(out);
+  for (int y = 0; y < box_.h; ++y) {
+    const Tap& r = rows_[static_cast<size_t>(y)];
+    const bool redraw = all || changed[static_cast<size_t>(r.first)] ||
+                        (r.weight != 0 && changed[static_cast<size_t>(r.second)]);
+    if (!redraw) continue;
+    auto* dst = reinterpret_cast<uint32_t*>(bytes + static_cast<ptrdiff_t>(y) * pitch);
+    const uint32_t* a = frame + r.first * kW;
+    if (r.weight == 0) {
+      CopyPixels(dst, a, kW);
+    } else {
+      MixPixels(dst, a, frame + r.second * kW, kW, r.weight);
+    }
+    if (!areas_.empty() && areas_.back().y + areas_.back().h == y) {
+      ++areas_.back().h;
+    } else {
+      areas_.push_back({0, y, kW, 1});
+    }
+  }
+  FinishStores();
+  return areas_;
+}
+
 }  // namespace host

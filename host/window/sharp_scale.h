@@ -31,6 +31,18 @@ class SharpScaler {
   const std::vector<Box>& Update(const uint32_t* frame, const SourceRows& changed, void* out,
                                  int out_w, int out_h, int pitch);
 
+  // How many whole columns each pixel makes at this output size (2, 3 or 4, the box 640, 960
+  // or 1280 wide), or 0 when the columns mix pixels.
+  int CopiesAt(int out_w, int out_h);
+  // Where CopiesAt is not 0: the box's rows at the source's width (320 pixels each, row 0 the
+  // box's top) into `out`, rows `pitch` bytes apart, each column to be repeated CopiesAt times
+  // by whoever shows it; with `all` unset only the rows that read a `changed` source row. Returns
+  // the rows redrawn, as areas of that narrow picture.
+  const std::vector<Box>& DrawNarrow(const uint32_t* frame, const SourceRows& changed, bool all,
+                                     void* out, int out_w, int out_h, int pitch);
+  // The letterbox at the size last planned.
+  const Box& PlannedBox() const { return box_; }
+
  private:
   // Where each output column or row of the box reads: two source pixels and the second's weight
   // out of 256.

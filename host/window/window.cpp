@@ -8,16 +8,19 @@
 #include "host/display/frame_pixels.h"
 #include "host/window/cpu_painter.h"
 #include "host/window/gpu_painter.h"
+#if VILKUSET_XRENDER
+#include "host/window/xrender_painter.h"
+#endif
 
 namespace host {
 namespace {
 
 // Whether the renderer's GL runs on the CPU (Mesa's llvmpipe, softpipe, swrast): there, every
 // textured draw is a software rasteriser's work, and drawing on the window surface is cheaper.
-// VILKUSET_WINDOW=renderer or =surface decides instead.
+// VILKUSET_WINDOW=renderer, =surface or =xrender decides instead.
 bool RendererIsSoftware(SDL_Renderer* renderer) {
   if (const char* choice = std::getenv("VILKUSET_WINDOW")) {
-    return std::string_view(choice) == "surface";
+    return std::string_view(choice) != "renderer";
   }
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -52,6 +55,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0)
     w->stats_.SetHostRefreshRate(mode.refresh_rate);
+  w->delay_ = PresentDelay(std::chrono::nanoseconds(1'000'000'000 / w->DisplayHz()));
   auto make_renderer = [&] {
     return SDL_CreateRenderer(w->window_, -1,
                               SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -65,7 +69,17 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
     SDL_DestroyRenderer(renderer);
     // Left to itself SDL would back the surface of a GL window with the same GL renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (CpuPainter::SurfaceIsArgb(SDL_GetWindowSurface(w->window_))) {
+#if VILKUSET_XRENDER
+    // VILKUSET_WINDOW=xrender: the X server spreads the columns. Under Xvfb that saved the
+    // program 0.2% of a core and cost the server 1% (pixman's nearest scaling against its
+    // copy), so the surface painter stays the default.
+    const char* choice = std::getenv("VILKUSET_WINDOW");
+    if (choice != nullptr && std::string_view(choice) == "xrender")
+      w->painter_ = XRenderPainter::Make(w->window_);
+#endif
+    if (w->painter_) {
+      // Drawn by the X server.
+    } else if (CpuPainter::SurfaceIsArgb(SDL_GetWindowSurface(w->window_))) {
       w->painter_ = std::make_unique<CpuPainter>(w->window_);
     } else {
       // A surface of another layout: the renderer after all.
@@ -120,6 +134,8 @@ void Window::Show(const Frame& frame) {
   const bool full = new_colours || exposed_ || frame.mode != shown_mode_ || out_w != shown_w_ ||
                     out_h != shown_h_;
   painter_->Paint(frame, colours_, shown_pixels_.data(), full);
+  delay_.Add(std::chrono::steady_clock::now() - frame.sampled_at);
+  stats_.SetPresentDelay(delay_.Mean());
   Remember(frame, out_w, out_h);
   exposed_ = false;
   stats_.Presented(frame);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/display/frame_exchange.h"
+#include "host/window/present_delay.h"
 #include "host/window/window_painter.h"
 #include "host/window/window_stats.h"
 
@@ -36,6 +37,12 @@ class Window {
   void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
   // Refreshes a second of the display the window is on; 60 when the display does not say.
   int DisplayHz() const;
+  // Presents at once instead of at the display's next refresh, where the painter waits for it.
+  void PresentAtOnce() { painter_->SetVsync(false); }
+  // The machine's refresh, for the window's stats.
+  void SetSourceRefresh(std::chrono::nanoseconds refresh) { stats_.SetSourceRefresh(refresh); }
+  // From hand-over to screen, as measured so far (see PresentDelay).
+  std::chrono::nanoseconds ScreenDelay() const { return delay_.Mean(); }
 
  private:
   Window() = default;
@@ -55,6 +62,7 @@ class Window {
   bool exposed_ = false;
   uint32_t colours_[256] = {};
 
+  PresentDelay delay_{std::chrono::microseconds(16'667)};
   WindowStats stats_;
 };
 

@@ -23,6 +23,9 @@ class WindowPainter {
   // drawn again.
   virtual void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
                      bool full) = 0;
+  // Whether a present waits for the display's next refresh; a painter that never waits
+  // ignores it.
+  virtual void SetVsync(bool) {}
 };
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,16 +44,35 @@ void WindowStats::SetHostRefreshRate(int hz) {
       std::chrono::duration<double>(1.0 / hz));
 }
 
+void WindowStats::Taken(const Frame& frame, std::chrono::steady_clock::time_point now) {
+  if (last_number_ >= 0 && frame.number > last_number_ + 1) {
+    skipped_ += frame.number - last_number_ - 1;
+  }
+  last_number_ = frame.number;
+  if (last_taken_ != std::chrono::steady_clock::time_point{}) {
+    const double gap = std::chrono::duration<double>(now - last_taken_).count();
+    // A pause or a seek is no refresh shown twice.
+    if (gap < 0.5) {
+      const double step = std::max(std::chrono::duration<double>(host_refresh_).count(),
+                                   std::chrono::duration<double>(source_refresh_).count());
+      repeated_ += std::max<int64_t>(std::llround(gap / step) - 1, 0);
+      if (intervals_ == 0 || gap < interval_min_) interval_min_ = gap;
+      if (intervals_ == 0 || gap > interval_max_) interval_max_ = gap;
+      ++intervals_;
+      interval_sum_ += gap;
+      interval_squares_ += gap * gap;
+    }
+  }
+  last_taken_ = now;
+}
+
 void WindowStats::Presented(const Frame& frame) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
   if (presented_ == 0) first_on_screen_ = SecondsSinceProcessStart();
   ++presented_;
   if (now - frame.sampled_at > host_refresh_) ++late_;
-  if (last_number_ >= 0 && frame.number > last_number_ + 1) {
-    skipped_ += frame.number - last_number_ - 1;
-  }
-  last_number_ = frame.number;
+  Taken(frame, now);
   constexpr platform::Rgb6 kWhite{63, 63, 63};
   const bool white = frame.mode == platform::kMode13h && frame.dac[0] == kWhite;
   if (white && !background_white_) flashes_.push_back({now, frame.tags.position, frame.tags.row});
@@ -59,18 +80,30 @@ void WindowStats::Presented(const Frame& frame) {
 }
 
 void WindowStats::Unchanged(const Frame& frame) {
+  if (!enabled_) return;
   ++unchanged_;
-  last_number_ = frame.number;
+  Taken(frame, std::chrono::steady_clock::now());
 }
 
 WindowStats::~WindowStats() {
   if (!enabled_) return;
   std::fprintf(stderr,
-               "window stats: presented %lld, late %lld, skipped %lld, unchanged %lld, "
-               "first on screen %.3f s after start\n",
+               "window stats: presented %lld, late %lld, skipped %lld, repeated %lld, "
+               "unchanged %lld, first on screen %.3f s after start\n",
                static_cast<long long>(presented_), static_cast<long long>(late_),
-               static_cast<long long>(skipped_), static_cast<long long>(unchanged_),
-               first_on_screen_);
+               static_cast<long long>(skipped_), static_cast<long long>(repeated_),
+               static_cast<long long>(unchanged_), first_on_screen_);
+  if (intervals_ > 0) {
+    const double n = static_cast<double>(intervals_);
+    const double mean = interval_sum_ / n;
+    const double spread = std::sqrt(std::max(interval_squares_ / n - mean * mean, 0.0));
+    std::fprintf(stderr,
+                 "window intervals: %lld, mean %.3f ms, spread %.3f ms, least %.3f ms, "
+                 "most %.3f ms; present delay %.3f ms\n",
+                 static_cast<long long>(intervals_), mean * 1e3, spread * 1e3, interval_min_ * 1e3,
+                 interval_max_ * 1e3,
+                 std::chrono::duration<double, std::milli>(present_delay_).count());
+  }
   for (const Flash& flash : flashes_) {
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(flash.shown.time_since_epoch());

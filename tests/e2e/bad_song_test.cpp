@@ -84,6 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 return path;
                               },
                               "vilkuset: MIDAS Error: Invalid module file"},
+                      BadPath{"NothingToPlay",
+                              [](const fs::path& dir, std::string&) {
+                                modwriter::ModSong song;
+                                song.FillWithNotes().orders = {128};
+                                const std::string path = (dir / "still.mod").string();
+                                modwriter::WriteFile(path, song.Bytes());
+                                return path;
+                              },
+                              "vilkuset: MIDAS Error: Invalid module file"},
                       BadPath{"NoReadPermission",
                               [](const fs::path& dir, std::string& skip) -> std::string {
                                 if (geteuid() == 0) {

@@ -77,6 +77,10 @@ TEST_P(StoppedRecording, KeepsAWholeRecordingOrNothingAndSaysWhich) {
   std::vector<std::string> args = {VILKUSET_PROGRAM, "--song", song, "--record", c.target};
   if (*c.record_from != '\0') args.insert(args.end(), {"--record-from", c.record_from});
   e2e::ChildProcess program(args, {}, dir.Path() / "run", dir.Path() / "errors.txt");
+  // The recording has begun once its first file is there (after the walk through the song,
+  // which a stop would end with nothing recorded).
+  for (int waited = 0; waited < 1000 && fs::is_empty(dir.Path() / "run"); ++waited)
+    std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(c.after);
   program.Signal(c.signal);
   const auto ending = program.Wait(10s);
@@ -93,10 +97,13 @@ TEST_P(StoppedRecording, KeepsAWholeRecordingOrNothingAndSaysWhich) {
   const fs::path out = dir.Path() / "run" / c.target;
   const std::string target = c.target;
   if (target.ends_with(".wav")) {
+    // A song this long keeps room in the header to grow past 4 GiB: the samples' chunk is
+    // found, not assumed at its usual place.
     const std::string bytes = ReadAll(out);
-    ASSERT_GT(bytes.size(), 44u);
+    const size_t data = bytes.find("data");
+    ASSERT_LT(data, 100u);
     EXPECT_EQ(U32At(bytes, 4), bytes.size() - 8) << "RIFF size";
-    EXPECT_EQ(U32At(bytes, 40), bytes.size() - 44) << "data size";
+    EXPECT_EQ(U32At(bytes, data + 4), bytes.size() - data - 8) << "data size";
   } else if (target.ends_with(".mp4")) {
     EXPECT_EQ(ProbeStreams(out), "video,audio");
   } else {
@@ -113,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedRecording,
                                            StopCase{"FolderByTerm", "frames/", "", SIGTERM, 300ms,
                                                     "vilkuset: stopped; frames/ holds the", true},
                                            StopCase{"NothingInRangeYet", "x.mp4", "5", SIGINT,
-                                                    300ms, "vilkuset: stopped; nothing kept",
-                                                    false}),
+                                                    300ms, "vilkuset: stopped; nothing", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

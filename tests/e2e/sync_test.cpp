@@ -1,9 +1,12 @@
 // Sight and sound in step through a real sound server: the program plays a short song in a
 // window on Xvfb, its sound into a PulseAudio server of the check's own, whose null sink is
 // recorded. For every cue of the credits and a table of the interlude's row flashes and the
-// strobe's odd rows, the moment the cue's note was played is set against the moment the refresh
-// that flashes for it was handed to the display, which must be within one refresh; when the
-// window showed it is reported beside. Real time, about 20 s.
+// strobe's odd rows, the moment the cue's note was played is set against the moment the window
+// showed the refresh that flashes for it, which must be within a refresh of the machine and
+// half one of the display; when the machine handed it to the display, and when the X server's
+// own picture turned white (read by the check itself), are reported beside. Real time, about
+// 20 s. For the benchmarks, VILKUSET_SYNC_ARGS adds options to the program's command line and
+// VILKUSET_SYNC_PROGRAM runs another build of the program.
 //
 // The song has the presentation's positions with the same cue rows, a short blip on each cue's
 // row and silence elsewhere; the positions between the cues are only as long as the scenes
@@ -14,13 +17,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/monitor_capture.h"
+#include "tests/e2e/screen_probe.h"
 #include "tests/e2e/sound_server.h"
 #include "tests/e2e/virtual_display.h"
 #include "tests/support/mod_writer.h"
@@ -119,7 +126,7 @@ std::map<Pair, Clock::time_point> Flashes(const std::filesystem::path& errors, c
   return flashes;
 }
 
-TEST(SoundAndPicture, EveryCueIsHeardWithinOneRefreshOfItsFlash) {
+TEST(SoundAndPicture, EveryCueIsHeardWithItsFlashOnScreen) {
   modwriter::TempDir dir;
   const std::string song = dir.Write("cues.mod", SongBytes());
   e2e::SoundServer server(VILKUSET_PULSEAUDIO, dir.Path() / "pulse");
@@ -136,14 +143,27 @@ TEST(SoundAndPicture, EveryCueIsHeardWithinOneRefreshOfItsFlash) {
   env.push_back("DISPLAY=" + x.Name());
   env.push_back("VILKUSET_STATS=1");
   const auto errors = dir.Path() / "errors.txt";
-  e2e::ChildProcess program(
-      {VILKUSET_PROGRAM, "--display", "window", "--sound", "host", "--song", song}, env, dir.Path(),
-      errors);
+  const char* other = std::getenv("VILKUSET_SYNC_PROGRAM");
+  std::vector<std::string> command = {other != nullptr ? other : VILKUSET_PROGRAM,
+                                      "--display",
+                                      "window",
+                                      "--sound",
+                                      "host",
+                                      "--song",
+                                      song};
+  if (const char* extra = std::getenv("VILKUSET_SYNC_ARGS")) {
+    std::istringstream words(extra);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  e2e::ScreenProbe probe(x.Name());
+  ASSERT_TRUE(probe.Ok()) << "cannot read the X server's picture";
+  e2e::ChildProcess program(command, env, dir.Path(), errors);
   const auto ending = program.Wait(std::chrono::seconds(60));
   ASSERT_TRUE(ending.has_value()) << "the program did not end within 60 s";
   ASSERT_EQ(ending->code, 0) << "its standard error:\n"
                              << testing::PrintToString(e2e::Lines(errors));
   const std::vector<Clock::time_point> played = capture.Stop();
+  const std::vector<Clock::time_point> whites = probe.Stop();
 
   std::vector<std::pair<Pair, const char*>> cues;
   for (int p = 0; p < static_cast<int>(kSong.size()); ++p)
@@ -153,9 +173,19 @@ TEST(SoundAndPicture, EveryCueIsHeardWithinOneRefreshOfItsFlash) {
   const auto shown = Flashes(errors, "window flash: position %u row %u shown at %lld ns");
 
   // Positive: the note is heard after its flash. The refresh handed to the display is what the
-  // presentation decides; the window shows it at its own display's next refresh after that.
+  // presentation decides; the window shows it after its wait for the present and its drawing,
+  // which the program measures and takes the sound that much further ahead for.
   constexpr double kRefreshMs = 1000.0 / 70.086;
+  constexpr double kHalfDisplayRefreshMs = 1000.0 / 60 / 2;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  // The screen turned white nearest to a moment, within 30 ms of it.
+  auto nearest_white = [&](Clock::time_point t) -> std::optional<Clock::time_point> {
+    std::optional<Clock::time_point> best;
+    for (const Clock::time_point w : whites)
+      if (std::abs(ms(w - t)) <= 30 && (!best || std::abs(ms(w - t)) < std::abs(ms(*best - t))))
+        best = w;
+    return best;
+  };
   struct Sum {
     double total = 0, worst = 0;
     int count = 0;
@@ -165,29 +195,37 @@ TEST(SoundAndPicture, EveryCueIsHeardWithinOneRefreshOfItsFlash) {
       if (std::abs(offset) > std::abs(worst)) worst = offset;
     }
     double Mean() const { return count == 0 ? NAN : total / count; }
-  } by_handed, by_shown;
-  std::printf("cue                heard after: handed    shown\n");
+  } by_handed, by_shown, by_probe;
+  std::printf("cue                heard after: handed    shown   on the X server\n");
   for (size_t i = 0; i < cues.size(); ++i) {
     const auto& [pair, what] = cues[i];
     const auto flash = handed.find(pair);
-    if (flash == handed.end()) {
+    const auto on_screen = shown.find(pair);
+    if (flash == handed.end() || on_screen == shown.end()) {
       ADD_FAILURE() << what << " cue at " << pair.first << "/" << pair.second
-                    << " was heard but no refresh flashed for it";
+                    << " was heard but no refresh flashed for it on screen";
       continue;
     }
     const double offset = ms(played[i] - flash->second);
     by_handed.Add(offset);
-    const auto on_screen = shown.find(pair);
-    const double shown_offset = on_screen == shown.end() ? NAN : ms(played[i] - on_screen->second);
-    if (on_screen != shown.end()) by_shown.Add(shown_offset);
-    std::printf("%-13s %2d/%-2d %+10.2f ms %+8.2f ms\n", what, pair.first, pair.second, offset,
-                shown_offset);
-    EXPECT_LE(std::abs(offset), kRefreshMs)
+    const double shown_offset = ms(played[i] - on_screen->second);
+    by_shown.Add(shown_offset);
+    const auto white = nearest_white(on_screen->second);
+    const double probe_offset = white ? ms(played[i] - *white) : NAN;
+    if (white) by_probe.Add(probe_offset);
+    std::printf("%-13s %2d/%-2d %+10.2f ms %+8.2f ms %+8.2f ms\n", what, pair.first, pair.second,
+                offset, shown_offset, probe_offset);
+    EXPECT_LE(std::abs(shown_offset), kRefreshMs + kHalfDisplayRefreshMs)
         << what << " cue at " << pair.first << "/" << pair.second;
   }
   std::printf(
-      "handed: mean %+.2f ms, worst %+.2f ms; shown: mean %+.2f ms, worst %+.2f ms; %zu cues\n",
-      by_handed.Mean(), by_handed.worst, by_shown.Mean(), by_shown.worst, cues.size());
+      "handed: mean %+.2f ms, worst %+.2f ms; shown: mean %+.2f ms, worst %+.2f ms; "
+      "X server: mean %+.2f ms, worst %+.2f ms (%d cues seen, %ld reads); %zu cues\n",
+      by_handed.Mean(), by_handed.worst, by_shown.Mean(), by_shown.worst, by_probe.Mean(),
+      by_probe.worst, by_probe.count, probe.Reads(), cues.size());
+  for (const std::string& line : e2e::Lines(errors))
+    if (line.rfind("window ", 0) == 0 && line.rfind("window flash", 0) != 0)
+      std::printf("%s\n", line.c_str());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The program in a window on a virtual X server: a close request from the window manager ends
-// it at once with exit code 0; Ctrl+C and SIGTERM with 130 and 143. Sound plays on SDL's dummy
-// driver, so the sound thread runs too.
+// it at once with exit code 0; Ctrl+C and SIGTERM with 130 and 143, also paced by the source at
+// the host's rate and with the X server's painter. Sound plays on SDL's dummy driver, so the
+// sound thread runs too.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/virtual_display.h"
@@ -19,6 +22,8 @@ struct CloseCase {
   const char* name;
   int signal;  // 0: a close request
   int code;
+  std::vector<std::string> options = {};
+  std::string environment = "VILKUSET_STATS=0";  // one more variable, of no effect
 };
 void PrintTo(const CloseCase& c, std::ostream* out) {
   *out << c.name;
@@ -30,9 +35,12 @@ TEST_P(WindowEnding, EndsAtOnceWithItsCode) {
   e2e::VirtualDisplay x;
   if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
   modwriter::TempDir dir;
+  std::vector<std::string> command = {VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--display",
+                                      "window"};
+  command.insert(command.end(), GetParam().options.begin(), GetParam().options.end());
   e2e::ChildProcess program(
-      {VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--display", "window"},
-      {"DISPLAY=" + x.Name(), "SDL_AUDIODRIVER=dummy",
+      command,
+      {"DISPLAY=" + x.Name(), "SDL_AUDIODRIVER=dummy", GetParam().environment,
        "LSAN_OPTIONS=print_suppressions=0:suppressions=" VILKUSET_LSAN_SUPPRESSIONS},
       dir.Path(), dir.Path() / "errors.txt");
   ASSERT_TRUE(x.WaitForWindow("vilkuset", 5s)) << "no window within 5 s";
@@ -60,10 +68,15 @@ TEST_P(WindowEnding, EndsAtOnceWithItsCode) {
   EXPECT_EQ(e2e::Lines(dir.Path() / "errors.txt"), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, WindowEnding,
-                         ::testing::Values(CloseCase{"CloseRequest", 0, 0},
-                                           CloseCase{"CtrlC", SIGINT, 130},
-                                           CloseCase{"Term", SIGTERM, 143}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WindowEnding,
+    ::testing::Values(CloseCase{"CloseRequest", 0, 0}, CloseCase{"CtrlC", SIGINT, 130},
+                      CloseCase{"Term", SIGTERM, 143},
+                      CloseCase{"CtrlCPacedBySourceAtTheHostsRate",
+                                SIGINT,
+                                130,
+                                {"--present", "source", "--vga-rate", "host"}},
+                      CloseCase{"CloseRequestXRenderPainter", 0, 0, {}, "VILKUSET_WINDOW=xrender"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -248,9 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // Row changes as heard: with the silent device, and with a host output `latency` frames deep
-// that is lost after `lost_after` frames (-1: never).
-std::vector<std::pair<Ticks, SongPair>> HeardRows(music::SoundChoice choice, int64_t latency,
-                                                  int64_t* first_frame, int64_t lost_after = -1) {
+// that is lost after `lost_after` frames (-1: never), a window's screen delay told the kit.
+std::vector<std::pair<Ticks, SongPair>> HeardRows(
+    music::SoundChoice choice, int64_t latency, int64_t* first_frame, int64_t lost_after = -1,
+    std::chrono::nanoseconds screen_delay = std::chrono::nanoseconds(0)) {
+  music::SetScreenDelay(screen_delay);
   platform::MachineConfig config;
   config.virtual_time = true;
   platform::Machine machine(config);
@@ -270,28 +272,39 @@ std::vector<std::pair<Ticks, SongPair>> HeardRows(music::SoundChoice choice, int
   auto changes = PollOnly(machine, platform::FromSeconds(6.0)).changes;
   CloseMusic();
   music::ConfigureKit({});
+  music::SetScreenDelay(std::chrono::nanoseconds(0));
   return changes;
 }
 
 TEST(DeviceTiming, SilentDeviceKeepsTheHostOutputsTimingAndLatencyIsMadeUp) {
   constexpr int64_t kLatency = 4410;
-  int64_t silent_start = 0;
-  int64_t host_start = 0;
-  const auto silent = HeardRows(SoundChoice::kNone, 0, &silent_start);
-  const auto host = HeardRows(SoundChoice::kHost, kLatency, &host_start);
-  // The host output's rows come later, so fewer of them fit before the end.
-  ASSERT_GT(host.size(), 40u);
-  ASSERT_GE(silent.size(), host.size());
-  for (size_t i = 1; i < host.size(); ++i) {
-    EXPECT_EQ(silent[i].second, host[i].second);
-    // The host output's rows are reported half a refresh before it plays them, for the refresh
-    // that shows them: its buffer, less that, later.
-    const int64_t lead = SampleAt(platform::Machine::RefreshStart(1) / 2, music::kMixRate);
-    const int64_t silent_frame = SampleAt(silent[i].first, music::kMixRate) - silent_start;
-    const int64_t host_frame = SampleAt(host[i].first, music::kMixRate) - host_start;
-    EXPECT_NEAR(static_cast<double>(host_frame - silent_frame),
-                static_cast<double>(kLatency - lead), 1.0)
-        << "change " << i;
+  // The host output's rows are reported half a refresh before it plays them, for the refresh
+  // that shows them, and a window's screen delay before that again: its buffer, less those,
+  // later. The silent device, which recordings are made of, keeps the exact moment.
+  const int64_t half_refresh = SampleAt(platform::Machine::RefreshStart(1) / 2, music::kMixRate);
+  struct Case {
+    std::chrono::milliseconds screen_delay;
+    int64_t lead;
+  };
+  for (const Case c : {Case{std::chrono::milliseconds(0), half_refresh},
+                       Case{std::chrono::milliseconds(10), half_refresh + 441}}) {
+    SCOPED_TRACE(c.screen_delay.count());
+    int64_t silent_start = 0;
+    int64_t host_start = 0;
+    const auto silent = HeardRows(SoundChoice::kNone, 0, &silent_start, -1, c.screen_delay);
+    const auto host = HeardRows(SoundChoice::kHost, kLatency, &host_start, -1, c.screen_delay);
+    // The host output's rows come later, so fewer of them fit before the end.
+    ASSERT_GT(host.size(), 40u);
+    ASSERT_GE(silent.size(), host.size());
+    EXPECT_EQ(silent, HeardRows(SoundChoice::kNone, 0, &silent_start));
+    for (size_t i = 1; i < host.size(); ++i) {
+      EXPECT_EQ(silent[i].second, host[i].second);
+      const int64_t silent_frame = SampleAt(silent[i].first, music::kMixRate) - silent_start;
+      const int64_t host_frame = SampleAt(host[i].first, music::kMixRate) - host_start;
+      EXPECT_NEAR(static_cast<double>(host_frame - silent_frame),
+                  static_cast<double>(kLatency - c.lead), 1.0)
+          << "change " << i;
+    }
   }
 }
 

@@ -123,6 +123,15 @@ std::string WithPath(std::string line, const std::string& path) {
   return line;
 }
 
+// A song whose order list is `orders`, each entry a pattern number (those past the patterns end
+// libxmp's list there).
+std::vector<uint8_t> WithOrders(std::vector<uint8_t> orders) {
+  ModSong song;
+  song.FillWithNotes();
+  song.orders = std::move(orders);
+  return song.Bytes();
+}
+
 struct BadSong {
   const char* name;
   std::function<std::vector<uint8_t>()> bytes;  // unset: no file at all
@@ -179,6 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                   std::vector<uint8_t> bytes = kGood;
                   bytes[music::kSongLengthOffset] = 129;
                   return bytes;
+                },
+                "MIDAS Error: Invalid module file"},
+        // Nothing to play: a player asked for it would wait for ever on a tick.
+        BadSong{"FirstOrderPastThePatterns", [] { return WithOrders({128}); },
+                "MIDAS Error: Invalid module file"},
+        BadSong{"EveryOrderPastThePatterns",
+                [] {
+                  return WithOrders({255, 200, 128});
                 },
                 "MIDAS Error: Invalid module file"},
         BadSong{"LargerThanAnyModule", [] { return Resized(kGood, music::kMaxModuleBytes + 1); },

@@ -43,6 +43,29 @@ TEST(FramePacing, ByDefaultEachFrameIsSampledByExactlyOneRefresh) {
   EXPECT_EQ(sink.first_byte, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
+// A machine at the host's display rate (60 Hz): refreshes that far apart, each drawn frame
+// sampled once, and the retrace bit on for the first two lines of each.
+TEST(FramePacing, ARefreshOfTheHostsLengthPacesFramesAndTheRetrace) {
+  MachineConfig config = Virtual();
+  config.ticks_per_refresh = platform::kTicksPerSecond / 60;
+  Machine m(config);
+  EXPECT_EQ(m.RefreshTicks(), platform::kTicksPerSecond / 60);
+  Counter sink;
+  m.AddSink(&sink);
+  for (int frame = 1; frame <= 60; ++frame) {
+    m.VideoMemory()[0] = static_cast<uint8_t>(frame);
+    m.FrameDone();
+  }
+  ASSERT_EQ(sink.times.size(), 60u);
+  EXPECT_EQ(sink.first_byte.back(), 60);
+  for (size_t i = 1; i < sink.times.size(); ++i)
+    EXPECT_EQ(sink.times[i] - sink.times[i - 1], platform::kTicksPerSecond / 60);
+  m.WaitUntil(config.ticks_per_refresh * 70 + platform::kRetraceTicks / 2);
+  EXPECT_NE(m.In(platform::kInputStatusPort) & platform::kRetraceBit, 0);
+  m.WaitUntil(config.ticks_per_refresh * 70 + 3 * platform::kRetraceTicks);
+  EXPECT_EQ(m.In(platform::kInputStatusPort) & platform::kRetraceBit, 0);
+}
+
 TEST(FramePacing, FramesPerSecondSetsHowManyRefreshesEachFrameStaysOnScreen) {
   struct Case {
     double fps;

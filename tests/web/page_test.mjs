@@ -27,11 +27,15 @@ const kBadSongLine = 'MIDAS Error: Invalid module file';
 let server;
 let browser;
 let recording;  // the native recording of the whole presentation
+let gentleRecording;  // and with --gentle, to the product pattern's melt
 const extra = new Map([['/test/bad.mod', kBadSong]]);
 
 before(async () => {
   recording = mkdtempSync(join(tmpdir(), 'vilkuset-page-'));
   execFileSync(native, ['--song', song, '--record', recording + '/'], {stdio: 'ignore'});
+  gentleRecording = join(recording, 'gentle');
+  execFileSync(native, ['--song', song, '--gentle', '--record-to', '17',
+                        '--record', gentleRecording + '/'], {stdio: 'ignore'});
   server = await serve(site, extra);
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update',
@@ -87,9 +91,10 @@ function firstRefreshAt(position) {
 
 // How the page's canvas compares with the native recording's picture of `refresh`: the pixels
 // that differ, the first of them, and the refresh the page says it drew.
-async function compareWithRecording(page, refresh) {
-  const frame = `/test/${String(refresh).padStart(6, '0')}.png`;
-  extra.set(frame, readFileSync(join(recording, frame.slice(6))));
+async function compareWithRecording(page, refresh, folder = recording) {
+  const name = `${String(refresh).padStart(6, '0')}.png`;
+  const frame = `/test/${folder === recording ? '' : 'gentle-'}${name}`;
+  extra.set(frame, readFileSync(join(folder, name)));
   return page.evaluate(async (url) => {
     const image = new Image();
     image.src = url;
@@ -370,6 +375,53 @@ describe('another song', () => {
   }
 });
 
+describe('the gentle switch', () => {
+  const switches = (page) => page.evaluate(() => ({
+    start: document.getElementById('gentle').checked,
+    label: document.querySelector('label:has(#gentle)').textContent.trim(),
+    what: document.getElementById('gentle-what').textContent.trim(),
+    beside: document.getElementById('gentle-now').checked,
+    gentle: vilkuset.gentle,
+  }));
+
+  test('is labelled on the start screen, off by default, on with ?gentle or reduced motion',
+       async () => {
+    let page = await openPage();
+    const plain = await switches(page);
+    assert.equal(plain.label, 'Gentle');
+    assert.match(plain.what, /flash/);
+    assert.deepEqual([plain.start, plain.beside, plain.gentle], [false, false, false]);
+    await page.close();
+
+    page = await openPage('?gentle');
+    assert.equal((await switches(page)).gentle, true);
+    await page.close();
+
+    page = await browser.newPage();
+    await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.vilkuset?.state === 'ready', {timeout: 20000});
+    assert.equal((await switches(page)).gentle, true, 'the browser asks for reduced motion');
+    await page.goto(server.url + '?gentle=off');
+    await page.waitForFunction(() => window.vilkuset?.state === 'ready', {timeout: 20000});
+    assert.equal((await switches(page)).gentle, false, 'the address says otherwise');
+    await page.close();
+  });
+
+  test('switched beside the picture during the show, switches the one setting', async () => {
+    const page = await openPage('?sound=off');
+    await page.click('#play');
+    await page.waitForFunction(() => vilkuset.presented > 10, {timeout: 20000});
+    await page.click('#gentle-now');
+    const on = await switches(page);
+    assert.deepEqual([on.start, on.beside, on.gentle], [true, true, true]);
+    await page.click('#gentle-now');
+    assert.equal((await switches(page)).gentle, false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('in virtual time', () => {
   // A refresh in the middle of each step of the presentation, and the first one shown.
   function refreshTable() {
@@ -401,6 +453,27 @@ describe('in virtual time', () => {
     for (const {scene, refresh} of table) {
       await showExactly(page, `refresh=${refresh}`);
       assertSamePicture(await compareWithRecording(page, refresh), refresh, scene);
+    }
+    await page.close();
+  });
+
+  test('with ?gentle, the refreshes the stage calms show exactly as the native --gentle ' +
+       'recording has them', async () => {
+    // The first calmed refresh of each scene that has one: the recordings' files differ there.
+    const calmed = new Map();
+    for (const {refresh, scene} of timeline()) {
+      if (calmed.has(scene)) continue;
+      const name = `${String(refresh).padStart(6, '0')}.png`;
+      let gentle;
+      try { gentle = readFileSync(join(gentleRecording, name)); } catch { break; }
+      if (!gentle.equals(readFileSync(join(recording, name)))) calmed.set(scene, refresh);
+    }
+    assert.ok(calmed.has('InterludeScene') && calmed.has('PatternScene'), [...calmed].join());
+    const page = await browser.newPage();
+    for (const [scene, refresh] of calmed) {
+      await showExactly(page, `gentle&refresh=${refresh}`);
+      assertSamePicture(await compareWithRecording(page, refresh, gentleRecording), refresh,
+                        `${scene} gently`);
     }
     await page.close();
   });

@@ -117,14 +117,13 @@ int main(int argc, char** argv) {
     for (int64_t k : g.calmed) outside += !failing[static_cast<size_t>(k)];
     const gentle::GentleStage::Counts& c = stage->counts();
     std::printf(
-        "\nrefreshes calmed: %zu of %zu (palette %lld, palette and pixels %lld, held %lld, "
+        "\nrefreshes calmed: %zu of %zu (contrast limited %lld, held %lld, "
         "shown again while the recording stands still %lld); "
         "outside the seconds that fail as recorded: %lld\n"
         "refreshes whose recorded picture changes but whose shown one does not: %lld\n",
         g.calmed.size(), analysis.refreshes(), static_cast<long long>(c.palette),
-        static_cast<long long>(c.pixels), static_cast<long long>(c.held),
-        static_cast<long long>(c.repeated), static_cast<long long>(outside),
-        static_cast<long long>(g.changes_lost));
+        static_cast<long long>(c.held), static_cast<long long>(c.repeated),
+        static_cast<long long>(outside), static_cast<long long>(g.changes_lost));
     return AnyFails(gentle_scenes) ? 3 : 0;
   } catch (const flashes::RecordingError& e) {
     std::cerr << "analyse-flashes: " << e.what() << "\n";

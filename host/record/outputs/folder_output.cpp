@@ -41,10 +41,11 @@ FolderOutput::Folder FolderOutput::Prepare(fs::path folder, bool replace) {
   return {std::move(folder), false};
 }
 
-FolderOutput::FolderOutput(fs::path folder, bool replace)
+FolderOutput::FolderOutput(fs::path folder, bool replace, std::optional<platform::Ticks> length)
     : folder_(Prepare(std::move(folder), replace)), frames_(folder_.path) {
   try {
-    sound_.emplace(folder_.path / "audio.wav", music::kMixRate);
+    sound_.emplace(folder_.path / "audio.wav", music::kMixRate, fs::path{},
+                   MayPassWavLimit(length, music::kMixRate));
     timeline_.emplace(folder_.path / "timeline.csv");
   } catch (...) {
     Discard();  // the destructor does not run for an object never made

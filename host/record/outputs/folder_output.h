@@ -15,7 +15,9 @@ class FolderOutput final : public RecordOutput {
  public:
   // Makes the folder if it is not there; with `replace`, first removes the files of an earlier
   // recording in it (and nothing else).
-  FolderOutput(std::filesystem::path folder, bool replace);
+  // `length`, when known, is how much is to be recorded.
+  FolderOutput(std::filesystem::path folder, bool replace,
+               std::optional<platform::Ticks> length = {});
   // Unfinished: removes what it wrote, and the folder if it made it.
   ~FolderOutput() override;
 

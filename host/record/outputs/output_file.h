@@ -8,10 +8,12 @@
 
 namespace host {
 
-// A new file, or an existing one emptied; throws RecordError when it cannot be made or written.
+// A new file, made only where no file or link of that name is (so a link planted there beforehand
+// cannot send the writes elsewhere); throws RecordError when it cannot be made or written.
+// Errors name `shown`, the file the user asked for, when given, else the path.
 class OutputFile {
  public:
-  explicit OutputFile(std::filesystem::path path);
+  explicit OutputFile(std::filesystem::path path, std::filesystem::path shown = {});
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -23,17 +25,20 @@ class OutputFile {
   // Flushes and closes; a failure here (a disk that filled up late) throws too.
   void Close();
   const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Shown() const { return shown_; }
 
  private:
   void WriteAll(const uint8_t* data, size_t bytes);
 
   std::filesystem::path path_;
+  std::filesystem::path shown_;
   int fd_ = -1;
   std::vector<uint8_t> buffer_;
 };
 
-// A file written under a hidden temporary name beside `final_path`; Commit() renames it into
-// place, and without a Commit the temporary file is removed.
+// A file written under a hidden temporary name beside `final_path`, with a random part no one
+// can guess ahead; Commit() renames it into place, and without a Commit the temporary file is
+// removed.
 class StagedPath {
  public:
   explicit StagedPath(std::filesystem::path final_path, const char* suffix = ".part");
@@ -42,7 +47,12 @@ class StagedPath {
   StagedPath& operator=(const StagedPath&) = delete;
 
   const std::filesystem::path& Temporary() const { return temporary_; }
-  void Commit();
+  const std::filesystem::path& Final() const { return final_; }
+  // Makes the temporary file, empty, for a program that writes it by name (ffmpeg).
+  void Create() const;
+  // Without `replace`, a file made at the final path meanwhile (another recording) is kept and
+  // this one is refused.
+  void Commit(bool replace);
 
  private:
   std::filesystem::path final_;

@@ -16,15 +16,15 @@ constexpr double kVideoBytesPerSecond = 720'000;  // x264 at 640 x 400
 constexpr double kVideoPixels = 640 * 400;
 
 std::unique_ptr<RecordOutput> Folder(const RecordTarget& target, const OutputSettings& settings) {
-  return std::make_unique<FolderOutput>(target.path, settings.replace);
+  return std::make_unique<FolderOutput>(target.path, settings.replace, settings.length);
 }
 
-std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettings&) {
-  return std::make_unique<WavOutput>(target.path);
+std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettings& settings) {
+  return std::make_unique<WavOutput>(target.path, settings.replace, settings.length);
 }
 
 std::unique_ptr<RecordOutput> Video(const RecordTarget& target, const OutputSettings& settings) {
-  return std::make_unique<VideoOutput>(target, settings.size, settings.ffmpeg);
+  return std::make_unique<VideoOutput>(target, settings);
 }
 
 // A PNG of 7.3 kB a refresh and the sound.

@@ -3,11 +3,14 @@
 // container for a video, how the output is made and about how fast it grows (for the check for
 // room before a recording). A new output is one more row.
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "host/record/outputs/child_process.h"
 #include "host/record/record_output.h"
 #include "host/record/record_target.h"
+#include "platform/clock.h"
 
 namespace host {
 
@@ -16,6 +19,8 @@ struct OutputSettings {
   FrameSize size;        // video only
   bool replace = false;  // --overwrite
   std::string ffmpeg;    // the program, found on PATH unless it holds a slash
+  ChildWatch watch;      // video only: when ffmpeg has hung, when to give up waiting on it
+  std::optional<platform::Ticks> length;  // how much is to be recorded, when known
 };
 
 struct OutputFormat {

@@ -1,6 +1,8 @@
 #include "host/record/outputs/video_output.h"
 
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <string>
 
@@ -30,19 +32,25 @@ std::string FfmpegFileArgument(const std::filesystem::path& path) {
 
 }  // namespace
 
-VideoOutput::VideoOutput(const RecordTarget& target, FrameSize size, std::string ffmpeg)
+VideoOutput::VideoOutput(const RecordTarget& target, const OutputSettings& settings)
     : target_(target),
-      size_(size),
-      ffmpeg_(std::move(ffmpeg)),
+      size_(settings.size),
+      ffmpeg_(settings.ffmpeg),
+      watch_(settings.watch),
+      replace_(settings.replace),
       final_(target.path),
       video_(target.path, ".video.part"),
       audio_(target.path, ".audio.part"),
       log_(target.path, ".ffmpeg.log"),
       rgb_(static_cast<size_t>(kWidth) * kHeight * 3) {
   // Made first: a folder that cannot take files is reported as such, not as ffmpeg's failure.
-  OutputFile(log_.Temporary()).Close();
-  encoder_.emplace(EncodeArguments(), log_.Temporary(), true);
-  sound_.emplace(SoundArguments(), log_.Temporary(), true);
+  // ffmpeg writes these by name; made here, where nothing can be planted in their place.
+  log_.Create();
+  video_.Create();
+  audio_.Create();
+  final_.Create();
+  encoder_.emplace(EncodeArguments(), log_.Temporary(), true, watch_);
+  sound_.emplace(SoundArguments(), log_.Temporary(), true, watch_);
 }
 
 std::vector<std::string> VideoOutput::EncodeArguments() const {
@@ -111,6 +119,8 @@ void VideoOutput::Frame(const Refresh& refresh) {
   }
   try {
     encoder_->Write(rgb_.data(), rgb_.size());
+  } catch (const ChildHung& e) {
+    Hung(e, "encoding");
   } catch (const RecordError&) {
     FailedChild("stopped while encoding", encoder_->Wait());
   }
@@ -119,23 +129,62 @@ void VideoOutput::Frame(const Refresh& refresh) {
 void VideoOutput::Sound(const int16_t* stereo, size_t frames) {
   try {
     sound_->Write(stereo, frames * 2 * sizeof(int16_t));
+  } catch (const ChildHung& e) {
+    Hung(e, "encoding the sound of");
   } catch (const RecordError&) {
     FailedChild("stopped while encoding the sound of", sound_->Wait());
   }
 }
 
 void VideoOutput::Finish() {
-  if (const int code = encoder_->Wait(); code != 0) FailedChild("failed encoding", code);
-  if (const int code = sound_->Wait(); code != 0) FailedChild("failed encoding the sound of", code);
-  ChildProcess mux(MuxArguments(), log_.Temporary(), false);
-  if (const int code = mux.Wait(); code != 0) FailedChild("failed adding the sound to", code);
-  final_.Commit();
+  try {
+    if (const int code = encoder_->Wait(video_.Temporary()); code != 0)
+      FailedChild("failed encoding", code);
+    if (const int code = sound_->Wait(audio_.Temporary()); code != 0)
+      FailedChild("failed encoding the sound of", code);
+    ChildProcess mux(MuxArguments(), log_.Temporary(), false, watch_);
+    if (const int code = mux.Wait(final_.Temporary()); code != 0) KeepThePicture(code);
+  } catch (const ChildHung& e) {
+    Hung(e, "finishing");
+  }
+  final_.Commit(replace_);
+}
+
+// The picture is whole: it is kept, without its sound, rather than lost with the sound.
+void VideoOutput::KeepThePicture(int code) {
+  std::string why;
+  try {
+    FailedChild("failed adding the sound to", code);
+  } catch (const RecordError& e) {
+    why = e.what();
+  }
+  std::error_code ignored;
+  std::filesystem::remove(final_.Temporary(), ignored);  // its room, for the rename
+  video_.Commit(replace_);
+  throw RecordError(why + "; " + target_.path.string() + " holds the picture without sound");
+}
+
+void VideoOutput::Hung(const ChildHung& e, const char* what) const {
+  throw RecordError(ffmpeg_ + " " + e.what() + " while " + what + " " + target_.path.string() +
+                    "; it has hung");
 }
 
 void VideoOutput::FailedChild(const char* what, int code) const {
+  std::string last = LastLogLine(log_.Temporary());
+  // ffmpeg names the hidden files it writes; the user knows the one asked for.
+  for (const StagedPath* part : {&final_, &video_, &audio_}) {
+    const std::string hidden = FfmpegFileArgument(part->Temporary());
+    for (size_t at; (at = last.find(hidden)) != std::string::npos;)
+      last.replace(at, hidden.size(), target_.path.string());
+  }
+  if (last.find(std::strerror(ENOSPC)) != std::string::npos) {
+    const std::filesystem::path folder = std::filesystem::absolute(target_.path).parent_path();
+    throw RecordError("no space left on " + folder.string() + ": " + ffmpeg_ + " " + what + " " +
+                      target_.path.string());
+  }
   std::string text = ffmpeg_ + " " + what + " " + target_.path.string() + " (exit code " +
                      std::to_string(code) + ")";
-  if (const std::string last = LastLogLine(log_.Temporary()); !last.empty()) text += ": " + last;
+  if (!last.empty()) text += ": " + last;
   throw RecordError(text);
 }
 

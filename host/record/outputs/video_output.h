@@ -10,6 +10,7 @@
 
 #include "host/record/outputs/child_process.h"
 #include "host/record/outputs/output_file.h"
+#include "host/record/outputs/output_table.h"
 #include "host/record/record_output.h"
 #include "host/record/record_target.h"
 
@@ -20,7 +21,7 @@ inline constexpr const char* kFfmpegFrameRate = "25175000/359200";
 
 class VideoOutput final : public RecordOutput {
  public:
-  VideoOutput(const RecordTarget& target, FrameSize size, std::string ffmpeg);
+  VideoOutput(const RecordTarget& target, const OutputSettings& settings);
 
   void Frame(const Refresh& refresh) override;
   void Sound(const int16_t* stereo, size_t frames) override;
@@ -31,10 +32,14 @@ class VideoOutput final : public RecordOutput {
   std::vector<std::string> SoundArguments() const;
   std::vector<std::string> MuxArguments() const;
   [[noreturn]] void FailedChild(const char* what, int code) const;
+  [[noreturn]] void KeepThePicture(int code);
+  [[noreturn]] void Hung(const ChildHung& e, const char* what) const;
 
   RecordTarget target_;
   FrameSize size_;
   std::string ffmpeg_;
+  ChildWatch watch_;
+  bool replace_;
   // Declared before the files and processes that use them: removed after those are closed.
   StagedPath final_;
   StagedPath video_;

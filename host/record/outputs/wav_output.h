@@ -1,6 +1,7 @@
 #pragma once
 // A recording of the sound alone, into a .wav file that appears only once it is complete.
 #include <filesystem>
+#include <optional>
 
 #include "host/record/outputs/output_file.h"
 #include "host/record/outputs/wav_writer.h"
@@ -10,12 +11,15 @@ namespace host {
 
 class WavOutput final : public RecordOutput {
  public:
-  explicit WavOutput(const std::filesystem::path& path);
+  // With `replace`, a file at `path` is replaced; without, one made there meanwhile is kept.
+  // `length`, when known, is how much is to be recorded.
+  WavOutput(const std::filesystem::path& path, bool replace, std::optional<platform::Ticks> length);
   void Frame(const Refresh&) override {}
   void Sound(const int16_t* stereo, size_t frames) override { wav_.Append(stereo, frames); }
   void Finish() override;
 
  private:
+  bool replace_;
   StagedPath staged_;  // before wav_: the file is closed before it is removed
   WavWriter wav_;
 };

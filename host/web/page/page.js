@@ -8,7 +8,9 @@
 // fast as it goes) and shows refresh N alone, exactly as the native recording has it;
 // ?virtual&seek=P shows the first refresh after a seek to song position P from the start, and
 // ?virtual&refresh=N&seek=P the one after a seek there at refresh N. ?gentle keeps flashes
-// within the flash rules, as --gentle does; ?start=P begins at song position P, as --start does.
+// within the flash rules, as --gentle does, also in virtual time; without it, gentle is on when
+// the browser asks for reduced motion; ?gentle=off turns it off. ?start=P begins at song
+// position P, as --start does.
 //
 // Keys: Space pauses and resumes, Left and Right go to the start of the previous and next song
 // position, Home starts over, F toggles full screen. Esc is the browser's (it leaves full screen).
@@ -23,7 +25,9 @@ const kFadeMs = 20;             // the sound's fade-out when paused, with room t
 const query = new URLSearchParams(location.search);
 const exact = query.has('virtual');
 const exactSeek = exact && query.has('seek') ? Number(query.get('seek')) : -1;
-const gentle = query.has('gentle');
+// Gentle unless the address says otherwise, when the browser asks for reduced motion.
+const gentleAsked = query.has('gentle') ? query.get('gentle') !== 'off' :
+                    matchMedia('(prefers-reduced-motion: reduce)').matches;
 const startAt = query.has('start') ? Number(query.get('start')) : -1;
 const exactRefresh = !exact ? -1 : query.has('refresh') ? Number(query.get('refresh')) :
                                    exactSeek >= 0 ? -1 : 0;
@@ -35,6 +39,8 @@ const playButton = $('play');
 const message = $('message');
 const statusLine = $('status');
 const screen = $('screen');
+// The gentle switch, on the start screen and beside the picture: one setting.
+const gentleSwitches = [$('gentle'), $('gentle-now')];
 
 const worker = new Worker('program-worker.js');
 // Waiting for the worker's answer of a type.
@@ -59,6 +65,7 @@ const vilkuset = {
   landedAt: 0,               // when the first refresh at its target was drawn
   position: 0, row: 0,       // the song at the newest refresh drawn
   skipped: 0,                // refreshes the machine skipped because it was held up
+  gentle: gentleAsked,        // the flashes kept within the rules (switched by the viewer)
   song: () => ({position: vilkuset.position, row: vilkuset.row}),
   // The 320 x 200 RGBA pixels on the canvas now, and the sight-to-sound offsets measured.
   pixels: async () => { worker.postMessage({type: 'pixels'}); return (await answer('pixels')).pixels; },
@@ -210,6 +217,21 @@ function askSeek(where) {
   worker.postMessage({type: 'seek', ...where});
 }
 
+// --- Gentle: one setting, switched on the start screen or beside the picture, at once ---
+
+function setGentle(on) {
+  vilkuset.gentle = on;
+  for (const control of gentleSwitches) control.checked = on;
+  if (running) worker.postMessage({type: 'gentle', on});
+}
+for (const control of gentleSwitches) {
+  control.addEventListener('change', (event) => {
+    setGentle(event.currentTarget.checked);
+    event.currentTarget.blur();  // Space is the viewer's, not a second switch
+  });
+}
+setGentle(gentleAsked);
+
 // --- Full screen: the button, a double click or F ---
 
 function toggleFullScreen() {
@@ -256,12 +278,15 @@ addEventListener('keydown', (event) => {
     return;
   }
   const key = viewerKeys[event.key];
-  if (!key || !running || exact) return;
+  // Space on a focused gentle switch switches it.
+  if (!key || !running || exact || gentleSwitches.includes(event.target)) return;
   event.preventDefault();  // no scrolling, no button pressed
   if (key.repeats || !event.repeat) key.act();
 });
 addEventListener('keyup', (event) => {
-  if (event.key === ' ' && running) event.preventDefault();
+  if (event.key === ' ' && running && !gentleSwitches.includes(event.target)) {
+    event.preventDefault();
+  }
 });
 
 // --- Running the presentation ---
@@ -295,7 +320,7 @@ async function start() {
   vilkuset.state = 'running';
   worker.postMessage({type: 'run', virtualTime: exact, lastRefresh: exactRefresh,
                       seekTo: exactSeek, song, sound: choice, paused: pauseReasons.size > 0,
-                      gentle, start: startAt});
+                      gentle: vilkuset.gentle, start: startAt});
 }
 
 function finish(code, console) {

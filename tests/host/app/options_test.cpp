@@ -1,6 +1,7 @@
 // Where a recording begins and ends, as the command line gives it: --start with --record is the
 // span's first position, the same as --record-from, and the two together are refused; what only
-// a recording takes is refused without one.
+// a recording takes is refused without one. How the window presents and the emulated display's
+// rate: defaults, the names, a bad one refused.
 #include "host/app/options.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,58 @@ TEST(Options, StartAndRecordFromTogetherAreABadOption) {
   ASSERT_TRUE(std::holds_alternative<int>(parsed));
   EXPECT_EQ(std::get<int>(parsed), 2);
   EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;  // one line
+}
+
+TEST(Options, PresentAndVgaRateDefaultToAutoAndTheVgasOwnRate) {
+  struct Case {
+    std::vector<std::string> args;
+    host::PresentChoice present;
+    host::VgaRate rate;
+  };
+  const Case cases[] = {
+      {{}, host::PresentChoice::kAuto, host::VgaRate::kVga},
+      {{"--present", "display"}, host::PresentChoice::kDisplay, host::VgaRate::kVga},
+      {{"--present", "source", "--vga-rate", "host"},
+       host::PresentChoice::kSource,
+       host::VgaRate::kHost},
+      {{"--vga-rate", "vga"}, host::PresentChoice::kAuto, host::VgaRate::kVga},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto parsed = Parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<host::Options>(parsed));
+    EXPECT_EQ(std::get<host::Options>(parsed).present, c.present);
+    EXPECT_EQ(std::get<host::Options>(parsed).vga_rate, c.rate);
+  }
+  for (const char* bad : {"--present=vsync", "--vga-rate=60"}) {
+    testing::internal::CaptureStderr();
+    const auto parsed = Parse({bad});
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<int>(parsed)) << bad;
+    EXPECT_EQ(std::get<int>(parsed), 2) << bad;
+  }
+}
+
+// Every bad value: exit code 2 and one short line, however long the value was.
+TEST(Options, ABadValueIsOneShortLineAndExitCodeTwo) {
+  const std::string huge(5000, '9');
+  const std::vector<std::vector<std::string>> cases = {
+      {"--fps", "nan"},
+      {"--record-seconds", "nan", "--record", "a.wav"},
+      {"--record", ""},
+      {"--scale", huge},
+      {"--song", "a.mod", "--heap", huge},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.front() + " " + args[1].substr(0, 10));
+    testing::internal::CaptureStderr();
+    const auto parsed = Parse(args);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<int>(parsed));
+    EXPECT_EQ(std::get<int>(parsed), 2);
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;  // one line
+    EXPECT_LT(errors.size(), 200u) << errors;
+  }
 }
 
 TEST(Options, RecordingOnlyOptionsWithoutARecordAreABadOption) {

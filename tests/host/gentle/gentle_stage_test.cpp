@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "host/gentle/flash_analysis.h"
 #include "host/gentle/flash_rules.h"
 #include "tests/host/gentle/synthetic.h"
 
@@ -101,10 +102,12 @@ TEST_P(GentleStage, KeepsEverySecondWithinTheRulesAndEveryChangeVisible) {
   if (c.fails_as_given) {
     EXPECT_GT(calmed, 0);
     // Three flashes in a second pass as they are: only the rest are limited.
-    EXPECT_EQ(shown.Scenes()[0].most_changes + shown.Scenes()[0].most_red_changes,
+    const gentle::SceneFlashes s = shown.Scenes()[0];
+    EXPECT_EQ(std::max({s.patches.most_changes, s.patches.most_red_changes, s.pixels.most_changes,
+                        s.pixels.most_red_changes}),
               gentle::kMostChangesPerSecond);
   }
-  EXPECT_EQ(stage.counts().held, 0) << "limited in the palette or the pixels, never frozen";
+  EXPECT_EQ(stage.counts().held, 0) << "limited in contrast, never frozen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Synthetic, GentleStage, testing::ValuesIn(kCases),
@@ -152,3 +155,31 @@ TEST(GentleStageFlash, WhiteThatStaysIsShownAfterASecond) {
 }
 
 }  // namespace
+
+// Switched on in the middle of flashes nine times a second, the stage calms the very next flash
+// that is one too many: it followed the flashes while it was off.
+TEST(GentleStageFlash, SwitchedOnItCalmsAtOnce) {
+  gentle::GentleStage stage;
+  gentle::FlashAnalysis shown;
+  const Picture picture = Flashing(0, 199, 8, 2, kWhite, kBlack);
+  std::vector<uint8_t> pixels(64000);
+  platform::Palette dac{};
+  constexpr int kSwitchedOn = 72;  // a flash begins
+  int first_calmed = -1;
+  for (int k = 0; k < 3 * 70; ++k) {
+    picture(k, pixels.data(), dac);
+    const platform::Refresh refresh{k, k * kRefreshTicks, platform::kMode13h, pixels.data(), &dac};
+    const platform::Refresh* out = &refresh;
+    if (k < kSwitchedOn) {
+      stage.Watch(refresh);
+    } else {
+      out = &stage.Show(refresh);
+    }
+    if (out != &refresh && first_calmed < 0) first_calmed = k;
+    shown.Add(refresh.time, out->pixels, gentle::Measure(*out->dac), "Test");
+    if (k >= kSwitchedOn + 70) {
+      EXPECT_FALSE(shown.Fails(static_cast<size_t>(k))) << "a second after, refresh " << k;
+    }
+  }
+  EXPECT_EQ(first_calmed, kSwitchedOn) << "its first flash is one too many";
+}

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/record/record_error.h"
+#include "host/record/record_room.h"
+#include "host/record/record_target.h"
 #include "host/record/recorder.h"
 #include "tests/host/record/record_fixture.h"
 
@@ -259,14 +262,43 @@ TEST(RecordRoom, ARecordingTooLargeForTheDestinationIsRefusedBeforeItStarts) {
     EXPECT_EQ(result.code, 1);
     EXPECT_TRUE(result.errors.starts_with("vilkuset: not enough room in " + dir.Path().string()))
         << result.errors;
-    EXPECT_NE(result.errors.find(", 5 MB are free\n"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(", 5.0 MB are free\n"), std::string::npos) << result.errors;
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"song.mod"});
   }
   // With room, the same recording goes ahead.
   host::RecordJob job;
   job.path = (dir.Path() / "x.wav").string();
-  job.free_space = [](const fs::path&) { return std::optional<uintmax_t>(7'000'000); };
+  job.free_space = [](const fs::path&) { return std::optional<uintmax_t>(8'000'000); };
   EXPECT_EQ(Record(job, kit).code, 0);
+}
+
+// What the room check counts, against what the faults it must prevent took: a whole MP4 of the
+// presentation (153 MB, made beside its 149 MB of parts), three seconds of its densest stretch
+// (6.1 MB as MP4, 11.9 MB as WebM), a file being replaced, which stays until the end.
+TEST(RecordRoom, CountsEveryFileAtItsLargestMoment) {
+  struct Case {
+    const char* path;
+    double seconds;
+    uintmax_t at_least;
+  };
+  const Case cases[] = {
+      {"x.mp4", 207, 2 * 153'000'000},
+      {"x.mp4", 3, 2 * 6'100'000},
+      {"x.webm", 3, 2 * 11'900'000},
+      {"x.wav", 60, 60 * 176'400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const host::RecordTarget target = host::ParseRecordTarget(c.path);
+    EXPECT_GE(host::EstimatedBytes(target, {}, platform::FromSeconds(c.seconds)), c.at_least);
+  }
+  modwriter::TempDir dir;
+  const std::string old = dir.Write("old.wav", std::vector<uint8_t>(3'000'000));
+  const host::RecordTarget target = host::ParseRecordTarget(old);
+  const auto free = [](const fs::path&) { return std::optional<uintmax_t>(4'000'000); };
+  EXPECT_NO_THROW(host::CheckRoom(
+      target, 1'000'000, [](const fs::path&) { return std::optional<uintmax_t>(4'000'001); }));
+  EXPECT_THROW(host::CheckRoom(target, 1'000'001, free), host::RecordError);
 }
 
 }  // namespace

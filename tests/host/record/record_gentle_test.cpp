@@ -41,4 +41,38 @@ TEST(GentleRecording, WritesWhatTheStageShows) {
   EXPECT_EQ(FailingSeconds(dir.Path() / "gentle"), 0u);
 }
 
+// What the outputs are handed, analysed.
+class Analysed final : public host::RefreshSink {
+ public:
+  void OnRefresh(const host::Refresh& r) override {
+    if (r.mode != platform::kMode13h) return;
+    analysis.Add(r.time, r.pixels, gentle::Measure(*r.dac), "Part");
+  }
+  gentle::FlashAnalysis analysis;
+};
+
+// A WAV holds no picture, so the stage is not run for it: its outputs see the refreshes as they
+// stand; a folder's see them calmed.
+TEST(GentleRecording, OnlyRecordingsWithPicturesRunTheStage) {
+  modwriter::TempDir dir;
+  for (const char* name : {"sound.wav", "pictures/"}) {
+    SCOPED_TRACE(name);
+    host::RecordJob job;
+    job.range = {6, 7};
+    job.path = (dir.Path() / name).string();
+    Analysed seen;
+    ASSERT_EQ(Record(
+                  job, ScriptKit(), [&](host::ProgramRunner& r) { r.display().AddOutput(&seen); },
+                  host::SessionSettings{.gentle = true})
+                  .code,
+              0);
+    const size_t failing = gentle::CountFailing(seen.analysis.Scenes()).either;
+    if (std::string(name).ends_with(".wav")) {
+      EXPECT_GT(failing, 0u);
+    } else {
+      EXPECT_EQ(failing, 0u);
+    }
+  }
+}
+
 }  // namespace

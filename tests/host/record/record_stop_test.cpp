@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "tests/host/record/record_fixture.h"
 
@@ -88,6 +89,9 @@ TEST_P(StoppedRecording, KeepsOrRemovesAndSaysWhich) {
     std::ostringstream said;
     said << "holds the " << rows << " refreshes";
     EXPECT_NE(result.errors.find(said.str()), std::string::npos) << result.errors;
+  } else if (out.extension() == ".mp4") {
+    // ffmpeg's whole file, not its parts: it begins with its type box.
+    EXPECT_EQ(ReadAll(out).substr(4, 4), "ftyp");
   } else {
     // A WAV whose header sizes match what is in the file.
     const std::string bytes = ReadAll(out);
@@ -102,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StopCase{"WavKept", "x.wav", {}, "script", 300, kSignalCode, "x.wav holds the", true},
         StopCase{"FolderKept", "frames/", {}, "script", 40, kSignalCode, "frames/ holds the", true},
+        StopCase{"VideoKept", "x.mp4", {}, "script", 100, kSignalCode, "x.mp4 holds the", true},
         StopCase{"NothingYetInRange",
                  "x.wav",
                  {3, 4},
@@ -112,5 +117,55 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         StopCase{"ProgramFails", "x.wav", {}, "bad", -1, 1, "", false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Ctrl+C while the encoder takes nothing: the write waiting on it gives up at once, and the
+// recording ends with nothing kept once the encoder has shown it will not finish either.
+TEST(StoppedRecording, HungEncoderLetsTheStopThrough) {
+  modwriter::TempDir dir;
+  const std::string hung = dir.Write("hung.sh", {});
+  std::ofstream(hung) << "#!/bin/sh\nexec sleep 600\n";
+  fs::permissions(hung, fs::perms::owner_all);
+  host::RecordJob job;
+  job.path = (dir.Path() / "x.mp4").string();
+  job.ffmpeg = hung;
+  job.stall_limit = std::chrono::seconds(1);
+  std::thread stopper;
+  const Result result = Record(job, ScriptKit(), [&](host::ProgramRunner& runner) {
+    stopper = std::thread([&runner] {
+      // Once the encoder's pipe is full, the program's thread waits in a write.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      runner.RequestStop(SIGINT);
+    });
+  });
+  stopper.join();
+  EXPECT_EQ(result.code, kSignalCode);
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+  EXPECT_NE(result.errors.find("stopped; nothing kept"), std::string::npos) << result.errors;
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"hung.sh"});
+}
+
+// Ctrl+C while the song is walked through ahead of the recording (a long song takes a while):
+// the run stops there, before anything is written.
+TEST(StoppedRecording, DuringTheWalkThroughTheSong) {
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.song_path = dir.Write("song.mod", ShortModBytes());
+  host::RecordJob job;
+  job.path = (dir.Path() / "x.wav").string();
+  // Blocked, as the runner blocks it, and waiting: as if it came during the walk.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &interrupt, &before);
+  raise(SIGINT);
+  const Result result = Record(job, kit);
+  const timespec none{0, 0};
+  EXPECT_EQ(sigtimedwait(&interrupt, nullptr, &none), SIGINT) << "still there for the runner";
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  EXPECT_EQ(result.code, kSignalCode);
+  EXPECT_EQ(result.errors, "vilkuset: stopped; nothing recorded\n");
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"song.mod"});
+}
 
 }  // namespace

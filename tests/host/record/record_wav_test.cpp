@@ -1,8 +1,11 @@
 // The sound of a recording: exactly the song's samples from PlayModule on, each at the moment
 // it plays, and a range of positions cut out at the refreshes' own boundaries.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "host/record/outputs/wav_writer.h"
+#include "host/record/record_error.h"
 #include "host/record/recorder.h"
 #include "music/module_file.h"
 #include "music/xmp_song.h"
@@ -144,5 +147,79 @@ TEST_F(WavRecording, ARangeOfPositionsIsCutAtTheRefreshesOfThosePositions) {
   EXPECT_TRUE(std::equal(part.stereo.begin(), part.stereo.end(), all.stereo.begin() + 2 * begin))
       << "the same samples, from the first refresh at position 7";
 }
+
+// A WAV's 32-bit sizes, tried with a limit of a few kilobytes instead of 4 GiB: a file that may
+// grow past it becomes RF64 when it does, a plain one is refused as soon as it would.
+struct LimitCase {
+  const char* name;
+  bool may_grow;
+  size_t frames;       // written, against a limit of 4000 bytes
+  const char* form;    // "RIFF", "RF64", or "" for refused
+  size_t data_offset;  // where the samples begin
+};
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WavLimit : public ::testing::TestWithParam<LimitCase> {};
+
+uint64_t LittleEndian(const std::string& bytes, size_t at, int width) {
+  uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+TEST_P(WavLimit, GrowsIntoRf64OrIsRefusedAtOnce) {
+  const LimitCase& c = GetParam();
+  modwriter::TempDir dir;
+  const fs::path path = dir.Path() / ".hidden.part";
+  const std::vector<int16_t> stereo(2 * c.frames, 7);
+  std::string error;
+  try {
+    host::WavWriter wav(path, 44'100, dir.Path() / "asked.wav", c.may_grow, 4000);
+    wav.Append(stereo.data(), c.frames);
+    wav.Finish();
+  } catch (const host::RecordError& e) {
+    error = e.what();
+  }
+  if (*c.form == '\0') {
+    EXPECT_NE(error.find("too long for a WAV file: " + (dir.Path() / "asked.wav").string()),
+              std::string::npos)
+        << error;
+    EXPECT_LT(fs::file_size(path), 100u) << "refused before the samples were written";
+    return;
+  }
+  ASSERT_EQ(error, "");
+  const std::string bytes = ReadAll(path);
+  const uint64_t data = 4 * c.frames;
+  ASSERT_EQ(bytes.size(), c.data_offset + data);
+  EXPECT_EQ(bytes.substr(0, 4), c.form);
+  EXPECT_EQ(bytes.substr(c.data_offset - 8, 4), "data");
+  if (std::string(c.form) == "RF64") {
+    EXPECT_EQ(LittleEndian(bytes, 4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(bytes.substr(12, 4), "ds64");
+    EXPECT_EQ(LittleEndian(bytes, 20, 8), bytes.size() - 8) << "RIFF size";
+    EXPECT_EQ(LittleEndian(bytes, 28, 8), data) << "data size";
+    EXPECT_EQ(LittleEndian(bytes, 36, 8), c.frames) << "sample count";
+    EXPECT_EQ(LittleEndian(bytes, c.data_offset - 4, 4), 0xFFFFFFFFu);
+  } else {
+    EXPECT_EQ(LittleEndian(bytes, 4, 4), bytes.size() - 8) << "RIFF size";
+    EXPECT_EQ(LittleEndian(bytes, c.data_offset - 4, 4), data) << "data size";
+  }
+  // ffmpeg reads it as the samples written.
+  if (std::system("command -v ffprobe >/dev/null") != 0) return;
+  const std::string samples = (dir.Path() / "samples.txt").string();
+  const std::string command = "ffprobe -v error -show_entries stream=duration_ts -of csv=p=0 " +
+                              path.string() + " > " + samples;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(std::stoul(ReadAll(samples)), c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WavLimit,
+                         ::testing::Values(LimitCase{"PlainWithinTheLimit", false, 900, "RIFF", 44},
+                                           LimitCase{"PlainPastTheLimit", false, 1100, "", 0},
+                                           LimitCase{"RoomyWithinTheLimit", true, 900, "RIFF", 80},
+                                           LimitCase{"RoomyPastTheLimit", true, 1100, "RF64", 80}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

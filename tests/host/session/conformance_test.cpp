@@ -1,8 +1,9 @@
 // Every output honours every setting the outputs share: the window's pictures, the terminal's
-// bytes, each kind of recording and the page's session, each run with and without gentle, a
-// start position, no sound and unpaced frames. One table: an output and a setting, and what the
-// output shows with the setting against what it shows without it. On the presentation's own
-// song, over a second or two of it, in virtual time or on a test clock that moves as it does.
+// bytes in each of its kinds of graphics, each kind of recording and the page's session, each run
+// with and without gentle, a start position, no sound and unpaced frames. One table: an output and
+// a setting, and what the output shows with the setting against what it shows without it. On the
+// presentation's own song, over a second or two of it, in virtual time or on a test clock that
+// moves as it does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -121,8 +122,10 @@ Shown Window(const host::SessionSettings& settings, music::SoundChoice sound) {
   });
 }
 
+// The terminal's bytes, drawn in one of its kinds of graphics.
+template <host::TerminalGraphics kGraphics>
 Shown Terminal(const host::SessionSettings& settings, music::SoundChoice sound) {
-  auto picture = host::MakeTerminalPicture(host::TerminalGraphics::kBlocks, {80, 24}, {10, 20});
+  auto picture = host::MakeTerminalPicture(kGraphics, {80, 24}, {10, 20});
   return Live(settings, sound, [&picture](Shown& shown, const host::Frame& frame) {
     std::string bytes;
     picture->Render(frame, bytes);
@@ -193,7 +196,9 @@ struct OutputCase {
 
 const OutputCase kOutputs[] = {
     {"Window", Window, true, true, true},
-    {"Terminal", Terminal, true, true, true},
+    {"Terminal", Terminal<host::TerminalGraphics::kBlocks>, true, true, true},
+    {"TerminalSixel", Terminal<host::TerminalGraphics::kSixel>, true, true, true},
+    {"TerminalKitty", Terminal<host::TerminalGraphics::kKitty>, true, true, true},
     {"Page", Page, true, true, true},
     {"Folder", [](auto& s, auto sound) { return Recording("rec/", s, sound); }, false, true, true},
     {"Wav", [](auto& s, auto sound) { return Recording("rec.wav", s, sound); }, false, false,

@@ -21,6 +21,7 @@ struct ReplyCase {
   bool answered, kitty, sixel;
   std::optional<CellPixels> cell;
   std::optional<int> registers;
+  std::string typed = "";  // the keys among the replies, kept for the viewer
 };
 void PrintTo(const ReplyCase& c, std::ostream* out) {
   *out << c.name;
@@ -35,6 +36,7 @@ TEST_P(Replies, AreReadFromWhatTheTerminalSent) {
   EXPECT_EQ(r.sixel, c.sixel);
   EXPECT_EQ(r.cell, c.cell);
   EXPECT_EQ(r.colour_registers, c.registers);
+  EXPECT_EQ(r.typed, c.typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,11 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, std::nullopt},
         // Registers not granted (status 3), a 4 that is part of 14, keys typed meanwhile.
         ReplyCase{"NoSixel", "ab\x1b[?1;3;0Scd\x1b[?64;14c", true, false, false, std::nullopt,
-                  std::nullopt},
+                  std::nullopt, "abcd"},
+        ReplyCase{"KeysAmongTheReplies", "q\x1b_Gi=31;OK\x1b\\ \x1b[C\x1b[6;18;9t\x1b[?62;c", true,
+                  true, false, CellPixels{9, 18}, std::nullopt, "q \x1b[C"},
         ReplyCase{"Vt100", "\x1b[?1;2c", true, false, false, std::nullopt, std::nullopt},
         // Device attributes not yet complete: the wait goes on.
         ReplyCase{"CutShort", "\x1b[6;20;10t\x1b[?62;4", false, false, false, CellPixels{10, 20},
-                  std::nullopt},
+                  std::nullopt, "\x1b[?62;4"},
         ReplyCase{"Nothing", "", false, false, false, std::nullopt, std::nullopt}),
     [](const auto& test) { return test.param.name; });
 

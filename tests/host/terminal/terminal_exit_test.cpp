@@ -26,8 +26,9 @@ namespace {
 using host::kTerminalEnter;
 using host::kTerminalRestore;
 
-enum class Action { kNone, kCtrlC, kTerm };
-enum class Answer { kNone, kKitty, kSixel };
+enum class Action { kNone, kCtrlC, kTerm, kSuspend };
+// kLate: no answer in time, then kitty's refusal (with a q in it) while the picture is up.
+enum class Answer { kNone, kKitty, kSixel, kLate };
 
 struct ExitCase {
   std::string name;
@@ -46,6 +47,11 @@ struct Outcome {
   int exit_code = -1;
   bool echo_after = false;
   bool lines_after = false;
+  // With Ctrl+Z: what the terminal had while the program was stopped, and after `fg`.
+  bool stopped = false;
+  size_t output_at_stop = 0;
+  bool echo_while_stopped = false;
+  bool echo_after_fg = true;
 };
 
 // Reads what is there within `ms` milliseconds; false at the end of the output.
@@ -57,6 +63,33 @@ bool ReadSome(int master, std::string& output, int ms) {
   if (n <= 0) return false;
   output.append(buffer, static_cast<size_t>(n));
   return true;
+}
+
+// Ctrl+Z, then, once the program has stopped, `fg` and q; what the terminal had meanwhile goes
+// into `run`. True once done.
+bool Suspend(pid_t pid, int master, Outcome& run) {
+  if (write(master, "\x1a", 1) != 1) return false;
+  int status = 0;
+  for (int i = 0; i < 400 && !run.stopped; ++i) {
+    ReadSome(master, run.output, 25);
+    run.stopped = waitpid(pid, &status, WUNTRACED | WNOHANG) == pid && WIFSTOPPED(status);
+  }
+  if (!run.stopped) return true;
+  ReadSome(master, run.output, 50);
+  run.output_at_stop = run.output.size();
+  termios modes{};
+  tcgetattr(master, &modes);
+  run.echo_while_stopped = (modes.c_lflag & ECHO) != 0;
+  kill(pid, SIGCONT);
+  // Back: the alternate screen again, echo off again.
+  for (int i = 0; i < 200; ++i) {
+    ReadSome(master, run.output, 25);
+    if (run.output.find(kTerminalEnter, run.output_at_stop) != std::string::npos) break;
+  }
+  ReadSome(master, run.output, 100);
+  tcgetattr(master, &modes);
+  run.echo_after_fg = (modes.c_lflag & ECHO) != 0;
+  return write(master, "q", 1) == 1;
 }
 
 Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
@@ -83,8 +116,8 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
   while (std::chrono::steady_clock::now() < give_up && ReadSome(master, run.output, 50)) {
     // Each round of queries ends with the device attributes' one; every round gets all the
     // terminal would say. The sixel terminal has 16 colour registers until asked for more.
-    for (size_t at = 0;
-         c.answer != Answer::kNone && (at = run.output.find("\x1b[c", at)) != std::string::npos;
+    for (size_t at = 0; c.answer != Answer::kNone && c.answer != Answer::kLate &&
+                        (at = run.output.find("\x1b[c", at)) != std::string::npos;
          ++at) {
       if (at < questions) continue;
       std::string reply = "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c";
@@ -103,10 +136,13 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
     const bool drawing =
         run.output.find("\x1b[48;2;0;0;0m\x1b[2J") != std::string::npos && run.output.size() > 2000;
     if (drawing && !typed) {
-      typed = write(master, "typed", 5) == 5;
+      std::string keys = "typed";
+      if (c.answer == Answer::kLate) keys = "\x1b_Gi=31;EQUIT:quit\x1b\\\x1b[?62;22c" + keys;
+      typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     } else if (drawing && !acted) {
       if (c.action == Action::kCtrlC) acted = write(master, "\x03", 1) == 1;
       if (c.action == Action::kTerm) acted = kill(pid, SIGTERM) == 0;
+      if (c.action == Action::kSuspend) acted = Suspend(pid, master, run);
     }
   }
   int status = 0;
@@ -138,6 +174,16 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
   EXPECT_TRUE(run.echo_after) << "echo is back on";
   EXPECT_TRUE(run.lines_after) << "line editing is back on";
 
+  if (c.action == Action::kSuspend) {
+    ASSERT_TRUE(run.stopped) << "Ctrl+Z stops the program";
+    const std::string before_stop = run.output.substr(0, run.output_at_stop);
+    EXPECT_GT(before_stop.rfind(kTerminalRestore), before_stop.rfind(kTerminalEnter))
+        << "the shell gets the normal screen and the cursor back";
+    EXPECT_TRUE(run.echo_while_stopped) << "and its echo";
+    EXPECT_NE(run.output.find(kTerminalEnter, run.output_at_stop), std::string::npos)
+        << "after fg, the picture's screen is taken again";
+    EXPECT_FALSE(run.echo_after_fg) << "and the keys' mode: q ends it without Enter";
+  }
   const size_t entered = run.output.find(kTerminalEnter);
   if (c.cols < 40) {
     EXPECT_EQ(entered, std::string::npos) << "a too small terminal is not taken over";
@@ -182,9 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExitCase{"TheEnd", true, Action::kNone, 80, 25, 0},
                     ExitCase{"KitError", false, Action::kNone, 80, 25, 1},
                     ExitCase{"CtrlC", true, Action::kCtrlC, 80, 25, 130},
+                    ExitCase{"CtrlZThenFgThenQ", true, Action::kSuspend, 80, 25, 0},
                     ExitCase{"Sigterm", true, Action::kTerm, 200, 60, 143},
                     ExitCase{"TooSmall", true, Action::kNone, 30, 10, 1},
                     ExitCase{"KittyCtrlC", true, Action::kCtrlC, 80, 25, 130, Answer::kKitty},
+                    // Had the late answer been read as keys, its q would have ended the run.
+                    ExitCase{"LateAnswerCtrlC", true, Action::kCtrlC, 80, 25, 130, Answer::kLate},
                     ExitCase{"SixelSigterm", true, Action::kTerm, 80, 25, 143, Answer::kSixel}),
     [](const auto& test) { return test.param.name; });
 

@@ -43,7 +43,17 @@ INSTANTIATE_TEST_SUITE_P(
                  Commands(4, ViewerCommand::kFromStart)},
         KeysCase{"SequenceSplitOverTwoReads", {"\x1b[", "C"}, {ViewerCommand::kNext}},
         KeysCase{"OtherKeysAndSequencesAreLeft", {"x\x1b[A\x1b[15~\x1bq"}, {}},
-        KeysCase{"ModifiedArrowIsNotOurs", {"\x1b[1;5C"}, {}}),
+        KeysCase{"ModifiedArrowIsNotOurs", {"\x1b[1;5C"}, {}},
+        // The terminal's answers to the start's questions, come late: none of it is a key.
+        KeysCase{"LateKittyErrorReply", {"\x1b_Gi=31;EQUIT:quit\x1b\\"}, {}},
+        KeysCase{
+            "LateReplySplitOverReads", {"\x1b_Gi=31;qq", "q \x1b", "\\q"}, {ViewerCommand::kQuit}},
+        KeysCase{"LateDeviceAttributesAndCellSize",
+                 {"\x1b[?62;22c\x1b[6;20;10t", " "},
+                 {ViewerCommand::kTogglePause}},
+        KeysCase{"OtherTerminalStrings",
+                 {"\x1bP1$r0mq\x1b\\\x1b]11;rgb:0/0/0\aq"},
+                 {ViewerCommand::kQuit}}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

@@ -215,3 +215,40 @@ TEST(SharpScale, UpdateAtANewSizeDrawsItAll) {
 }
 
 }  // namespace
+
+// The X server's painter: the box's rows at the source's width, each column then repeated the
+// whole number of times, is the full picture's box, and a partial redraw touches only the rows
+// that read a changed row. Sizes whose columns mix pixels have no such narrow picture.
+TEST(SharpScale, TheNarrowPictureSpreadIsTheFullPicture) {
+  const std::vector<uint32_t> frame = Pattern();
+  struct Case {
+    int w, h, copies;
+  };
+  for (const Case c : {Case{640, 480, 2}, Case{960, 720, 3}, Case{1280, 960, 4},
+                       Case{1280, 1024, 4}, Case{800, 600, 0}, Case{1920, 1080, 0}}) {
+    host::SharpScaler full, narrow;
+    ASSERT_EQ(narrow.CopiesAt(c.w, c.h), c.copies) << c.w;
+    if (c.copies == 0) continue;
+    std::vector<uint32_t> picture(static_cast<size_t>(c.w) * c.h);
+    full.Draw(frame.data(), picture.data(), c.w, c.h, c.w * 4);
+    const host::Box box = host::Letterbox(c.w, c.h);
+    std::vector<uint32_t> rows(static_cast<size_t>(320) * box.h);
+    const auto& areas =
+        narrow.DrawNarrow(frame.data(), host::SourceRows(), true, rows.data(), c.w, c.h, 320 * 4);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].h, box.h);
+    int differ = 0;
+    for (int y = 0; y < box.h; ++y)
+      for (int x = 0; x < box.w; ++x)
+        differ += picture[static_cast<size_t>(box.y + y) * c.w + box.x + x] !=
+                  rows[static_cast<size_t>(y) * 320 + x / c.copies];
+    EXPECT_EQ(differ, 0) << c.w << "x" << c.h;
+    host::SourceRows changed;
+    changed.set(100);
+    for (const host::Box& a :
+         narrow.DrawNarrow(frame.data(), changed, false, rows.data(), c.w, c.h, 320 * 4)) {
+      EXPECT_GE(a.y, 100 * box.h / 200 - 2) << c.w;
+      EXPECT_LE(a.y + a.h, 101 * box.h / 200 + 2) << c.w;
+    }
+  }
+}
