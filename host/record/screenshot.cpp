@@ -31,7 +31,7 @@ std::filesystem::path WriteScreenshot(const Frame& frame, const std::filesystem:
   OutputFile file(staged.Temporary());
   file.Write(bytes.data(), bytes.size());
   file.Close();
-  staged.Commit();
+  staged.Commit(false);
   return path;
 }
 
