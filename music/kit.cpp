@@ -24,6 +24,7 @@ void Kit::Init() {
   machine_->Access();
   last_poll_serial_ = 0;
   last_pair_ = {};
+  kept_error_.reset();
   source_.Reset();
   if (!options_.script) OpenDevice();
 }
@@ -107,7 +108,13 @@ void Kit::ReplaceLostDevice() {
 Module* Kit::Load(const char* file_name) {
   Machine().Access();
   auto module = std::make_unique<Module>();
-  if (!options_.script) module->song = LoadSong(ResolveSongPath(options_, file_name));
+  if (!options_.script) {
+    try {
+      module->song = LoadSong(ResolveSongPath(options_, file_name));
+    } catch (const KitError& error) {
+      throw KitError{WithPlacesTried(error.text, SongPlaces(options_, file_name))};
+    }
+  }
   module_ = std::move(module);
   return module_.get();
 }
@@ -133,6 +140,22 @@ SongPair Kit::PairAt(Ticks t) {
   const int64_t now_frame = SampleAt(Machine().Now(), options_.mix_rate);
   const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, options_.mix_rate));
   return source_.PairAtStreamFrame(frame);
+}
+
+SongPair Kit::PairForHost(Ticks t) {
+  try {
+    return PairAt(t);
+  } catch (const KitError& error) {
+    if (!kept_error_) kept_error_ = error;
+    return last_pair_;
+  }
+}
+
+void Kit::ReportKeptError() {
+  if (!kept_error_) return;
+  const KitError error = *kept_error_;
+  kept_error_.reset();
+  throw error;
 }
 
 int64_t Kit::ShownFrame() {
@@ -169,6 +192,7 @@ std::optional<Ticks> Kit::NextTickTime(Ticks now) {
 
 SongPair Kit::Poll() {
   Machine().Access();
+  ReportKeptError();
   SongPair pair = PairAt(Machine().Now());
   // A poll right after a poll that saw the same pair: nothing the program can do changes before
   // the song's next tick is heard, so sleep until then instead of spinning.
@@ -185,6 +209,7 @@ SongPair Kit::Poll() {
 
 void Kit::Stop() {
   Machine().Access();
+  ReportKeptError();
   if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
   source_.Play(nullptr);
   sequencer_.reset();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "music/kit_error.h"
 #include "music/kit_options.h"
 #include "music/midas.h"
 #include "music/silent_device.h"
@@ -41,8 +42,12 @@ class Kit {
   void Abandon() noexcept;
 
   SongPair PairAt(platform::Ticks t);
+  // PairAt for the host, which tags refreshes between the program's calls: a failure there (the
+  // host's output not opening after a replay) is kept, and the program's next call reports it.
+  SongPair PairForHost(platform::Ticks t);
   // Holds the song (a paused viewer) or lets it go on; safe from any thread.
   void Hold(bool held) { source_.Hold(held); }
+  void SetLoudness(int percent) { source_.SetLoudness(percent); }
   // See music::SetScreenDelay; safe from any thread.
   void SetScreenDelay(std::chrono::nanoseconds delay) { screen_delay_ns_.store(delay.count()); }
 
@@ -90,8 +95,12 @@ class Kit {
   bool lead_ = false;  // the pair shown is taken ahead of the one heard: HostLeadFrames()
   std::atomic<int64_t> screen_delay_ns_{0};
   platform::Ticks script_start_ = 0;
+  // Throws what PairForHost kept, if anything.
+  void ReportKeptError();
+
   uint64_t last_poll_serial_ = 0;
   SongPair last_pair_;
+  std::optional<KitError> kept_error_;
 };
 
 Kit& TheKit();

@@ -18,12 +18,16 @@ void HoldSong(bool held) {
   TheKit().Hold(held);
 }
 
+void SetLoudness(int percent) {
+  TheKit().SetLoudness(percent);
+}
+
 void SetScreenDelay(std::chrono::nanoseconds delay) {
   TheKit().SetScreenDelay(delay);
 }
 
 SongPair PairAt(platform::Ticks t) {
-  return TheKit().PairAt(t);
+  return TheKit().PairForHost(t);
 }
 
 }  // namespace music

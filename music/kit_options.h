@@ -52,6 +52,9 @@ void AbandonKit() noexcept;
 // it go on where it stopped (a paused viewer). Safe from any thread.
 void HoldSong(bool held);
 
+// How loud the host's output plays, 0 (muted) to 100 (as mixed); the song's timing is the same
+// at any loudness. Safe from any thread; kept from one InitMusic to the next (a seek's replay).
+void SetLoudness(int percent);
 // How long a refresh handed to the host's display takes to reach the screen (the window's wait
 // for its present and its drawing, as it measures them). With the host's sound output the
 // program is told the pair heard when the refresh drawn now is on screen; the silent device,

@@ -3,19 +3,35 @@
 #include <filesystem>
 #include <vector>
 
+#include "music/kit_error.h"
 #include "music/module_file.h"
 
 namespace music {
 
+std::vector<std::string> SongPlaces(const KitOptions& options, const char* file_name) {
+  if (!options.song_path.empty()) return {options.song_path};
+  std::vector<std::string> places{file_name};
+  for (const std::string& folder : options.song_search_path)
+    places.push_back((std::filesystem::path(folder) / file_name).string());
+  return places;
+}
+
 std::string ResolveSongPath(const KitOptions& options, const char* file_name) {
-  if (!options.song_path.empty()) return options.song_path;
+  const std::vector<std::string> places = SongPlaces(options, file_name);
   std::error_code error;
-  if (std::filesystem::exists(file_name, error)) return file_name;
-  for (const std::string& folder : options.song_search_path) {
-    const auto candidate = std::filesystem::path(folder) / file_name;
-    if (std::filesystem::exists(candidate, error)) return candidate.string();
+  for (const std::string& place : places)
+    if (std::filesystem::exists(place, error)) return place;
+  return places.front();
+}
+
+std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places) {
+  if (text != kFileDoesNotExist || places.empty()) return text;
+  std::string line = text + " (" + places.front();
+  for (size_t i = 1; i < places.size(); ++i) {
+    line += i == 1 ? "; also looked in " : ", ";
+    line += std::filesystem::path(places[i]).parent_path().string();
   }
-  return file_name;
+  return line + ")";
 }
 
 std::unique_ptr<XmpSong> LoadSong(const std::string& path) {

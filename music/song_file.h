@@ -3,15 +3,24 @@
 // learn ahead how long the song takes to reach a point.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "music/kit_options.h"
 #include "music/xmp_song.h"
 
 namespace music {
 
-// Where the song named `file_name` is: options.song_path when set, else the name as given when
-// it exists, else the first folder of options.song_search_path that holds it, else the name.
+// The places the song named `file_name` may be, in the order they are tried: options.song_path
+// alone when set, else the name as given (the working folder), then the name in each folder of
+// options.song_search_path.
+std::vector<std::string> SongPlaces(const KitOptions& options, const char* file_name);
+
+// The first of SongPlaces that exists, else the first of them.
 std::string ResolveSongPath(const KitOptions& options, const char* file_name);
+
+// A KitError's text with the places tried when the song was not found where it was looked
+// for: "File does not exist (vilkuset.mod; also looked in /usr/share/vilkuset)".
+std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places);
 
 // The file at `path` read, checked, prepared for the player and loaded; throws KitError.
 std::unique_ptr<XmpSong> LoadSong(const std::string& path);

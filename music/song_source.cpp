@@ -31,6 +31,26 @@ void SongSource::Fill(int16_t* stereo, size_t frames) {
     done += steady;
   }
   frames_filled_ += static_cast<int64_t>(frames);
+  ApplyLoudness(stereo, frames);
+}
+
+void SongSource::SetLoudness(int percent) {
+  loudness_target_ = std::clamp(percent, 0, 100);
+}
+
+// The same fade as a hold's, from one loudness to the next; nothing to do at full loudness.
+void SongSource::ApplyLoudness(int16_t* stereo, size_t frames) {
+  const int target = loudness_target_.load() * kHoldFadeFrames;
+  if (loudness_ == target && target == 100 * kHoldFadeFrames) return;
+  constexpr int kFull = 100 * kHoldFadeFrames;
+  const int step = 100;  // from silence to full in kHoldFadeFrames frames
+  for (size_t i = 0; i < 2 * frames; i += 2) {
+    if (loudness_ != target)
+      loudness_ = loudness_ < target ? std::min(target, loudness_ + step)
+                                     : std::max(target, loudness_ - step);
+    stereo[i] = static_cast<int16_t>(int64_t{stereo[i]} * loudness_ / kFull);
+    stereo[i + 1] = static_cast<int16_t>(int64_t{stereo[i + 1]} * loudness_ / kFull);
+  }
 }
 
 // One step of the gain a frame, towards silence when held and back to full when not.

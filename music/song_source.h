@@ -4,6 +4,7 @@
 // pair of any frame the output is playing can be told. The song can be held (a paused viewer):
 // it fades out in a few milliseconds, the output plays silence while the song waits, and it
 // fades back in where it stopped. Shared by the program's thread and the output's.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -27,6 +28,9 @@ class SongSource final : public AudioSource {
   void Play(TickSequencer* sequencer);
   // Holds the song (fading out) or lets it go on (fading in). Safe from any thread.
   void Hold(bool held);
+  // The output's loudness, 0 (silent) to 100 (as mixed), reached in a few milliseconds; the
+  // song and its timing go on as they are. Safe from any thread.
+  void SetLoudness(int percent);
   // The pair at frame `frame` of the output's stream; (0, 0) outside the song.
   SongPair PairAtStreamFrame(int64_t frame);
   // The first frame of the output's stream after `frame` at which a tick of the song starts, or
@@ -49,6 +53,8 @@ class SongSource final : public AudioSource {
   int64_t SongFrameAt(int64_t stream_frame) const;
   void BeginSpan(int64_t from, bool held);
   void ReadFaded(int16_t* stereo, size_t frames);
+  // Scales what was filled towards the loudness asked for.
+  void ApplyLoudness(int16_t* stereo, size_t frames);
 
   std::mutex mutex_;
   TickSequencer* sequencer_ = nullptr;
@@ -58,6 +64,8 @@ class SongSource final : public AudioSource {
   std::deque<Span> spans_;  // in order of `from`; the last one is the present
   bool held_ = false;
   int gain_ = kHoldFadeFrames;  // 0..kHoldFadeFrames
+  std::atomic<int> loudness_target_{100};
+  int loudness_ = 100 * kHoldFadeFrames;  // in hundredths of full, times kHoldFadeFrames
 };
 
 }  // namespace music

@@ -14,6 +14,18 @@ add_custom_command(
 add_custom_target(changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# analyse-flashes(1), written by hand: the tool's few options change seldom.
+configure_file(analyse-flashes.1 ${CMAKE_CURRENT_BINARY_DIR}/analyse-flashes.1 COPYONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/analyse-flashes.1.gz
+  COMMAND gzip -9 -n -f -k ${CMAKE_CURRENT_BINARY_DIR}/analyse-flashes.1
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/analyse-flashes.1
+  VERBATIM)
+add_custom_target(analyse_flashes_manual_page ALL
+                  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/analyse-flashes.1.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/analyse-flashes.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_PACKAGE_NAME vilkuset)
 set(CPACK_PACKAGE_VENDOR "vilkuset developers")
 set(CPACK_PACKAGE_CONTACT "${VILKUSET_MAINTAINER}")

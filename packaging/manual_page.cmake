@@ -18,6 +18,22 @@ foreach(heading IN LISTS headings)
   string(TOUPPER "${name}" name)
   string(REPLACE "${heading}" "\n.SH ${name}\n" page "${page}")
 endforeach()
+
+# The song's positions, as --list-positions prints them, after the keys: where --start and the
+# arrow keys go.
+execute_process(COMMAND ${PROGRAM} --list-positions OUTPUT_VARIABLE positions RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${PROGRAM} --list-positions failed: the song is not beside it")
+endif()
+string(REPLACE "\\" "\\e" positions "${positions}")
+set(section ".SH POSITIONS\nWhere\n.B \\-\\-start\nand the arrow keys go, with the presentation's song:\n.PP\n.nf\n.ft CR\n${positions}.ft R\n.fi\n")
+string(FIND "${page}" "\n.SH \"EXIT STATUS\"" at)
+if(at LESS 0)
+  message(FATAL_ERROR "no EXIT STATUS section to put the positions before")
+endif()
+string(SUBSTRING "${page}" 0 ${at} before)
+string(SUBSTRING "${page}" ${at} -1 after)
+set(page "${before}\n${section}${after}")
 file(WRITE ${OUTPUT} "${page}")
 
 execute_process(COMMAND gzip -9 -n -c ${OUTPUT} OUTPUT_FILE ${OUTPUT}.gz RESULT_VARIABLE failed)

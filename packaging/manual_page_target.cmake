@@ -14,7 +14,7 @@ add_custom_command(
     ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:vilkuset>
     -DINCLUDE=${CMAKE_CURRENT_BINARY_DIR}/vilkuset.h2m -DOUTPUT=${page} -P
     ${CMAKE_CURRENT_SOURCE_DIR}/manual_page.cmake
-  DEPENDS vilkuset ${CMAKE_CURRENT_BINARY_DIR}/vilkuset.h2m ${CMAKE_CURRENT_SOURCE_DIR}/manual_page.cmake
+  DEPENDS vilkuset song ${CMAKE_CURRENT_BINARY_DIR}/vilkuset.h2m ${CMAKE_CURRENT_SOURCE_DIR}/manual_page.cmake
   COMMENT "Writing the manual page vilkuset(1)"
   VERBATIM)
 add_custom_target(manual_page ALL DEPENDS ${page} ${page}.gz)

@@ -103,7 +103,7 @@ Ticks Machine::BusTicks(size_t bytes) const {
 }
 
 void Machine::ConsoleWriteLine(const std::string& line) {
-  *console_ << line << '\n' << std::flush;
+  *console_ << config_.console_prefix << line << '\n' << std::flush;
 }
 
 void Machine::Exit(int code) {

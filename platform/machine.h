@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -50,6 +51,9 @@ struct MachineConfig {
   // from `from`: made at once from 0, or when a replaying run goes on in real time from where it
   // stands. When unset, the real or the virtual clock as virtual_time says.
   std::function<std::unique_ptr<Clock>(Ticks from)> clock = nullptr;
+  // Put before each line the program writes on its console: on a host's standard error, the
+  // host program's name, so that the line says whose it is.
+  std::string console_prefix = {};
   // The length of a refresh: the VGA's 70.086 Hz unless a live viewer asked for its own
   // display's rate (the song keeps its own time; only frame-counted motion follows this).
   Ticks ticks_per_refresh = kTicksPerRefresh;

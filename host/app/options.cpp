@@ -60,10 +60,21 @@ class HelpFormat : public CLI::Formatter {
 constexpr const char* kKeysHelp =
     "Keys:\n"
     "  Space                       Pause or go on\n"
-    "  Left, Right                 To the start of the previous or next song position\n"
+    "  Left                        To the start of this song position when more than a second\n"
+    "                              into it, else of the previous one\n"
+    "  Right                       To the start of the next song position\n"
     "  Home                        From the beginning\n"
+    "  . and ,                     While paused: one refresh on, one refresh back\n"
+    "  s                           Write the picture shown as a PNG in the working folder\n"
+    "  m                           Mute or unmute\n"
+    "  9, 0                        Volume down, up\n"
     "  Esc, q                      End\n"
-    "  F11, Alt+Enter              Full screen on or off\n";
+    "  f, F11, Alt+Enter           Full screen on or off (the window; a double click too)\n";
+
+// What only a recording takes: given without --record, they would do nothing.
+constexpr const char* kRecordingOnly[] = {
+    "--record-from", "--record-to",      "--record-seconds",    "--record-size",
+    "--record-fps",  "--record-quality", "--record-audio-rate", "--overwrite"};
 
 // A number that is one: "nan" reads as a double, and every comparison of a range lets it by.
 const CLI::Validator kFinite(
@@ -99,65 +110,105 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.formatter(std::make_shared<HelpFormat>());
   app.footer(kKeysHelp);
   app.set_version_flag("--version", std::string(VILKUSET_VERSION));
-  app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
-  app.add_option("--scale", o.scale, "Window size as a multiple of 320 x 240")
+  app.add_flag("--fullscreen", o.fullscreen,
+               "Start in full screen (f, F11, Alt+Enter or a double click toggles)");
+  app.add_option("--scale", o.scale,
+                 "Window size: 320 x 240 times N, 1 to 12 (default 3: 960 x 720)")
+      ->option_text("N")
       ->check(CLI::Range(1, 12));
   app.add_option("--fps", o.frames_per_second,
-                 "Frames drawn a second (default: one per refresh, 70.086; 0: unpaced, in a "
-                 "recording as fast as a period PC's video bus allows)")
+                 "Frames the demo draws a second (default: one per refresh, 70.086; 0: unpaced, "
+                 "in a recording as fast as a period PC's video bus allows)")
+      ->option_text("N")
       ->check(kFinite)
       ->check(CLI::Range(0.0, 100000.0));
-  app.add_option("--heap", o.heap_bytes, "Bytes of DOS heap for the program")
+  app.add_option("--heap", o.heap_bytes,
+                 "Bytes of DOS heap for the program, up to 1 GiB (default 524288; too little "
+                 "shows the run-time error 203)")
+      ->option_text("BYTES")
       ->check(CLI::Range(size_t{0}, size_t{1} << 30));
-  app.add_option("--sound", sound, "Sound output")->check(CLI::IsMember(Names(kSoundChoices)));
-  app.add_option("--song", o.song, "Play another MOD file instead of vilkuset.mod");
-  app.add_option("--display", display, "Where to show the presentation")
+  app.add_option("--sound", sound,
+                 "Sound output (default auto). host: a PulseAudio or PipeWire server where one "
+                 "runs, else SDL's output, and an error when none opens; auto: as host, but "
+                 "silent when no output opens, and always silent in a recording; none: silent, "
+                 "with the same timing")
+      ->option_text("auto|host|none")
+      ->check(CLI::IsMember(Names(kSoundChoices)));
+  app.add_option("--song", o.song,
+                 "Play another MOD file (default: vilkuset.mod from the working folder, else "
+                 "beside the program, else the data folder)")
+      ->option_text("FILE");
+  app.add_option("--display", display,
+                 "Where to show it (default auto: a window when one opens, else this terminal)")
+      ->option_text("auto|window|terminal")
       ->check(CLI::IsMember(Names(kDisplayChoices)));
   app.add_option("--terminal-graphics", terminal_graphics,
-                 "How the terminal draws: real pixels (kitty, sixel) or half blocks; auto asks it")
+                 "How the terminal draws: real pixels (kitty's protocol, sixel) or half blocks "
+                 "(default auto: asks the terminal; half blocks inside tmux or screen)")
+      ->option_text("auto|kitty|sixel|blocks")
       ->check(CLI::IsMember(Names(kTerminalGraphicsChoices)));
   app.add_option("--record", o.record,
-                 "Render offline to a directory of PNG frames, a .wav file, or a .mp4/.mkv/.webm");
+                 "Render offline instead of playing: a folder of PNG frames (a path ending in "
+                 "/), a .wav file, or a .mp4, .mkv or .webm video")
+      ->option_text("PATH");
   app.add_option("--record-from", o.record_from,
-                 "Record one span of the song: from the first moment it stands at this position")
+                 "Record one span of the song: from the first moment it stands at position P "
+                 "(default: from the start)")
+      ->option_text("P")
       ->check(CLI::Range(0, 255));
   app.add_option("--record-to", o.record_to,
-                 "... up to the moment it passes this position; then the recording ends")
+                 "... up to the moment it leaves position Q; then the recording ends (default: "
+                 "to the end)")
+      ->option_text("Q")
       ->check(CLI::Range(0, 255));
   app.add_option("--record-seconds", o.record_seconds,
-                 "Record at most this many seconds (a recording also ends where the song starts "
-                 "over)")
+                 "Record at most S seconds (default: all of it; a recording also ends where the "
+                 "song starts over)")
+      ->option_text("S")
       ->check(kFinite)
       ->check(CLI::Range(0.001, 1e7));
-  app.add_option("--record-size", o.record_size, "Video size WxH, shown at 4:3 (default 640x400)");
+  app.add_option("--record-size", o.record_size,
+                 "Video size, always shown at 4:3 (default 640x400; whole multiples of 320x200 "
+                 "are exact blocks, other sizes such as 1440x1080 are scaled sharply)")
+      ->option_text("WxH");
   app.add_option("--record-fps", o.record_fps,
                  "Frames a second of a video or a folder, each the refresh a screen of that rate "
-                 "shows (default: one per refresh, 70.086)")
+                 "shows: 30, 50 or 60 (default: one per refresh, 70.086; a WebM 60)")
+      ->option_text("N")
       ->check(CLI::IsMember({30, 50, 60}));
   app.add_option("--record-quality", o.record_quality,
-                 "Video quality: lossless, high or normal (default normal)")
+                 "Video quality (default normal; lossless: FFV1 in .mkv, x264 RGB in .mp4)")
+      ->option_text("lossless|high|normal")
       ->check(CLI::IsMember({"lossless", "high", "normal"}));
   app.add_option("--record-audio-rate", o.record_audio_rate,
                  "Sound sample rate, mixed at that rate (default 48000 for a video, 44100 for "
                  "a folder or a .wav)")
+      ->option_text("44100|48000")
       ->check(CLI::IsMember({44100, 48000}));
-  app.add_flag("--overwrite", o.overwrite, "Replace an existing recording");
+  app.add_flag("--overwrite", o.overwrite, "Replace an existing recording (default: refuse)");
   app.add_flag("--gentle", o.gentle,
                "Keep flashes within the flash rules (at most three a second) in every output");
   app.add_option("--start", o.start,
-                 "Begin at this song position, as seeking there would (a recording: from there)")
+                 "Begin at song position P, 0 to 26, as seeking there would; with --record, "
+                 "record from there (default 0; --list-positions shows them)")
+      ->option_text("P")
       ->check(CLI::Range(0, static_cast<int>(kLastPosition)));
   app.add_option("--present", present,
-                 "When the window presents: display (on its display's refreshes, the newest "
-                 "each time), source (each refresh as it falls due, for fast or variable-refresh "
-                 "displays); auto picks source where the display's rate is at least the machine's")
+                 "When the window presents (default auto): display (on its display's refreshes, "
+                 "the newest each time), source (each refresh as it falls due, for fast or "
+                 "variable-refresh displays); auto picks source where the display's rate is at "
+                 "least the machine's")
+      ->option_text("auto|display|source")
       ->check(CLI::IsMember(Names(kPresentChoices)));
   app.add_option("--vga-rate", vga_rate,
-                 "The emulated display's refresh in the window: vga (70.086 Hz, the original's "
-                 "timing) or host (the window's display's rate, so that no refresh is dropped; "
-                 "a viewing choice: the song keeps its time, frame-counted motion follows the "
-                 "host's rate; recordings keep vga)")
+                 "The emulated display's refresh in the window (default vga): vga (70.086 Hz, "
+                 "the original's timing) or host (the window's display's rate, so that no "
+                 "refresh is dropped; a viewing choice: the song keeps its time, frame-counted "
+                 "motion follows the host's rate; recordings keep vga)")
+      ->option_text("vga|host")
       ->check(CLI::IsMember(Names(kVgaRates)));
+  app.add_flag("--list-positions", o.list_positions,
+               "List the song's positions: when each starts, its scene and what happens there");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -179,6 +230,13 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   o.terminal_graphics = Chosen(kTerminalGraphicsChoices, terminal_graphics);
   o.present = Chosen(kPresentChoices, present);
   o.vga_rate = Chosen(kVgaRates, vga_rate);
+  if (o.record.empty()) {
+    for (const char* name : kRecordingOnly) {
+      if (app.count(name) == 0) continue;
+      std::cerr << "vilkuset: " << name << " is for recordings; give --record PATH too\n";
+      return 2;
+    }
+  }
   if (o.start && !o.record.empty()) {
     if (o.record_from) {
       std::cerr << "vilkuset: --start and --record-from both say where a recording begins; "

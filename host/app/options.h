@@ -35,6 +35,7 @@ struct Options {
   std::optional<int> start;  // the song position to begin at
   PresentChoice present = PresentChoice::kAuto;
   VgaRate vga_rate = VgaRate::kVga;
+  bool list_positions = false;  // print the song's positions and end
 };
 
 // Options, or the exit code to end with at once (after --help, --version or a bad option,

@@ -51,7 +51,10 @@ void RecordProgress::Show(platform::Ticks now) {
   shown_ = true;
 }
 
-void RecordProgress::Finish() {
+void RecordProgress::Finish(bool whole) {
+  // The expected length is the run's end as the song walk saw it; the last refresh may stop
+  // short of it by a fraction of one.
+  if (whole && length_) now_ = std::max(now_, *length_);
   Show(now_);
   out_ << '\n' << std::flush;
 }

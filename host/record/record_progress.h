@@ -16,8 +16,9 @@ class RecordProgress final : public RefreshSink {
   RecordProgress(std::ostream& out, std::optional<platform::Ticks> length,
                  std::function<int64_t()> written);
   void OnRefresh(const Refresh& refresh) override;
-  // The last line, then a line break.
-  void Finish();
+  // The last line, then a line break; `whole`: the run went to its end, which the line then
+  // shows as 100%.
+  void Finish(bool whole);
 
  private:
   void Show(platform::Ticks now);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -117,6 +119,36 @@ int FinishStopped(Recorder& recorder, const RecordJob& job, int code, std::ostre
   return code;
 }
 
+// How big a recording is on disk: the file, or every file in the folder.
+uintmax_t BytesOf(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_directory(path, error)) {
+    const uintmax_t size = fs::file_size(path, error);
+    return error ? 0 : size;
+  }
+  uintmax_t total = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(path, error)) {
+    if (entry.is_regular_file(error)) total += entry.file_size(error);
+  }
+  return total;
+}
+
+std::string SizeText(uintmax_t bytes) {
+  char text[32];
+  if (bytes < 1'000'000)
+    std::snprintf(text, sizeof text, "%ju KB", (bytes + 999) / 1000);
+  else
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+// The line after the progress line: what was written, how long it plays and how big it is.
+std::string WrittenLine(const std::string& path, int64_t refreshes) {
+  return "wrote " + path + ": " + ClockTime(refreshes * platform::kTicksPerRefresh) + " (" +
+         std::to_string(refreshes) + " refreshes), " + SizeText(BytesOf(path));
+}
+
 }  // namespace
 
 int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOptions kit,
@@ -170,7 +202,7 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
       runner.Run();
     }
     const int code = runner.ExitCode();
-    if (progress) progress->Finish();
+    if (progress) progress->Finish(code == 0 && !runner.Stopped());
     const RecordEnd end = recorder.Ended();
     if (runner.Stopped() && recorder.Error().empty() && end == RecordEnd::kNone)
       return FinishStopped(recorder, job, code, errors);
@@ -184,6 +216,8 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
         EndedLine(end, recorder.EndedAt(), recorder.RefreshesWritten() * platform::kTicksPerRefresh,
                   job.range);
     if (!line.empty()) errors << "vilkuset: " << line << '\n';
+    if (progress)
+      errors << "vilkuset: " << WrittenLine(job.path, recorder.RefreshesWritten()) << '\n';
     return 0;
   } catch (const BadRecordValue& e) {
     errors << "vilkuset: " << e.what() << '\n';

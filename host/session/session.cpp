@@ -1,8 +1,11 @@
 #include "host/session/session.h"
 
+#include <algorithm>
+
 #include "core/driver.h"
 #include "host/gentle/gentle_display_stage.h"
 #include "host/session/presentation_tags.h"
+#include "music/kit_error.h"
 
 namespace host {
 
@@ -79,6 +82,15 @@ int Session::RunProgram() {
     music::AbandonKit();  // the sound stops now, not at the process's end
     switched_off_ = true;
     return 0;
+  } catch (const music::KitError& error) {
+    // A kit failure outside the presentation's own calls ends the program as theirs do.
+    try {
+      music::EndWithError(error.text);
+    } catch (const platform::ProgramExit& exit) {
+      return exit.code;
+    } catch (const platform::SwitchedOff&) {
+      return 1;  // stopped while saying so: the failure still counts
+    }
   }
 }
 
@@ -92,7 +104,10 @@ void Session::ReplaceMachine(int target) {
   machine_ = std::move(machine);
   target_ = target;
   seeking_ = true;
-  gate_.Close(target);
+  if (step_to_ >= 0)
+    gate_.CloseUntilRefresh(step_to_);
+  else
+    gate_.Close(target);
 }
 
 void Session::ReplayArrived() {
@@ -100,6 +115,7 @@ void Session::ReplayArrived() {
     std::lock_guard lock(commands_);
     if (restart_) return;  // another seek is on its way; this machine is about to go
     seeking_ = false;
+    step_to_ = -1;
     ++arrivals_;
     if (machine_->Replaying()) machine_->GoRealTime();
     if (paused_) ApplyPause();
@@ -138,8 +154,33 @@ void Session::SeekBy(int delta) {
   SeekLocked((seeking_ ? target_ : shown_.position.load()) + delta);
 }
 
+void Session::SeekBack() {
+  std::lock_guard lock(commands_);
+  if (seeking_ && step_to_ < 0) return SeekLocked(target_ - 1);
+  const double into = platform::ToSeconds(shown_.time.load() - shown_.position_since.load());
+  SeekLocked(PreviousTarget(shown_.position.load(), into));
+}
+
+void Session::StepBy(int delta) {
+  std::lock_guard lock(commands_);
+  if (stop_requested_ || done_ || !paused_ || (seeking_ && step_to_ < 0)) return;
+  const int64_t from = step_to_ >= 0 ? step_to_ : shown_.number.load();
+  if (from < 0) return;
+  step_to_ = std::max<int64_t>(0, from + delta);
+  target_ = shown_.position.load();
+  seeking_ = true;
+  restart_ = true;
+  machine_->PowerOff();  // the program's run replays on a new machine
+}
+
+ViewerLoudness Session::Loudness() const {
+  std::lock_guard lock(commands_);
+  return loudness_;
+}
+
 void Session::SeekLocked(int position) {
   if (stop_requested_ || done_) return;
+  step_to_ = -1;
   target_ = PositionInPresentation(position);
   seeking_ = true;
   restart_ = true;
@@ -148,7 +189,19 @@ void Session::SeekLocked(int position) {
 
 ViewerStatus Session::Status() const {
   std::lock_guard lock(commands_);
-  return {paused_, seeking_, target_, shown_.position.load(), shown_.row.load(), arrivals_};
+  ViewerStatus status;
+  status.paused = paused_;
+  // A step's replay is too short to be told: the line stays as it was until it lands.
+  status.seeking = seeking_ && step_to_ < 0;
+  status.target = target_;
+  status.position = shown_.position.load();
+  status.row = shown_.row.load();
+  status.arrivals = arrivals_;
+  status.scene = shown_.scene.load();
+  status.refresh = shown_.number.load();
+  status.elapsed = shown_.time.load();
+  status.into_position = status.elapsed - shown_.position_since.load();
+  return status;
 }
 
 void Session::Command(ViewerCommand command) {
@@ -156,13 +209,41 @@ void Session::Command(ViewerCommand command) {
     case ViewerCommand::kTogglePause:
       return TogglePause();
     case ViewerCommand::kPrevious:
-      return SeekBy(-1);
+      return SeekBack();
     case ViewerCommand::kNext:
       return SeekBy(+1);
     case ViewerCommand::kFromStart:
       return Seek(0);
     case ViewerCommand::kQuit:
       return RequestStop();
+    case ViewerCommand::kStepForward:
+      return StepBy(+1);
+    case ViewerCommand::kStepBack:
+      return StepBy(-1);
+    case ViewerCommand::kMute:
+    case ViewerCommand::kVolumeDown:
+    case ViewerCommand::kVolumeUp: {
+      std::lock_guard lock(commands_);
+      if (command == ViewerCommand::kMute) loudness_.ToggleMute();
+      if (command == ViewerCommand::kVolumeDown) loudness_.Down();
+      if (command == ViewerCommand::kVolumeUp) loudness_.Up();
+      music::SetLoudness(loudness_.Percent());
+      return;
+    }
+    case ViewerCommand::kScreenshot:
+    case ViewerCommand::kFullScreen:
+      return;  // the output's own
+  }
+}
+
+std::string CommandNote(ViewerCommand command, const Session& session) {
+  switch (command) {
+    case ViewerCommand::kMute:
+    case ViewerCommand::kVolumeDown:
+    case ViewerCommand::kVolumeUp:
+      return session.Loudness().Text();
+    default:
+      return "";
   }
 }
 

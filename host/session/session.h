@@ -16,8 +16,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "host/display/display_chain.h"
+#include "host/viewer/loudness.h"
 #include "host/viewer/replay_gate.h"
 #include "host/viewer/shown_pair.h"
 #include "host/viewer/viewer_status.h"
@@ -84,7 +86,14 @@ class Session {
   void Seek(int position);
   // To the start of the position `delta` on from the one shown now (or being sought).
   void SeekBy(int delta);
+  // To the start of the position shown when more than a second into it, else the previous one.
+  void SeekBack();
+  // While paused: `delta` refreshes on (or back) from the one shown, exactly as a run from the
+  // start shows it there, and still paused.
+  void StepBy(int delta);
   ViewerStatus Status() const;
+  // The loudness the mute and volume keys have set.
+  ViewerLoudness Loudness() const;
 
  protected:
   // For a host's clock made while the commands are held (a replay going real time).
@@ -116,11 +125,17 @@ class Session {
   int target_ = 0;
   bool paused_ = false;
   bool seeking_ = false;
+  int64_t step_to_ = -1;  // the refresh a step's replay goes to; -1 for a seek's
   uint32_t arrivals_ = 0;
+  ViewerLoudness loudness_;
   std::atomic<bool> done_{false};
   bool switched_off_ = false;
   // Last: a host's clock made with the first machine reads the state above.
   std::unique_ptr<platform::Machine> machine_;
 };
+
+// What the status line says a command did, after where the viewer stands: the loudness after a
+// mute or volume key, nothing for the others.
+std::string CommandNote(ViewerCommand command, const Session& session);
 
 }  // namespace host

@@ -73,8 +73,8 @@ constexpr std::chrono::milliseconds kTerminalDrainTimeout{300};
 
 }  // namespace
 
-int PlayInTerminal(const TerminalSettings& settings, const SessionSettings& session,
-                   std::string& error) {
+int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewer,
+                   const SessionSettings& session, std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
   if (!size) {
@@ -118,7 +118,7 @@ int PlayInTerminal(const TerminalSettings& settings, const SessionSettings& sess
     TerminalSize terminal = *size;
     TerminalKeys keys;
     bool keys_open = isatty(STDIN_FILENO) != 0;
-    StatusLine status;
+    StatusLine status(viewer.length);
     runner.Start([&wake] { wake.Notify(); });
     for (const ViewerCommand command : keys.Decode(drawing.typed)) runner.Command(command);
 
@@ -158,8 +158,17 @@ int PlayInTerminal(const TerminalSettings& settings, const SessionSettings& sess
       if (fds[2].revents & POLLIN) {
         char typed[64];
         const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
-        for (const ViewerCommand command : keys.Decode({typed, n > 0 ? size_t(n) : 0}))
-          runner.Command(command);
+        for (const ViewerCommand command : keys.Decode({typed, n > 0 ? size_t(n) : 0})) {
+          if (command == ViewerCommand::kScreenshot) {
+            // The refresh shown, or a newer one already handed over (drawn next).
+            if (exchange.TakeNewest(frame)) have_frame = pending = true;
+            if (have_frame && viewer.screenshot)
+              status.KeyPressed(viewer.screenshot(frame), Clock::now());
+          } else if (command != ViewerCommand::kFullScreen) {
+            runner.Command(command);
+            status.KeyPressed(CommandNote(command, runner), Clock::now());
+          }
+        }
       } else if (fds[2].revents != 0) {
         keys_open = false;  // hung up: no more keys
       }

@@ -5,6 +5,7 @@
 
 #include "host/session/session.h"
 #include "host/terminal/terminal_picture.h"
+#include "host/viewer/viewer_settings.h"
 
 namespace host {
 
@@ -14,7 +15,7 @@ struct TerminalSettings {
 };
 
 // The program's exit code; -1 with `error` set when the terminal cannot be used.
-int PlayInTerminal(const TerminalSettings& terminal, const SessionSettings& session,
-                   std::string& error);
+int PlayInTerminal(const TerminalSettings& terminal, const ViewerSettings& viewer,
+                   const SessionSettings& session, std::string& error);
 
 }  // namespace host

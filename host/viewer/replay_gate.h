@@ -2,8 +2,10 @@
 // Between the machine and the display chain while a seek replays the presentation from the
 // start: holds back every refresh the replay makes until the first one at which the song stands
 // at the target, or past it (a jump over it), or has started over without reaching it (a song
-// without that position cannot hang a seek). There it tells the runner, which puts the machine
-// into real time, and from that refresh on it lets every one through.
+// without that position cannot hang a seek); or, for a step, until a given refresh. There it tells
+// the runner, which puts the machine into real time, and from that refresh on it lets every one
+// through.
+#include <cstdint>
 #include <functional>
 
 #include "platform/clock.h"
@@ -24,6 +26,9 @@ class ReplayGate final : public platform::FrameSink {
   void OnRefresh(const platform::Refresh& refresh) override;
   // Holds refreshes back from now on, until the song stands at `target`.
   void Close(int target);
+  // Holds refreshes back from now on, until refresh `number` (a step of one refresh while
+  // paused); refreshes are numbered from the machine's power-on, as in a run from the start.
+  void CloseUntilRefresh(int64_t number);
   bool open() const { return open_; }
 
  private:
@@ -33,6 +38,7 @@ class ReplayGate final : public platform::FrameSink {
   bool open_ = true;
   int target_ = 0;
   int highest_seen_ = 0;
+  int64_t target_refresh_ = -1;  // when not -1, the refresh to open at instead
 };
 
 }  // namespace host

@@ -25,6 +25,14 @@ inline constexpr ViewerKey kViewerKeys[] = {
     {ViewerCommand::kFromStart, "Home", "Home", {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}, false},
     {ViewerCommand::kQuit, "Escape", "", {"\x1b"}, false},
     {ViewerCommand::kQuit, "Q", "", {"q", "Q"}, false},
+    {ViewerCommand::kStepForward, ".", ".", {"."}, true},
+    {ViewerCommand::kStepBack, ",", ",", {","}, true},
+    {ViewerCommand::kScreenshot, "S", "", {"s"}, false},
+    {ViewerCommand::kMute, "M", "m", {"m"}, false},
+    {ViewerCommand::kVolumeDown, "9", "9", {"9"}, true},
+    {ViewerCommand::kVolumeUp, "0", "0", {"0"}, true},
+    // The window's; the page has its own (F, a double click), a terminal none.
+    {ViewerCommand::kFullScreen, "F", "", {}, false},
 };
 
 // The row of the window's key `name`, if it is one of the viewer's.

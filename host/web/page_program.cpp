@@ -164,6 +164,16 @@ EMSCRIPTEN_KEEPALIVE void vilkuset_seek(int position) {
 EMSCRIPTEN_KEEPALIVE void vilkuset_seek_by(int delta) {
   if (Run().runner != nullptr) Run().runner->SeekBy(delta);
 }
+// Left: to the start of the position shown when more than a second into it, else the previous.
+EMSCRIPTEN_KEEPALIVE void vilkuset_seek_back() {
+  if (Run().runner != nullptr) Run().runner->SeekBack();
+}
+
+// The viewer's other commands by their number in ViewerCommand: a step of one refresh while
+// paused, mute and volume.
+EMSCRIPTEN_KEEPALIVE void vilkuset_command(int command) {
+  if (Run().runner != nullptr) Run().runner->Command(static_cast<host::ViewerCommand>(command));
+}
 
 // Where the viewer stands, for the line under the picture ("paused - position 12 row 0"), or ""
 // while the presentation simply plays.

@@ -96,8 +96,8 @@ std::chrono::nanoseconds RealTimeOf(platform::Ticks ticks) {
 
 }  // namespace
 
-int PlayInWindow(const WindowSettings& settings, const SessionSettings& session,
-                 std::string& error) {
+int PlayInWindow(const WindowSettings& settings, const ViewerSettings& viewer,
+                 const SessionSettings& session, std::string& error) {
   FlashProbe flashes;  // before the runner, whose machine's thread reports to it
   // Before SDL or the program starts a thread: the runner takes Ctrl+C and SIGTERM (SDL's own
   // handlers would make them a window close, exit code 0).
@@ -159,7 +159,8 @@ int PlayInWindow(const WindowSettings& settings, const SessionSettings& session,
   constexpr auto kLookAgain = std::chrono::milliseconds(1);
   auto next_present = steady_clock::now();
   Frame frame;
-  StatusLine status;
+  bool have_frame = false;
+  StatusLine status(viewer.length);
   bool running = true;
   while (running) {
     const auto wait =
@@ -172,13 +173,31 @@ int PlayInWindow(const WindowSettings& settings, const SessionSettings& session,
           running = false;
         } else if (e.type == done_event) {
           running = false;
-        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
           window->Exposed();
+        } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+                   e.button.clicks == 2) {
+          window->ToggleFullscreen();
         } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
           window->ToggleFullscreen();
         } else if (e.type == SDL_KEYDOWN) {
           const std::optional<ViewerCommand> command = CommandFor(e.key);
-          if (command) runner.Command(*command);
+          if (!command) continue;
+          const auto now = steady_clock::now();
+          if (*command == ViewerCommand::kFullScreen) {
+            window->ToggleFullscreen();
+          } else if (*command == ViewerCommand::kScreenshot) {
+            // The refresh on screen, or a newer one already handed over.
+            if (exchange.TakeNewest(frame)) {
+              have_frame = true;
+              window->Show(frame);
+            }
+            if (have_frame && viewer.screenshot) status.KeyPressed(viewer.screenshot(frame), now);
+          } else {
+            runner.Command(*command);
+            status.KeyPressed(CommandNote(*command, runner), now);
+          }
           // Ending as closing the window does: at once, exit code 0.
           if (command == ViewerCommand::kQuit) running = false;
         }
@@ -188,8 +207,12 @@ int PlayInWindow(const WindowSettings& settings, const SessionSettings& session,
     if (!running || now < next_present) continue;
     const bool taken = exchange.TakeNewest(frame);
     if (taken) {
+      have_frame = true;
       window->Show(frame);
       music::SetScreenDelay(window->ScreenDelay());
+    } else if (have_frame) {
+      // Nothing new (paused, say): a resize or a switch to full screen is drawn at once.
+      window->Redraw(frame);
     }
     if (status.Update(runner.Status(), now))
       window->SetTitle(status.text().empty() ? "vilkuset" : "vilkuset - " + status.text());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/session/session.h"
+#include "host/viewer/viewer_settings.h"
 
 namespace host {
 
@@ -23,6 +24,7 @@ struct WindowSettings {
 };
 
 // The program's exit code; -1 with `error` set when no window could be opened.
-int PlayInWindow(const WindowSettings& window, const SessionSettings& session, std::string& error);
+int PlayInWindow(const WindowSettings& window, const ViewerSettings& viewer,
+                 const SessionSettings& session, std::string& error);
 
 }  // namespace host

@@ -141,6 +141,13 @@ void Window::Show(const Frame& frame) {
   stats_.Presented(frame);
 }
 
+void Window::Redraw(const Frame& frame) {
+  int out_w = 0, out_h = 0;
+  painter_->OutputSize(out_w, out_h);
+  if (shown_ && !exposed_ && out_w == shown_w_ && out_h == shown_h_) return;
+  Show(frame);
+}
+
 void Window::ToggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -29,6 +29,8 @@ class Window {
   // Draws the frame and presents it at the host's refresh; a frame the same as the one on
   // screen is left there.
   void Show(const Frame& frame);
+  // Draws the frame shown last again if the window's size has changed or it was exposed since.
+  void Redraw(const Frame& frame);
   // The display lost what the window showed (it was covered, say): the next Show draws it all.
   void Exposed() { exposed_ = true; }
   void ToggleFullscreen();

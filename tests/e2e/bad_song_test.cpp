@@ -1,5 +1,5 @@
-// The program itself on songs it cannot play: one "MIDAS Error: " line, exit code 1, at once,
-// and no recording left behind.
+// The program itself on songs it cannot play: one "vilkuset: MIDAS Error: " line, exit code 1, at
+// once, and no recording left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,18 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::create_directory(dir / "folder.mod");
                                 return (dir / "folder.mod").string();
                               },
-                              "MIDAS Error: Unable to open file"},
+                              "vilkuset: MIDAS Error: Unable to open file"},
                       BadPath{"FifoWithoutWriter",
                               [](const fs::path& dir, std::string&) {
                                 const std::string path = (dir / "fifo.mod").string();
                                 EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
                                 return path;
                               },
-                              "MIDAS Error: Unable to open file"},
+                              "vilkuset: MIDAS Error: Unable to open file"},
                       BadPath{
                           "EndlessDevice",
                           [](const fs::path&, std::string&) { return std::string("/dev/zero"); },
-                          "MIDAS Error: Unable to open file"},
+                          "vilkuset: MIDAS Error: Unable to open file"},
                       BadPath{"Truncated",
                               [](const fs::path& dir, std::string&) {
                                 std::vector<uint8_t> bytes = GoodSong();
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 modwriter::WriteFile(path, bytes);
                                 return path;
                               },
-                              "MIDAS Error: Invalid module file"},
+                              "vilkuset: MIDAS Error: Invalid module file"},
                       BadPath{"Oversized",
                               [](const fs::path& dir, std::string&) {
                                 const std::string path = (dir / "huge.mod").string();
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::resize_file(path, uint64_t{1} << 32);  // sparse
                                 return path;
                               },
-                              "MIDAS Error: Invalid module file"},
+                              "vilkuset: MIDAS Error: Invalid module file"},
                       BadPath{"NothingToPlay",
                               [](const fs::path& dir, std::string&) {
                                 modwriter::ModSong song;
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 modwriter::WriteFile(path, song.Bytes());
                                 return path;
                               },
-                              "MIDAS Error: Invalid module file"},
+                              "vilkuset: MIDAS Error: Invalid module file"},
                       BadPath{"NoReadPermission",
                               [](const fs::path& dir, std::string& skip) -> std::string {
                                 if (geteuid() == 0) {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::permissions(path, fs::perms::none);
                                 return path;
                               },
-                              "MIDAS Error: Unable to open file"}),
+                              "vilkuset: MIDAS Error: Unable to open file"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -123,6 +123,13 @@ void VirtualDisplay::PressKey(const char* keysym) {
   XFlush(display);
 }
 
+void VirtualDisplay::Resize(int width, int height) {
+  auto* display = static_cast<Display*>(display_);
+  XMoveResizeWindow(display, window_, 0, 0, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
+  XFlush(display);
+}
+
 std::string VirtualDisplay::Title() {
   char* name = nullptr;
   std::string title;

@@ -28,6 +28,9 @@ class VirtualDisplay {
   bool WindowGone();
   // Presses and lets go a key (an X keysym name: "space", "Right", "Escape") in that window.
   void PressKey(const char* keysym);
+  // Moves that window to the screen's corner and resizes it, as a user would (there is no
+  // window manager).
+  void Resize(int width, int height);
   // That window's title now.
   std::string Title();
 

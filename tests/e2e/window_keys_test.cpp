@@ -1,7 +1,13 @@
 // The viewer's keys in a window on a virtual X server: Esc and q end at once with 0; Space
-// holds the picture and says so in the title; Right moves on to the next song position.
+// holds the picture and says so in the title, and full screen while paused is drawn at once;
+// Right moves on to the next song position; while paused a step lands exactly on the next
+// refresh, and a screenshot is the recording's picture of its refresh.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -12,6 +18,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 // The program in a window, beginning at song position `start` (the first plasma moves on every
 // refresh from position 3 on).
@@ -38,6 +45,16 @@ class WindowKeys : public ::testing::Test {
          std::chrono::steady_clock::now() < give_up; std::this_thread::sleep_for(20ms)) {
       title = x_.Title();
       if (whole ? title == prefix : title.rfind(prefix, 0) == 0) break;
+    }
+    return title;
+  }
+  // Waits for a title that ends with `suffix`; the last title seen.
+  std::string WaitForTitleEnding(const std::string& suffix) {
+    std::string title;
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < give_up; std::this_thread::sleep_for(20ms)) {
+      title = x_.Title();
+      if (title.ends_with(suffix)) break;
     }
     return title;
   }
@@ -79,6 +96,114 @@ TEST_F(WindowKeys, SpaceHoldsThePictureUntilPressedAgain) {
   EXPECT_NE(x_.Capture().rgb, paused) << "the plasma should move again";
   x_.PressKey("Escape");
   ExpectEndsWithZero();
+}
+
+// The share of a picture's rectangle [x0, x1) x [y0, y1) that is not black; all of it unless
+// given.
+double Lit(const e2e::VirtualDisplay::Picture& picture, int x0 = 0, int y0 = 0, int x1 = -1,
+           int y1 = -1) {
+  if (x1 < 0) x1 = picture.width;
+  if (y1 < 0) y1 = picture.height;
+  if (picture.rgb.empty() || x1 > picture.width || y1 > picture.height) return 0;
+  size_t lit = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      lit += picture.rgb[static_cast<size_t>(y) * picture.width + x] != 0;
+  return static_cast<double>(lit) / (static_cast<double>(x1 - x0) * (y1 - y0));
+}
+
+// A resize while paused (as full screen is, under a window manager) draws the held picture at
+// the new size at once.
+TEST_F(WindowKeys, AResizeWhilePausedIsDrawnAtOnce) {
+  Open(3);
+  x_.PressKey("space");
+  ASSERT_EQ(WaitForTitle("vilkuset - paused").rfind("vilkuset - paused", 0), 0u);
+  std::this_thread::sleep_for(200ms);
+  const auto window = x_.Capture();
+  x_.Resize(1200, 1000);
+  std::this_thread::sleep_for(500ms);
+  const auto larger = x_.Capture();
+  ASSERT_EQ(larger.width, 1200);
+  // The held plasma, drawn again at the new size: 1200 x 900 between bars of 50 rows. Beyond
+  // the old size (960 x 720) it is as much lit as before, where a stale window is mostly dark.
+  EXPECT_GT(Lit(larger, 1000, 750, 1200, 940), 0.8 * Lit(window)) << Lit(window);
+  EXPECT_EQ(Lit(larger, 0, 0, 1200, 45), 0) << "the bar above the picture";
+  x_.PressKey("Escape");
+  ExpectEndsWithZero();
+}
+
+// The screenshots in the program's working folder: refresh number -> file. Their names are
+// vilkuset-position03-rowRR-refreshNNNNNN.png.
+std::map<int64_t, fs::path> Screenshots(const fs::path& folder) {
+  const std::string prefix = "vilkuset-position03-row";
+  std::map<int64_t, fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string file = entry.path().filename().string();
+    const size_t at = prefix.size() + 2;  // after the row
+    if (file.size() != at + 18 || !file.starts_with(prefix) ||
+        file.compare(at, 8, "-refresh") != 0 || !file.ends_with(".png"))
+      continue;
+    const std::string number = file.substr(at + 8, 6);
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    shots[std::stoll(number)] = entry.path();
+  }
+  return shots;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// While paused, `.` and `,` step one refresh on and back, exactly; `s` writes the refresh on
+// screen as the same PNG a folder recording writes for it; the title says the time.
+TEST_F(WindowKeys, StepsAndScreenshotsAreTheRecordingsRefreshes) {
+  Open(3);
+  x_.PressKey("space");
+  const std::string title = WaitForTitle("vilkuset - paused");
+  EXPECT_TRUE(title.starts_with("vilkuset - paused - position 3 row ") &&
+              title.find(" - PlasmaScene1 - 0:2") != std::string::npos &&
+              title.ends_with(" / 3:27"))
+      << title;
+  // A key, then what it wrote, once it is there.
+  auto shoot = [&](size_t count) {
+    x_.PressKey("s");
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         Screenshots(dir_.Path()).size() < count && std::chrono::steady_clock::now() < give_up;)
+      std::this_thread::sleep_for(20ms);
+    return Screenshots(dir_.Path());
+  };
+  const auto first = shoot(1);
+  ASSERT_EQ(first.size(), 1u);
+  const int64_t n = first.begin()->first;
+  x_.PressKey("period");
+  std::this_thread::sleep_for(1s);  // the step's replay, to position 3: a fraction of that
+  ASSERT_TRUE(shoot(2).contains(n + 1)) << "one refresh on from " << n;
+  x_.PressKey("comma");
+  x_.PressKey("comma");
+  std::this_thread::sleep_for(1s);
+  const auto shots = shoot(3);
+  ASSERT_TRUE(shots.contains(n - 1)) << "two back from " << n + 1;
+  EXPECT_EQ(WaitForTitle("vilkuset - paused").rfind("vilkuset - paused - position 3 row ", 0), 0u)
+      << "still paused";
+  x_.PressKey("9");
+  EXPECT_TRUE(WaitForTitleEnding(" - volume 90%").ends_with(" - volume 90%")) << x_.Title();
+  x_.PressKey("Escape");
+  ExpectEndsWithZero();
+
+  // The same refreshes of a recording, in virtual time.
+  const fs::path recording = dir_.Path() / "recording";
+  fs::create_directories(recording);
+  e2e::ChildProcess record(
+      {VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--record", "frames/", "--record-to", "3"}, {},
+      recording, dir_.Path() / "record-errors.txt");
+  const auto ending = record.Wait(60s);
+  ASSERT_TRUE(ending && ending->code == 0) << "the recording did not end well";
+  for (const int64_t shot : {n - 1, n, n + 1}) {
+    char file[16];
+    std::snprintf(file, sizeof file, "%06lld.png", static_cast<long long>(shot));
+    EXPECT_EQ(Bytes(shots.at(shot)), Bytes(recording / "frames" / file)) << "refresh " << shot;
+  }
 }
 
 TEST_F(WindowKeys, RightMovesOnAPosition) {

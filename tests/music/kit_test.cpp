@@ -360,7 +360,8 @@ class SongFile : public KitTest {
 
 TEST_F(SongFile, CurrentFolderFirstThenTheDataFolder) {
   options_.song_search_path = {(dir_.Path() / "data").string()};
-  EXPECT_EQ(Start(), "MIDAS Error: File does not exist\n");
+  EXPECT_EQ(Start(), "MIDAS Error: File does not exist (vilkuset.mod; also looked in " +
+                         (dir_.Path() / "data").string() + ")\n");
   console_.str("");
   Put("data/vilkuset.mod", ModSong("M.K."));
   EXPECT_EQ(Start(), "");
@@ -375,7 +376,7 @@ TEST_F(SongFile, SongOptionReplacesTheName) {
   Put("data/vilkuset.mod", ModSong());
   options_.song_search_path = {(dir_.Path() / "data").string()};
   options_.song_path = (dir_.Path() / "other.mod").string();
-  EXPECT_EQ(Start(), "MIDAS Error: File does not exist\n");
+  EXPECT_EQ(Start(), "MIDAS Error: File does not exist (" + options_.song_path + ")\n");
   console_.str("");
   Put("other.mod", ModSong());
   EXPECT_EQ(Start(), "");

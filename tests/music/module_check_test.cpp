@@ -117,6 +117,12 @@ std::vector<uint8_t> WithSampleLength(size_t words) {
   return song.Bytes();
 }
 
+// A line with "{path}" in it: where the song was looked for goes there.
+std::string WithPath(std::string line, const std::string& path) {
+  if (const size_t at = line.find("{path}"); at != std::string::npos) line.replace(at, 6, path);
+  return line;
+}
+
 // A song whose order list is `orders`, each entry a pattern number (those past the patterns end
 // libxmp's list there).
 std::vector<uint8_t> WithOrders(std::vector<uint8_t> orders) {
@@ -141,7 +147,7 @@ TEST_P(RefusedSong, EndsWithItsLine) {
   const Ending ending = RunUntilExit([&] { StartSong(path); });
   EXPECT_TRUE(ending.exited);
   EXPECT_EQ(ending.code, 1);
-  EXPECT_EQ(console_.str(), std::string(c.line) + "\n");
+  EXPECT_EQ(console_.str(), WithPath(c.line, path) + "\n");
   EXPECT_EQ(machine_.Video().Mode(), platform::kMode03h);
 }
 
@@ -150,7 +156,7 @@ const std::vector<uint8_t> kGood = ModSong().FillWithNotes().Bytes();
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedSong,
     ::testing::Values(
-        BadSong{"Missing", {}, "MIDAS Error: File does not exist"},
+        BadSong{"Missing", {}, "MIDAS Error: File does not exist ({path})"},
         BadSong{"Empty", [] { return std::vector<uint8_t>{}; }, "MIDAS Error: Invalid module file"},
         BadSong{"ShorterThanHeader", [] { return Resized(kGood, music::kHeaderBytes - 1); },
                 "MIDAS Error: Invalid module file"},
@@ -216,7 +222,7 @@ TEST_P(OddSongPath, EndsWithItsLine) {
   if (path.empty()) GTEST_SKIP() << skip;
   const Ending ending = RunUntilExit([&] { StartSong(path); });
   EXPECT_EQ(ending.code, 1);
-  EXPECT_EQ(console_.str(), std::string(GetParam().line) + "\n");
+  EXPECT_EQ(console_.str(), WithPath(GetParam().line, path) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                   modwriter::WriteFile(dir / "plain", kGood);
                   return (dir / "plain" / "song.mod").string();
                 },
-                "MIDAS Error: File does not exist"},
+                "MIDAS Error: File does not exist ({path})"},
         OddPath{"FarLargerThanAnyModule",
                 [](const std::filesystem::path& dir, std::string&) {
                   // Sparse: 4 GiB that take no disk, and must not take memory either.

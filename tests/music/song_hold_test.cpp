@@ -117,5 +117,25 @@ TEST(SongHoldWhileSilent, HoldingBeforeTheSongStartsChangesNothing) {
   EXPECT_EQ(Fill(source, 5000), reference.Read(5000));
 }
 
+// The viewer's loudness (mute, volume keys): the same song frames, scaled after a few
+// milliseconds' fade, and the pairs the program is told unchanged.
+TEST(SongLoudness, ScalesTheSameFramesWithoutMovingTheSong) {
+  music::SongSource source;
+  Player player(CourseFixtures()[0].song), reference(CourseFixtures()[0].song);
+  source.Play(player.sequencer.get());
+  const std::vector<int16_t> full = Fill(source, 4000);
+  source.SetLoudness(0);  // muted
+  const std::vector<int16_t> muted = Fill(source, 4000);
+  source.SetLoudness(50);
+  const std::vector<int16_t> half = Fill(source, 4000);
+  const std::vector<int16_t> song = reference.Read(12000);
+  EXPECT_TRUE(std::equal(full.begin(), full.end(), song.begin()));
+  for (size_t i = 2 * kHoldFadeFrames; i < muted.size(); ++i) ASSERT_EQ(muted[i], 0) << i / 2;
+  for (size_t i = 2 * kHoldFadeFrames; i < half.size(); ++i)
+    ASSERT_EQ(half[i], song[2 * 8000 + i] / 2) << i / 2;
+  EXPECT_EQ(source.PairAtStreamFrame(11000), reference.sequencer->PairAt(11000))
+      << "the song's timing is the same at any loudness";
+}
+
 }  // namespace
 }  // namespace musictest

@@ -349,11 +349,18 @@ setGentle(gentleAsked);
 // arrow seeks on ---
 
 // What each of the program's commands (its ViewerCommand, by number) does on the page.
+const command = (number) => () => worker.postMessage({type: 'command', command: number});
 const kCommandActs = [
   () => vilkuset.togglePause(),
-  () => vilkuset.seekBy(-1),
+  () => askSeek({back: true}),  // to this position's start when well into it, else the previous
   () => vilkuset.seekBy(+1),
   () => vilkuset.seek(0),
+  null,        // quit: the browser's own (Esc leaves full screen)
+  command(5),  // one refresh on, while paused
+  command(6),  // one refresh back
+  command(7),  // mute
+  command(8),  // volume down
+  command(9),  // volume up
 ];
 const viewerKeys = {};
 function useKeys(keys) {

@@ -279,7 +279,9 @@ onmessage = async (event) => {
       break;
     case 'seek':
       if (!program || !running) break;
-      if ('by' in m) program._vilkuset_seek_by(m.by); else program._vilkuset_seek(m.to);
+      if ('back' in m) program._vilkuset_seek_back();
+      else if ('by' in m) program._vilkuset_seek_by(m.by);
+      else program._vilkuset_seek(m.to);
       // The sound queued ahead is not heard any more: silence while the replay runs (it keeps
       // this thread busy until it lands), then the new stream from the target.
       if (sound.started) sound.close();
@@ -289,6 +291,9 @@ onmessage = async (event) => {
     case 'gentle':
       // From the next refresh on.
       if (program) program._vilkuset_gentle(m.on ? 1 : 0);
+      break;
+    case 'command':
+      if (program && running) program._vilkuset_command(m.command);
       break;
     case 'stop':
       if (program) program._vilkuset_stop();

@@ -1,7 +1,7 @@
 // Where a recording begins and ends, as the command line gives it: --start with --record is the
-// span's first position, the same as --record-from, and the two together are refused. How the
-// window presents and the emulated display's rate: defaults, the names, a bad one refused. The
-// video settings' values.
+// span's first position, the same as --record-from, and the two together are refused; what only
+// a recording takes is refused without one. How the window presents and the emulated display's
+// rate: defaults, the names, a bad one refused. The video settings' values.
 #include "host/app/options.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +125,26 @@ TEST(Options, VideoSettingsOutsideTheirValuesAreBadOptions) {
   EXPECT_EQ(o.record_fps, 50);
   EXPECT_EQ(o.record_quality, "lossless");
   EXPECT_EQ(o.record_audio_rate, 48'000);
+}
+
+TEST(Options, RecordingOnlyOptionsWithoutARecordAreABadOption) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--record-to", "3"},
+                                             {"--record-from", "3"},
+                                             {"--record-seconds", "5"},
+                                             {"--record-size", "640x480"},
+                                             {"--record-fps", "60"},
+                                             {"--record-quality", "high"},
+                                             {"--record-audio-rate", "48000"},
+                                             {"--overwrite"}}) {
+    SCOPED_TRACE(args.front());
+    testing::internal::CaptureStderr();
+    const auto parsed = Parse(args);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<int>(parsed));
+    EXPECT_EQ(std::get<int>(parsed), 2);
+    EXPECT_EQ(errors, "vilkuset: " + args.front() + " is for recordings; give --record PATH too\n");
+  }
 }
 
 }  // namespace

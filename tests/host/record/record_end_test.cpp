@@ -232,7 +232,7 @@ TEST(RecordLimit, EndsAtRecordSecondsWithWhatItHolds) {
 }
 
 // The progress line knows how long the run will be: it reaches 100% although the song never
-// reaches the presentation's end.
+// reaches the presentation's end, and a last line says what was written.
 TEST(RecordProgress, KnowsTheLengthOfOnePass) {
   modwriter::TempDir dir;
   music::KitOptions kit;
@@ -243,6 +243,10 @@ TEST(RecordProgress, KnowsTheLengthOfOnePass) {
   const Result result = Record(job, kit);
   EXPECT_EQ(result.code, 0);
   EXPECT_NE(result.errors.find("recording 100%"), std::string::npos) << result.errors;
+  const std::string last =
+      result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
+  EXPECT_TRUE(last.starts_with("vilkuset: wrote " + job.path + ": 0:")) << last;
+  EXPECT_TRUE(last.ends_with(" MB\n") || last.ends_with(" KB\n")) << last;
 }
 
 TEST(RecordRoom, ARecordingTooLargeForTheDestinationIsRefusedBeforeItStarts) {

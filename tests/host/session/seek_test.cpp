@@ -255,10 +255,13 @@ TEST_F(Seek, NoneAfterTheEnd) {
 // keeps the first refresh of the new run: the first that does not follow the one before (the
 // old run shows every refresh in virtual time, the new one none before its target).
 struct SeekDuringRun final : host::RefreshSink {
-  explicit SeekDuringRun(int position) : when_at(position) {}
+  // At the first refresh `into` seconds or more into song position `position`.
+  explicit SeekDuringRun(int position, double into = 0) : when_at(position), into_seconds(into) {}
   void OnRefresh(const host::Refresh& r) override {
     std::unique_lock lock(mutex);
-    if (!reached && r.tags.position == when_at) {
+    if (r.tags.position == when_at && first_at < 0) first_at = r.time;
+    if (!reached && r.tags.position == when_at &&
+        r.time - first_at >= platform::FromSeconds(into_seconds)) {
       reached = true;
       last_before = r.number;
       changed.notify_all();
@@ -274,6 +277,8 @@ struct SeekDuringRun final : host::RefreshSink {
     }
   }
   int when_at;
+  double into_seconds;
+  platform::Ticks first_at = -1;
   std::mutex mutex;
   std::condition_variable changed;
   bool reached = false, asked = false, ended = false;
@@ -303,6 +308,34 @@ TEST_F(Seek, BackwardsAndOnByOneLandWhereAWholeRunStands) {
     }
     runner.Stop();
     ExpectLandedAt(c.when_at + c.delta, watch.landed, sound);
+  }
+}
+
+// Left, as players do: to the start of the position shown when more than a second into it,
+// else to the previous position's; either lands where a whole run stands.
+TEST_F(Seek, LeftGoesToThisPositionsStartWhenWellIntoIt) {
+  struct Case {
+    int when_at;
+    double into;
+    int lands_at;
+  };
+  for (const Case c : {Case{12, 0, 11}, Case{12, 1.5, 12}}) {
+    Sound sound;
+    UseSong(&sound);
+    host::ProgramRunner runner(VirtualTime());
+    SeekDuringRun watch(c.when_at, c.into);
+    runner.display().AddOutput(&watch);
+    runner.Start();
+    {
+      std::unique_lock lock(watch.mutex);
+      watch.changed.wait(lock, [&] { return watch.reached; });
+      runner.Command(host::ViewerCommand::kPrevious);
+      watch.asked = true;
+      watch.changed.notify_all();
+      watch.changed.wait(lock, [&] { return watch.ended; });
+    }
+    runner.Stop();
+    ExpectLandedAt(c.lands_at, watch.landed, sound);
   }
 }
 
