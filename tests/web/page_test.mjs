@@ -369,7 +369,7 @@ describe('the viewer\'s keys', () => {
   });
 
   test('S downloads the refresh shown as the recording\'s PNG of it, named as the native ' +
-       'screenshot, and the line says so', async () => {
+       'screenshot; the line says so, and what M and 9 did', async () => {
     const downloads = join(recording, 'downloads');
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
@@ -395,20 +395,13 @@ describe('the viewer\'s keys', () => {
     for (const chunk of ['IHDR', 'PLTE', 'pHYs', 'IDAT']) {
       assert.ok(got[chunk].equals(want[chunk]), `${chunk} as the recording's`);
     }
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  });
-
-  test('M and 9 say the loudness after where it stands, as the native line does', async () => {
-    const page = await openPage('?sound=off');
-    await playFor(page, 300);
-    await page.keyboard.press('Space');
+    // The other keys' notes, as the native line has them.
     await page.keyboard.press('9');
     await page.waitForFunction(() => vilkuset.status.endsWith(' - volume 90%'), {timeout: 3000});
     await page.keyboard.press('m');
     await page.waitForFunction(() => vilkuset.status.endsWith(' - muted'), {timeout: 3000});
-    assert.equal(await page.evaluate(() => vilkuset.status),
-                 `paused - ${whereLine(await shownNow(page))} - muted`);
+    assert.equal(await page.evaluate(() => vilkuset.status), `paused - ${whereLine(shown)} - muted`);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 
