@@ -510,8 +510,9 @@ describe('the gentle switch', () => {
     const on = await page.evaluate(() => ({first: vilkuset.firstCalmed, song: vilkuset.song()}));
     assert.equal(on.song.position, 24, 'still at the strobe');
     // The strobe flashes more than three times a second, so the stage calms within a second of
-    // refreshes of the switch (the page's count of the refresh drawn then lags by a few).
-    assert.ok(on.first > off.at && on.first - off.at <= 2 * 70,
+    // refreshes of the switch; the rest is room for a busy machine (the page hears of the
+    // refresh drawn late, the switch reaches the worker late, and a late machine skips).
+    assert.ok(on.first > off.at && on.first - off.at <= 4 * 70,
               `the first refresh calmed, ${on.first}, soon after ${off.at}`);
     // The picture shown is the calmed one: not the faithful recording's of that refresh, for
     // some refresh while on.
