@@ -56,17 +56,10 @@ host::RecordJob RecordJobFor(const host::Options& o) {
   return job;
 }
 
-// How long the presentation runs with this song: to its end, or to where the song starts over.
-std::optional<platform::Ticks> PresentationLength(const music::KitOptions& kit) {
-  const std::optional<host::SongPass> pass = host::WalkFirstPass(kit);
-  if (!pass) return std::nullopt;
-  return pass->presentation_end ? pass->presentation_end : pass->started_over;
-}
-
 // What the window and the terminal share of the viewer's: the time in the status line, and
 // the screenshot key's file in the working folder.
 host::ViewerSettings ViewerSettingsFor(const music::KitOptions& kit) {
-  return {PresentationLength(kit), host::TakeScreenshot};
+  return {host::PresentationLength(kit), host::TakeScreenshot};
 }
 
 // A window when one opens, else the terminal when standard output is one.

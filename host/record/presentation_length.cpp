@@ -72,6 +72,12 @@ std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit,
   }
 }
 
+std::optional<platform::Ticks> PresentationLength(const music::KitOptions& kit) {
+  const std::optional<SongPass> pass = WalkFirstPass(kit);
+  if (!pass) return std::nullopt;
+  return pass->presentation_end ? pass->presentation_end : pass->started_over;
+}
+
 std::optional<ExpectedRecording> ExpectRecording(const SongPass& pass, const PositionRange& range,
                                                  std::optional<platform::Ticks> limit) {
   // The run ends with the presentation or where the song starts over, whichever comes first;

@@ -1,20 +1,16 @@
 #include "host/record/screenshot.h"
 
-#include <cstdio>
 #include <iostream>
 
 #include "host/record/outputs/output_file.h"
 #include "host/record/outputs/png_frame_writer.h"
 #include "host/record/record_error.h"
+#include "host/viewer/screenshot_name.h"
 
 namespace host {
 
 std::string ScreenshotName(const Frame& frame) {
-  char name[96];
-  std::snprintf(name, sizeof name, "vilkuset-position%02u-row%02u-refresh%06lld",
-                static_cast<unsigned>(frame.tags.position), static_cast<unsigned>(frame.tags.row),
-                static_cast<long long>(frame.number));
-  return name;
+  return ScreenshotName(frame.tags.position, frame.tags.row, frame.number);
 }
 
 std::filesystem::path WriteScreenshot(const Frame& frame, const std::filesystem::path& folder) {

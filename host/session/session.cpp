@@ -133,6 +133,12 @@ void Session::SetGentle(bool on) {
   if (gentle_) gentle_->SetOn(on);
 }
 
+int64_t Session::Calmed() const {
+  if (!gentle_) return 0;
+  const gentle::GentleStage::Counts& counts = gentle_->counts();
+  return counts.palette + counts.held + counts.repeated;
+}
+
 void Session::SetPaused(bool paused) {
   std::lock_guard lock(commands_);
   if (paused_ == paused) return;

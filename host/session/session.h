@@ -81,6 +81,9 @@ class Session {
   void TogglePause();
   // Gentle on or off from the next refresh, where the settings allow switching it.
   void SetGentle(bool on);
+  // Refreshes the gentle stage has shown calmed so far (0 without the stage); on the machine's
+  // thread, or while it waits.
+  int64_t Calmed() const;
   void SetPaused(bool paused);
   // To the start of song position `position` (held within the presentation's positions).
   void Seek(int position);

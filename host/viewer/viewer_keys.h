@@ -27,7 +27,7 @@ inline constexpr ViewerKey kViewerKeys[] = {
     {ViewerCommand::kQuit, "Q", "", {"q", "Q"}, false},
     {ViewerCommand::kStepForward, ".", ".", {"."}, true},
     {ViewerCommand::kStepBack, ",", ",", {","}, true},
-    {ViewerCommand::kScreenshot, "S", "", {"s"}, false},
+    {ViewerCommand::kScreenshot, "S", "s", {"s"}, false},
     {ViewerCommand::kMute, "M", "m", {"m"}, false},
     {ViewerCommand::kVolumeDown, "9", "9", {"9"}, true},
     {ViewerCommand::kVolumeUp, "0", "0", {"0"}, true},

@@ -19,6 +19,9 @@ class PageDisplay final : public host::RefreshSink {
   // The newest refresh as 320 x 200 RGBA pixels (6-bit DAC values widened so that 63 is 255;
   // black in text mode), or nullptr when no refresh came since the last call.
   const uint8_t* TakeNewest();
+  // The newest refresh as the machine had it: its palette indices and DAC.
+  const std::array<uint8_t, kPixels>& Indices() const { return pixels_; }
+  const platform::Palette& Dac() const { return dac_; }
   // Of the newest refresh: its number (-1 before the first) and tags.
   int64_t Number() const { return number_; }
   const host::RefreshTags& Tags() const { return tags_; }

@@ -8,12 +8,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "host/record/presentation_length.h"
 #include "host/session/clocked_session.h"
+#include "host/viewer/screenshot_name.h"
 #include "host/viewer/status_line.h"
 #include "host/viewer/viewer_keys.h"
 #include "host/web/browser_clock.h"
 #include "host/web/page_display.h"
+#include "host/web/page_png.h"
 #include "host/web/web_sound_device.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
@@ -53,12 +57,19 @@ struct PageRun {
   host::StatusLine status;
   std::ostringstream console;
   bool running = false;
-  bool paused = false;  // as the page last asked, also before a run's clock exists
+  bool paused = false;              // as the page last asked, also before a run's clock exists
+  std::vector<uint8_t> screenshot;  // the PNG of the latest screenshot
 };
 
 PageRun& Run() {
   static PageRun run;
   return run;
+}
+
+// A key of the viewer's was pressed: the status line says where it stands for a moment, with
+// what the key did (`what`, "" for nothing more).
+void KeyPressed(const std::string& what) {
+  Run().status.KeyPressed(what, host::StatusLine::Clock::now());
 }
 
 }  // namespace
@@ -79,7 +90,6 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   if (run.running) return -1;
   run.running = true;
   run.display = PageDisplay();
-  run.status = host::StatusLine();
   run.console.str("");
 
   host::SessionSettings settings;
@@ -92,6 +102,8 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   kit.host_device = host::web::OpenWebSoundDevice;
   kit.song_path = song;
   settings.kit = kit;
+  // The status line's total time, as the native viewer has it; virtual time shows no line.
+  run.status = host::StatusLine(virtual_time != 0 ? std::nullopt : host::PresentationLength(kit));
 
   PageRunner runner(settings, [](platform::Ticks from) {
     return std::make_unique<host::web::BrowserClock>(from);
@@ -150,38 +162,72 @@ EMSCRIPTEN_KEEPALIVE void vilkuset_stop() {
 }
 
 // Pauses or resumes the machine's clock (the page holds its sound with it): the viewer's pause
-// key, and what the page does while its tab is hidden.
-EMSCRIPTEN_KEEPALIVE void vilkuset_pause(int paused) {
+// key (`key` 1), and what the page does while its tab is hidden.
+EMSCRIPTEN_KEEPALIVE void vilkuset_pause(int paused, int key) {
   Run().paused = paused != 0;
-  if (Run().runner != nullptr) Run().runner->SetPaused(paused != 0);
+  if (Run().runner == nullptr) return;
+  Run().runner->SetPaused(paused != 0);
+  if (key != 0) KeyPressed("");
 }
 
 // The viewer's seeks: to the start of song position `position`, or of the position `delta` on
 // from the one shown now (or being sought).
 EMSCRIPTEN_KEEPALIVE void vilkuset_seek(int position) {
-  if (Run().runner != nullptr) Run().runner->Seek(position);
+  if (Run().runner == nullptr) return;
+  Run().runner->Seek(position);
+  KeyPressed("");
 }
 EMSCRIPTEN_KEEPALIVE void vilkuset_seek_by(int delta) {
-  if (Run().runner != nullptr) Run().runner->SeekBy(delta);
+  if (Run().runner == nullptr) return;
+  Run().runner->SeekBy(delta);
+  KeyPressed("");
 }
 // Left: to the start of the position shown when more than a second into it, else the previous.
 EMSCRIPTEN_KEEPALIVE void vilkuset_seek_back() {
-  if (Run().runner != nullptr) Run().runner->SeekBack();
+  if (Run().runner == nullptr) return;
+  Run().runner->SeekBack();
+  KeyPressed("");
 }
 
 // The viewer's other commands by their number in ViewerCommand: a step of one refresh while
-// paused, mute and volume.
+// paused, mute and volume (the status line says the loudness after them, as the native one does).
 EMSCRIPTEN_KEEPALIVE void vilkuset_command(int command) {
-  if (Run().runner != nullptr) Run().runner->Command(static_cast<host::ViewerCommand>(command));
+  if (Run().runner == nullptr) return;
+  const auto asked = static_cast<host::ViewerCommand>(command);
+  Run().runner->Command(asked);
+  KeyPressed(host::CommandNote(asked, *Run().runner));
 }
 
-// Where the viewer stands, for the line under the picture ("paused - position 12 row 0"), or ""
-// while the presentation simply plays.
+// Where the viewer stands, for the line under the picture, the native status line's words
+// ("paused - position 12 row 3 - PlasmaScene2 - 1:32 / 3:27 - volume 90%"), or "" while the
+// presentation simply plays.
 EMSCRIPTEN_KEEPALIVE const char* vilkuset_status() {
   PageRun& run = Run();
   if (run.runner == nullptr) return "";
   run.status.Update(run.runner->Status(), host::StatusLine::Clock::now());
   return run.status.text().c_str();
+}
+
+// The screenshot key: the newest refresh (the one drawn last, once the worker has drawn it) as
+// its indexed PNG; gives its file name ("vilkuset-position12-row03-refresh006789.png", or ""
+// before the first refresh), with the bytes at vilkuset_screenshot_bytes. The status line says
+// it was downloaded.
+EMSCRIPTEN_KEEPALIVE const char* vilkuset_screenshot() {
+  static std::string name;
+  PageRun& run = Run();
+  const PageDisplay& display = run.display;
+  if (run.runner == nullptr || display.Number() < 0) return "";
+  run.screenshot = host::web::StoredRefreshPng(display.Indices().data(), display.Dac());
+  name =
+      host::ScreenshotName(display.Tags().position, display.Tags().row, display.Number()) + ".png";
+  KeyPressed("downloaded " + name);
+  return name.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_screenshot_bytes() {
+  return Run().screenshot.data();
+}
+EMSCRIPTEN_KEEPALIVE int vilkuset_screenshot_size() {
+  return static_cast<int>(Run().screenshot.size());
 }
 
 // The newest refresh as RGBA pixels, or null when there is none new since the last call.
@@ -190,7 +236,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_take_frame() {
 }
 
 // Of the newest refresh: 0 its number, 1 its song position, 2 its row, 3 the refreshes skipped
-// so far, 4 the sound output's frame heard as it was scanned out, 5 the seeks landed so far.
+// so far, 4 the sound output's frame heard as it was scanned out, 5 the seeks landed so far, 6 the
+// refreshes the gentle stage has calmed so far.
 EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
   const PageDisplay& display = Run().display;
   switch (what) {
@@ -204,6 +251,8 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
       return static_cast<double>(display.Skipped());
     case 5:
       return static_cast<double>(display.Landings());
+    case 6:
+      return Run().runner != nullptr ? static_cast<double>(Run().runner->Calmed()) : 0;
     default:
       return display.HeardAtScanOut();
   }

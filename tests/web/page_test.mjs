@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import {cpSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import {get} from 'node:http';
-import {gunzipSync} from 'node:zlib';
+import {gunzipSync, inflateSync} from 'node:zlib';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -78,12 +78,42 @@ const state = (page) => page.evaluate(() => ({
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// The native recording's timeline: [{refresh, position, row, scene}] for every refresh.
+// The native recording's timeline: [{refresh, time, position, row, scene}] for every refresh.
 function timeline() {
   return readFileSync(join(recording, 'timeline.csv'), 'utf8').trim().split('\n').slice(1)
       .map((line) => line.split(','))
-      .map(([refresh, , position, row, scene]) =>
-        ({refresh: Number(refresh), position: Number(position), row: Number(row), scene}));
+      .map(([refresh, time, position, row, scene]) =>
+        ({refresh: Number(refresh), time: Number(time), position: Number(position),
+          row: Number(row), scene}));
+}
+
+// The presentation's length with its own song, as the native status line says it.
+const kTotal = '3:27';
+// What the native status line says after "paused - " of the refresh the page drew last: its song
+// pair and scene as the page has them (in real time the pair heard then), and its time.
+const shownNow = (page) => page.evaluate(() => ({refresh: vilkuset.lastRefresh,
+                                                 position: vilkuset.position, row: vilkuset.row,
+                                                 scene: vilkuset.scene}));
+function whereLine({refresh, position, row, scene}) {
+  const seconds = Math.floor(timeline()[refresh].time);
+  const elapsed = `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+  return `position ${position} row ${row} - ${scene} - ${elapsed} / ${kTotal}`;
+}
+
+// A PNG's chunks by type (the IDAT inflated), to compare what two files show.
+function pngChunks(bytes) {
+  assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  const chunks = {};
+  const idat = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IDAT') idat.push(data); else chunks[type] = data;
+    at += 12 + length;
+  }
+  chunks.IDAT = inflateSync(Buffer.concat(idat));
+  return chunks;
 }
 
 // The first refresh at which the song stands at `position`: where a seek there lands.
@@ -229,7 +259,8 @@ describe('a hidden tab', () => {
       const stillHidden = await state(page);
       assert.equal(stillHidden.lastRefresh, hidden.lastRefresh, 'no refresh while hidden');
       assert.deepEqual(stillHidden.song, hidden.song);
-      assert.match(stillHidden.status, /^paused - position \d+ row \d+$/);
+      assert.match(stillHidden.status,
+                   /^paused - position \d+ row \d+ - \w+ - \d:\d\d \/ 3:27$/);
       assert.equal(await page.evaluate(() => sound.context.state), 'suspended');
       await setHidden(false);
       await pause(1000);
@@ -268,7 +299,7 @@ describe('the viewer\'s keys', () => {
     assert.equal(await pictureHash(page), before, 'the same picture a second later');
     assert.equal(later.lastRefresh, held.lastRefresh, 'no refresh while paused');
     assert.deepEqual(later.song, held.song);
-    assert.equal(later.status, `paused - position ${held.song.position} row ${held.song.row}`);
+    assert.equal(later.status, `paused - ${whereLine(await shownNow(page))}`);
     assert.equal(await page.evaluate(() => vilkuset.peakNow), 0, 'the sound is held');
     assert.equal(await page.evaluate(() => sound.context.state), 'running',
                  'held by the output, not by stopping the sound');
@@ -282,7 +313,10 @@ describe('the viewer\'s keys', () => {
               goes.song.position === held.song.position + 1,
               `the song goes on from where it held: ${JSON.stringify(held.song)} then ` +
               JSON.stringify(goes.song));
-    assert.equal(goes.status, '');
+    // Just after the key it says where, as the native line does, then nothing while it plays.
+    assert.match(goes.status, /^(position \d+ row \d+ - \w+ - \d:\d\d \/ 3:27)?$/);
+    await page.waitForFunction(() => document.getElementById('status').textContent === '',
+                               {timeout: 5000});
     assert.ok(goes.loudest > 0.01, 'sound is heard');
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -319,14 +353,54 @@ describe('the viewer\'s keys', () => {
     for (const [key, position] of [['ArrowRight', 1], ['ArrowRight', 2], ['Home', 0]]) {
       await page.keyboard.press(key);
       const landing = firstRefreshAt(position);
-      await page.waitForFunction((p) => vilkuset.status === `paused - position ${p} row 0`,
-                                 {timeout: 5000}, position);
+      await page.waitForFunction(
+          (p) => vilkuset.status.startsWith(`paused - position ${p} row 0 - `), {timeout: 5000},
+          position);
       // The display frame after the landing draws it, and the page tells of it a little later.
       await page.waitForFunction((r) => vilkuset.lastRefresh === r, {timeout: 2000}, landing)
           .catch(() => {});
+      assert.equal(await page.evaluate(() => vilkuset.status),
+                   `paused - ${whereLine(await shownNow(page))}`);
       assertSamePicture(await compareWithRecording(page, landing), landing,
                         `paused, ${key} to position ${position}`);
     }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('S downloads the refresh shown as the recording\'s PNG of it, named as the native ' +
+       'screenshot; the line says so, and what M and 9 did', async () => {
+    const downloads = join(recording, 'downloads');
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const page = await openPage('?sound=off');
+    await playFor(page, 500);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => vilkuset.status.startsWith('paused'), {timeout: 2000});
+    await pause(300);
+    await page.keyboard.press('s');
+    await page.waitForFunction(() => vilkuset.screenshots.length === 1, {timeout: 5000});
+    const [name] = await page.evaluate(() => vilkuset.screenshots);
+    const shown = await shownNow(page);
+    const drawn = shown.refresh;
+    const pad = (n, width) => String(n).padStart(width, '0');
+    assert.equal(name, `vilkuset-position${pad(shown.position, 2)}-row${pad(shown.row, 2)}-` +
+                       `refresh${pad(drawn, 6)}.png`);
+    await page.waitForFunction(() => vilkuset.status.endsWith('.png'), {timeout: 3000});
+    assert.equal(await page.evaluate(() => vilkuset.status),
+                 `paused - ${whereLine(shown)} - downloaded ${name}`);
+    for (let i = 0; i < 100 && !readdirSync(downloads).includes(name); i++) await pause(50);
+    const got = pngChunks(readFileSync(join(downloads, name)));
+    const want = pngChunks(readFileSync(join(recording, `${pad(drawn, 6)}.png`)));
+    for (const chunk of ['IHDR', 'PLTE', 'pHYs', 'IDAT']) {
+      assert.ok(got[chunk].equals(want[chunk]), `${chunk} as the recording's`);
+    }
+    // The other keys' notes, as the native line has them.
+    await page.keyboard.press('9');
+    await page.waitForFunction(() => vilkuset.status.endsWith(' - volume 90%'), {timeout: 3000});
+    await page.keyboard.press('m');
+    await page.waitForFunction(() => vilkuset.status.endsWith(' - muted'), {timeout: 3000});
+    assert.equal(await page.evaluate(() => vilkuset.status), `paused - ${whereLine(shown)} - muted`);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -419,6 +493,47 @@ describe('the gentle switch', () => {
     assert.deepEqual([on.start, on.beside, on.gentle], [true, true, true]);
     await page.click('#gentle-now');
     assert.equal((await switches(page)).gentle, false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('switched on during the strobe, calms it from then on; off again, shows it as it is',
+       async () => {
+    const page = await openPage('?start=24&sound=off');
+    await page.click('#play');
+    // A second of the strobe shown as it is: the stage follows it, calming nothing.
+    await page.waitForFunction(() => vilkuset.presented > 70, {timeout: 20000});
+    const off = await page.evaluate(() => ({calmed: vilkuset.calmed, at: vilkuset.lastRefresh}));
+    assert.equal(off.calmed, 0, 'nothing calmed while off');
+    await page.click('#gentle-now');
+    await page.waitForFunction(() => vilkuset.calmed > 0, {timeout: 10000});
+    const on = await page.evaluate(() => ({first: vilkuset.firstCalmed, song: vilkuset.song()}));
+    assert.equal(on.song.position, 24, 'still at the strobe');
+    // The strobe flashes more than three times a second, so the stage calms within a second of
+    // refreshes of the switch; the rest is room for a busy machine (the page hears of the
+    // refresh drawn late, the switch reaches the worker late, and a late machine skips).
+    assert.ok(on.first > off.at && on.first - off.at <= 4 * 70,
+              `the first refresh calmed, ${on.first}, soon after ${off.at}`);
+    // The picture shown is the calmed one: not the faithful recording's of that refresh, for
+    // some refresh while on.
+    let calmedPicture = false;
+    for (let i = 0; i < 20 && !calmedPicture; i++) {
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => vilkuset.status.startsWith('paused'), {timeout: 3000});
+      await pause(300);  // the page hears of the last refresh drawn
+      const drawn = await page.evaluate(() => vilkuset.lastRefresh);
+      const result = await compareWithRecording(page, drawn);
+      calmedPicture = result.drawn === drawn && result.differ > 0;
+      await page.keyboard.press('Space');
+      await pause(100 + 37 * i);
+    }
+    assert.ok(calmedPicture, 'a calmed refresh shown, unlike the faithful one');
+    await page.click('#gentle-now');
+    const offAgain = await page.evaluate(() => vilkuset.lastRefresh);
+    await page.waitForFunction((r) => vilkuset.lastRefresh > r + 20, {timeout: 10000}, offAgain);
+    const settled = await page.evaluate(() => vilkuset.calmed);
+    await page.waitForFunction((r) => vilkuset.lastRefresh > r + 90, {timeout: 10000}, offAgain);
+    assert.equal(await page.evaluate(() => vilkuset.calmed), settled, 'nothing calmed once off');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -13,8 +13,10 @@
 // does, also in virtual time; without it, gentle is on when the browser asks for reduced
 // motion; ?gentle=off turns it off.
 //
-// Keys: Space pauses and resumes, Left and Right go to the start of the previous and next song
-// position, Home starts over, F toggles full screen (on the stage). Esc is the browser's.
+// Keys (the native viewer's, from its table): Space pauses and resumes, Left and Right go to the
+// start of the previous (or this) and next song position, Home starts over, . and , step a
+// refresh on or back while paused, S downloads the refresh shown as its PNG, M mutes, 9 and 0
+// turn the volume down and up; F toggles full screen (on the stage). Esc is the browser's.
 'use strict';
 
 const kRate = 44100;            // the kit mixes at this rate
@@ -104,6 +106,8 @@ const vilkuset = {
   scene: '',                 // the step of the program the newest refresh shows
   skipped: 0,                // refreshes the machine skipped because it was held up
   gentle: gentleAsked,        // the flashes kept within the rules (switched by the viewer)
+  calmed: 0,                 // refreshes the gentle stage has calmed so far
+  firstCalmed: -1,           // the first of them drawn
   song: () => ({position: vilkuset.position, row: vilkuset.row}),
   // The 320 x 200 RGBA pixels on the canvas now, the sight-to-sound offsets measured, and
   // when each song row was first drawn.
@@ -111,6 +115,7 @@ const vilkuset = {
   offsets: async () => { send({type: 'offsets'}); return (await answer('offsets')).offsets; },
   rows: async () => { send({type: 'offsets'}); return (await answer('offsets')).rows; },
   status: '',                // the line under the picture about where the viewer stands
+  screenshots: [],           // the names of the screenshots downloaded
   // What the viewer's keys do: pause or resume, seek to a song position or by positions, stop.
   paused: () => pauseReasons.has('viewer'),
   pause: (on) => setPaused('viewer', on),
@@ -308,15 +313,16 @@ let pauseChanges = Promise.resolve();  // one change at a time, in order
 function setPaused(reason, on) {
   if (on) pauseReasons.add(reason); else pauseReasons.delete(reason);
   if (reason === 'viewer') view.pausedChanged(on);
-  pauseChanges = pauseChanges.then(applyPause);
+  pauseChanges = pauseChanges.then(() => applyPause(reason === 'viewer'));
   return pauseChanges;
 }
-async function applyPause() {
+// `key`: the viewer's pause key (or control), which the status line tells of for a moment.
+async function applyPause(key) {
   if (!running || exact) return;
   const context = sound.context && vilkuset.sound === 'on' ? sound.context : null;
   const hidden = pauseReasons.has('hidden');
   if (context && !hidden && context.state === 'suspended') await context.resume();
-  send({type: 'pause', on: pauseReasons.size > 0});
+  send({type: 'pause', on: pauseReasons.size > 0, key});
   if (context && hidden && context.state === 'running') {
     await new Promise((done) => setTimeout(done, kFadeMs));
     if (pauseReasons.has('hidden')) await context.suspend();
@@ -361,6 +367,7 @@ const kCommandActs = [
   command(7),  // mute
   command(8),  // volume down
   command(9),  // volume up
+  () => send({type: 'screenshot'}),  // the refresh shown, downloaded as its PNG
 ];
 const viewerKeys = {};
 function useKeys(keys) {
@@ -387,6 +394,15 @@ addEventListener('keyup', (event) => {
   }
 });
 
+// A file the page made, saved as the browser saves a download.
+function download(name, blob) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
 // --- Running the presentation ---
 
 async function start() {
@@ -395,7 +411,8 @@ async function start() {
   showMessage('');
   vilkuset.startedAt = performance.timeOrigin + performance.now();
   Object.assign(vilkuset, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
-                           first: null, loudest: 0, starved: 0, exitCode: null});
+                           first: null, loudest: 0, starved: 0, calmed: 0, firstCalmed: -1,
+                           exitCode: null});
   let choice = kSilent;
   if (exact) {
     vilkuset.sound = 'off: virtual time';
@@ -482,6 +499,10 @@ if (worker) worker.onmessage = (event) => {
       useKeys(m.keys);
       ready();
       break;
+    case 'screenshot':
+      download(m.name, new Blob([m.bytes], {type: 'image/png'}));
+      vilkuset.screenshots.push(m.name);
+      break;
     case 'failed':
       showMessage(`vilkuset: the program did not load: ${m.error}`);
       playButton.textContent = 'Cannot play';
@@ -492,7 +513,7 @@ if (worker) worker.onmessage = (event) => {
       for (const key of ['presented', 'displayFrames', 'lastRefresh', 'firstPictureAt', 'first',
                          'loudest',
                          'starved', 'queued', 'peakNow', 'landedAt', 'position', 'row', 'scene',
-                         'skipped']) {
+                         'skipped', 'calmed', 'firstCalmed']) {
         if (key in m) vilkuset[key] = m[key];
       }
       if ('status' in m && m.status !== vilkuset.status) {

@@ -36,6 +36,8 @@ const stats = {
   landedAt: 0,         // when the first refresh after the latest seek was drawn
   offsets: [],         // ms by which the sound heard leads each refresh drawn
   rows: [],            // when each new song row was first drawn: {at, refresh, position, row}
+  calmed: 0,           // refreshes the gentle stage has calmed so far, as of the newest drawn
+  firstCalmed: -1,     // the first of them drawn
 };
 
 const now = () => performance.timeOrigin + performance.now();
@@ -169,6 +171,8 @@ function present() {
     stats.firstPictureAt = now();
     stats.first = {refresh: stats.lastRefresh, ...songNow()};
   }
+  stats.calmed = program._vilkuset_frame_info(6);
+  if (stats.calmed > 0 && stats.firstCalmed < 0) stats.firstCalmed = stats.lastRefresh;
   const landings = program._vilkuset_frame_info(5);
   if (landings !== presentedLandings) {
     presentedLandings = landings;
@@ -222,11 +226,11 @@ async function run(options) {
   virtualTime = options.virtualTime;
   Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
                         loudest: 0, starved: 0, peakNow: 0, landedAt: 0, offsets: [],
-                        rows: [], first: null});
+                        rows: [], first: null, calmed: 0, firstCalmed: -1});
   stats.queued = sound.lead;
   presentedLandings = 0;
   sound.gone = false;
-  program._vilkuset_pause(options.paused ? 1 : 0);
+  program._vilkuset_pause(options.paused ? 1 : 0, 0);
   sound.hold(options.paused);
   requestAnimationFrame(onDisplayFrame);
   const code = await program.ccall('vilkuset_run', 'number',
@@ -273,7 +277,7 @@ onmessage = async (event) => {
       break;
     case 'pause':
       if (!program) break;
-      program._vilkuset_pause(m.on ? 1 : 0);
+      program._vilkuset_pause(m.on ? 1 : 0, m.key ? 1 : 0);
       sound.hold(m.on);
       if (running) report();
       break;
@@ -291,10 +295,23 @@ onmessage = async (event) => {
     case 'gentle':
       // From the next refresh on.
       if (program) program._vilkuset_gentle(m.on ? 1 : 0);
+      if (running) report();
       break;
     case 'command':
       if (program && running) program._vilkuset_command(m.command);
       break;
+    case 'screenshot': {
+      if (!program || !running) break;
+      // Of the refresh on the canvas: the newest, drawn first if it is not yet.
+      present();
+      const name = program.UTF8ToString(program._vilkuset_screenshot());
+      if (name === '') break;
+      const pointer = program._vilkuset_screenshot_bytes();
+      const bytes = program.HEAPU8.slice(pointer, pointer + program._vilkuset_screenshot_size());
+      postMessage({type: 'screenshot', name, bytes}, [bytes.buffer]);
+      report();
+      break;
+    }
     case 'stop':
       if (program) program._vilkuset_stop();
       break;
