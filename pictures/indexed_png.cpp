@@ -14,36 +14,16 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// One PNG of 8-bit samples, `row_bytes` a row, with the palette when there is one.
-std::string WritePng(const std::string& path, int width, int height, int colour_type,
-                     const std::array<Rgb8, 256>* palette, const uint8_t* data, size_t row_bytes) {
+// Encodes the pixels with the stored pictures' settings and writes them to `path`.
+std::string WritePng(const std::string& path, const PngPixels& pixels) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return "cannot create " + path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return "libpng could not start";
+  std::vector<uint8_t> bytes;
+  if (!EncodePng(pixels, PngSettings{}, bytes)) return "libpng failed writing " + path;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+      std::fflush(file.get()) != 0) {
+    return "cannot finish " + path;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return "libpng failed writing " + path;
-  }
-  png_init_io(png, file.get());
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (palette != nullptr) {
-    png_color colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = {(*palette)[i].r, (*palette)[i].g, (*palette)[i].b};
-    png_set_PLTE(png, info, colours, 256);
-  }
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, data + static_cast<size_t>(y) * row_bytes);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) return "cannot finish " + path;
   return {};
 }
 
@@ -54,8 +34,7 @@ std::string WriteIndexedPng(const std::string& path, const IndexedImage& image) 
       image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
     return "image size does not match its pixels";
   }
-  return WritePng(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, &image.palette,
-                  image.pixels.data(), static_cast<size_t>(image.width));
+  return WritePng(path, {image.width, image.height, image.pixels.data(), &image.palette});
 }
 
 std::string WriteRgbaPng(const std::string& path, int width, int height,
@@ -63,8 +42,7 @@ std::string WriteRgbaPng(const std::string& path, int width, int height,
   if (width <= 0 || height <= 0 || rgba.size() != 4 * static_cast<size_t>(width) * height) {
     return "image size does not match its pixels";
   }
-  return WritePng(path, width, height, PNG_COLOR_TYPE_RGB_ALPHA, nullptr, rgba.data(),
-                  4 * static_cast<size_t>(width));
+  return WritePng(path, {width, height, rgba.data(), nullptr});
 }
 
 std::string ReadIndexedPng(const std::string& path, IndexedImage& image) {

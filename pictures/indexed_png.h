@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace pictures {
+#include "pictures/png_encoder.h"
 
-struct Rgb8 {
-  uint8_t r, g, b;
-  bool operator==(const Rgb8&) const = default;
-};
+namespace pictures {
 
 struct IndexedImage {
   int width = 0;

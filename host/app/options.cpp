@@ -39,6 +39,17 @@ std::vector<std::string> Names(const Choices<Choice>& choices) {
   return names;
 }
 
+// An option taking one of `choices` by name; the help lists them in the table's order.
+template <class Choice>
+CLI::Option* AddChoice(CLI::App& app, const std::string& option, std::string& name,
+                       const Choices<Choice>& choices, const std::string& help) {
+  std::string listed;
+  for (const std::string& n : Names(choices)) listed += (listed.empty() ? "" : "|") + n;
+  return app.add_option(option, name, help)
+      ->option_text(listed)
+      ->check(CLI::IsMember(Names(choices)));
+}
+
 // `name` has passed the option's check against Names(choices).
 template <class Choice>
 Choice Chosen(const Choices<Choice>& choices, const std::string& name) {
@@ -127,26 +138,20 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "shows the run-time error 203)")
       ->option_text("BYTES")
       ->check(CLI::Range(size_t{0}, size_t{1} << 30));
-  app.add_option("--sound", sound,
-                 "Sound output (default auto). host: a PulseAudio or PipeWire server where one "
-                 "runs, else SDL's output, and an error when none opens; auto: as host, but "
-                 "silent when no output opens, and always silent in a recording; none: silent, "
-                 "with the same timing")
-      ->option_text("auto|host|none")
-      ->check(CLI::IsMember(Names(kSoundChoices)));
+  AddChoice(app, "--sound", sound, kSoundChoices,
+            "Sound output (default auto). host: a PulseAudio or PipeWire server where one "
+            "runs, else SDL's output, and an error when none opens; auto: as host, but "
+            "silent when no output opens, and always silent in a recording; none: silent, "
+            "with the same timing");
   app.add_option("--song", o.song,
                  "Play another MOD file (default: vilkuset.mod from the working folder, else "
                  "beside the program, else the data folder)")
       ->option_text("FILE");
-  app.add_option("--display", display,
-                 "Where to show it (default auto: a window when one opens, else this terminal)")
-      ->option_text("auto|window|terminal")
-      ->check(CLI::IsMember(Names(kDisplayChoices)));
-  app.add_option("--terminal-graphics", terminal_graphics,
-                 "How the terminal draws: real pixels (kitty's protocol, sixel) or half blocks "
-                 "(default auto: asks the terminal; half blocks inside tmux or screen)")
-      ->option_text("auto|kitty|sixel|blocks")
-      ->check(CLI::IsMember(Names(kTerminalGraphicsChoices)));
+  AddChoice(app, "--display", display, kDisplayChoices,
+            "Where to show it (default auto: a window when one opens, else this terminal)");
+  AddChoice(app, "--terminal-graphics", terminal_graphics, kTerminalGraphicsChoices,
+            "How the terminal draws: real pixels (kitty's protocol, sixel) or half blocks "
+            "(default auto: asks the terminal; half blocks inside tmux or screen)");
   app.add_option("--record", o.record,
                  "Render offline instead of playing: a folder of PNG frames (a path ending in "
                  "/), a .wav file, or a .mp4, .mkv or .webm video")
@@ -193,20 +198,16 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "record from there (default 0; --list-positions shows them)")
       ->option_text("P")
       ->check(CLI::Range(0, static_cast<int>(kLastPosition)));
-  app.add_option("--present", present,
-                 "When the window presents (default auto): display (on its display's refreshes, "
-                 "the newest each time), source (each refresh as it falls due, for fast or "
-                 "variable-refresh displays); auto picks source where the display's rate is at "
-                 "least the machine's")
-      ->option_text("auto|display|source")
-      ->check(CLI::IsMember(Names(kPresentChoices)));
-  app.add_option("--vga-rate", vga_rate,
-                 "The emulated display's refresh in the window (default vga): vga (70.086 Hz, "
-                 "the original's timing) or host (the window's display's rate, so that no "
-                 "refresh is dropped; a viewing choice: the song keeps its time, frame-counted "
-                 "motion follows the host's rate; recordings keep vga)")
-      ->option_text("vga|host")
-      ->check(CLI::IsMember(Names(kVgaRates)));
+  AddChoice(app, "--present", present, kPresentChoices,
+            "When the window presents (default auto): display (on its display's refreshes, "
+            "the newest each time), source (each refresh as it falls due, for fast or "
+            "variable-refresh displays); auto picks source where the display's rate is at "
+            "least the machine's");
+  AddChoice(app, "--vga-rate", vga_rate, kVgaRates,
+            "The emulated display's refresh in the window (default vga): vga (70.086 Hz, "
+            "the original's timing) or host (the window's display's rate, so that no "
+            "refresh is dropped; a viewing choice: the song keeps its time, frame-counted "
+            "motion follows the host's rate; recordings keep vga)");
   app.add_flag("--list-positions", o.list_positions,
                "List the song's positions: when each starts, its scene and what happens there");
   try {

@@ -174,9 +174,7 @@ void Session::StepBy(int delta) {
   if (from < 0) return;
   step_to_ = std::max<int64_t>(0, from + delta);
   target_ = shown_.position.load();
-  seeking_ = true;
-  restart_ = true;
-  machine_->PowerOff();  // the program's run replays on a new machine
+  ReplayLocked();
 }
 
 ViewerLoudness Session::Loudness() const {
@@ -184,13 +182,17 @@ ViewerLoudness Session::Loudness() const {
   return loudness_;
 }
 
+void Session::ReplayLocked() {
+  seeking_ = true;
+  restart_ = true;
+  machine_->PowerOff();  // the program's run replays on a new machine
+}
+
 void Session::SeekLocked(int position) {
   if (stop_requested_ || done_) return;
   step_to_ = -1;
   target_ = PositionInPresentation(position);
-  seeking_ = true;
-  restart_ = true;
-  machine_->PowerOff();  // the program's run replays on a new machine
+  ReplayLocked();
 }
 
 ViewerStatus Session::Status() const {

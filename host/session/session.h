@@ -110,6 +110,8 @@ class Session {
   // during the replay.
   void ReplayArrived();
   void SeekLocked(int position);
+  // Powers the machine off for a replay up to target_ (or step_to_); with commands_ held.
+  void ReplayLocked();
   void ApplyPause();
 
   platform::MachineConfig config_;

@@ -1,6 +1,6 @@
 #pragma once
-// One refresh as an 8-bit indexed PNG: the indices as they stand, the DAC as the palette, and
-// the pHYs chunk saying that the pixels are 1.2 times as tall as wide.
+// One refresh as an 8-bit indexed PNG (pictures/png_encoder): the indices as they stand, the DAC
+// as the palette, and the pHYs chunk saying that the pixels are 1.2 times as tall as wide.
 #include <cstdint>
 #include <filesystem>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 
@@ -29,6 +30,14 @@ std::string SampleAspect(FrameSize size) {
 // from being a protocol name.
 std::string FfmpegFileArgument(const std::filesystem::path& path) {
   return "file:" + std::filesystem::absolute(path).string();
+}
+
+// An ffmpeg run: quiet but for errors, reading nothing from the terminal, overwriting its output.
+std::vector<std::string> FfmpegRun(const std::string& ffmpeg,
+                                   std::initializer_list<std::string> arguments) {
+  std::vector<std::string> args = {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+  args.insert(args.end(), arguments);
+  return args;
 }
 
 std::string SizeArgument(int width, int height) {
@@ -87,8 +96,7 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
   const std::string rate = settings_.frames_per_second > 0
                                ? std::to_string(settings_.frames_per_second)
                                : std::string(kFfmpegFrameRate);
-  std::vector<std::string> args = {settings_.ffmpeg, "-nostdin", "-hide_banner", "-loglevel",
-                                   "error",          "-y",       "-f",           "rawvideo"};
+  std::vector<std::string> args = FfmpegRun(settings_.ffmpeg, {"-f", "rawvideo"});
   // The input: raw frames at the video's rate, the 320 x 200 frame or the scaled picture.
   if (whole_blocks_) {
     args.insert(args.end(), {"-pix_fmt", "rgb24", "-video_size", SizeArgument(kWidth, kHeight)});
@@ -116,21 +124,9 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
 // The sound is encoded while the picture is, not after it: on its own it takes a while.
 std::vector<std::string> VideoOutput::SoundArguments() const {
   static_assert(std::endian::native == std::endian::little, "samples go out as they are in memory");
-  std::vector<std::string> args = {settings_.ffmpeg,
-                                   "-nostdin",
-                                   "-hide_banner",
-                                   "-loglevel",
-                                   "error",
-                                   "-y",
-                                   "-f",
-                                   "s16le",
-                                   "-ar",
-                                   std::to_string(sound_rate_),
-                                   "-ac",
-                                   "2",
-                                   "-i",
-                                   "pipe:0",
-                                   "-c:a"};
+  std::vector<std::string> args = FfmpegRun(
+      settings_.ffmpeg,
+      {"-f", "s16le", "-ar", std::to_string(sound_rate_), "-ac", "2", "-i", "pipe:0", "-c:a"});
   args.insert(args.end(), codec_.sound.begin(), codec_.sound.end());
   // Opus runs at 48 kHz only; the kit mixes at that rate for a video unless told otherwise.
   if (codec_.sound.front() == "libopus") args.insert(args.end(), {"-ar", "48000"});
@@ -142,28 +138,12 @@ std::vector<std::string> VideoOutput::SoundArguments() const {
 }
 
 std::vector<std::string> VideoOutput::MuxArguments() const {
-  std::vector<std::string> args = {settings_.ffmpeg,
-                                   "-nostdin",
-                                   "-hide_banner",
-                                   "-loglevel",
-                                   "error",
-                                   "-y",
-                                   "-i",
-                                   FfmpegFileArgument(video_.Temporary()),
-                                   "-i",
-                                   FfmpegFileArgument(audio_.Temporary()),
-                                   "-f",
-                                   "ffmetadata",
-                                   "-i",
-                                   FfmpegFileArgument(chapters_file_.Temporary()),
-                                   "-map",
-                                   "0:v:0",
-                                   "-map",
-                                   "1:a:0",
-                                   "-map_chapters",
-                                   "2",
-                                   "-c",
-                                   "copy"};
+  std::vector<std::string> args =
+      FfmpegRun(settings_.ffmpeg, {"-i", FfmpegFileArgument(video_.Temporary())});
+  args.insert(args.end(), {"-i", FfmpegFileArgument(audio_.Temporary())});
+  args.insert(args.end(),
+              {"-f", "ffmetadata", "-i", FfmpegFileArgument(chapters_file_.Temporary())});
+  args.insert(args.end(), {"-map", "0:v:0", "-map", "1:a:0", "-map_chapters", "2", "-c", "copy"});
   if (target_.container == "mp4") args.insert(args.end(), {"-movflags", "+faststart"});
   args.insert(args.end(), kSameBytes.begin(), kSameBytes.end());
   args.insert(args.end(), {"-f", target_.container, FfmpegFileArgument(final_.Temporary())});
@@ -277,8 +257,8 @@ void VideoOutput::FailedChild(const char* what, int code) const {
   }
   if (last.find(std::strerror(ENOSPC)) != std::string::npos) {
     const std::filesystem::path folder = std::filesystem::absolute(target_.path).parent_path();
-    throw RecordError("no space left on " + folder.string() + ": " + settings_.ffmpeg + " " +
-                      what + " " + target_.path.string());
+    throw RecordError("no space left on " + folder.string() + ": " + settings_.ffmpeg + " " + what +
+                      " " + target_.path.string());
   }
   std::string text = settings_.ffmpeg + " " + what + " " + target_.path.string() + " (exit code " +
                      std::to_string(code) + ")";
