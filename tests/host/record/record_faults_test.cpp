@@ -44,6 +44,9 @@ TEST_P(RecordFault, OneLineExitCodeOneAndNoFileLeft) {
   fs::create_directory(dir.Path() / "full");
   fs::create_directory(dir.Path() / "dir.wav");
   dir.Write("full/keep.txt", {4});
+  fs::create_symlink("nowhere", dir.Path() / "nowhere.mp4");
+  fs::create_symlink("existing.mp4", dir.Path() / "linked.wav");
+  fs::create_symlink("no-such-folder", dir.Path() / "dangling");
   const std::string failing = dir.Write("fail.sh", {});
   {
     std::ofstream script(failing);
@@ -104,7 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SizeForFolder", "y/", {}, "640x480", "ffmpeg", "video files only", 2},
         Case{"WebmNotFourByThree", "x.webm", {}, "640x400", "ffmpeg", "4:3 with square pixels", 2},
         Case{"RangeBackwards", "x.wav", {9, 3}, "", "ffmpeg", "after --record-to", 2},
-        Case{"PositionNeverReached", "x.wav", {40, 41}, "", "ffmpeg", "nothing to record"}),
+        Case{"PositionNeverReached", "x.wav", {40, 41}, "", "ffmpeg", "nothing to record"},
+        // Refused before any work: an encoder that would hang is never started.
+        Case{"LinkToNothing",
+             "nowhere.mp4",
+             {},
+             "",
+             "@hung",
+             "nowhere.mp4 is a symbolic link to nothing"},
+        Case{"LinkToAFile", "linked.wav", {}, "", "@hung", "linked.wav is a symbolic link;"},
+        Case{"FolderLinkToNothing",
+             "dangling/",
+             {},
+             "",
+             "@hung",
+             "dangling is a symbolic link to nothing"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Records with files limited to 200 kB, as a disk would that filled up; ends the process.
