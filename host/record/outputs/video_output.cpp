@@ -40,6 +40,12 @@ std::vector<std::string> FfmpegRun(const std::string& ffmpeg,
   return args;
 }
 
+bool IsEmpty(const std::filesystem::path& path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  return error || size == 0;
+}
+
 std::string SizeArgument(int width, int height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -217,11 +223,15 @@ void VideoOutput::Finish() {
   try {
     if (const int code = encoder_->Wait(video_.Temporary()); code != 0)
       FailedChild("failed encoding", code);
+    if (IsEmpty(video_.Temporary())) WroteNothing("encoding");
     if (const int code = sound_->Wait(audio_.Temporary()); code != 0)
       FailedChild("failed encoding the sound of", code);
+    if (IsEmpty(audio_.Temporary())) WroteNothing("encoding the sound of");
     WriteChapters();
     ChildProcess mux(MuxArguments(), log_.Temporary(), false, settings_.watch);
-    if (const int code = mux.Wait(final_.Temporary()); code != 0) KeepThePicture(code);
+    const int code = mux.Wait(final_.Temporary());
+    if (code != 0) KeepThePicture(code);
+    if (IsEmpty(final_.Temporary())) KeepThePicture(0);
   } catch (const ChildHung& e) {
     Hung(e, "finishing");
   }
@@ -232,6 +242,7 @@ void VideoOutput::Finish() {
 void VideoOutput::KeepThePicture(int code) {
   std::string why;
   try {
+    if (code == 0) WroteNothing("adding the sound to");
     FailedChild("failed adding the sound to", code);
   } catch (const RecordError& e) {
     why = e.what();
@@ -240,6 +251,12 @@ void VideoOutput::KeepThePicture(int code) {
   std::filesystem::remove(final_.Temporary(), ignored);  // its room, for the rename
   video_.Commit(settings_.replace);
   throw RecordError(why + "; " + target_.path.string() + " holds the picture without sound");
+}
+
+// An ffmpeg that says it succeeded (exit code 0) but wrote nothing is a failure of its stage.
+void VideoOutput::WroteNothing(const char* what) const {
+  throw RecordError(settings_.ffmpeg + " wrote nothing " + what + " " + target_.path.string() +
+                    " (exit code 0)");
 }
 
 void VideoOutput::Hung(const ChildHung& e, const char* what) const {

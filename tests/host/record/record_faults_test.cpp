@@ -262,4 +262,47 @@ TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
   EXPECT_EQ(ReadAll(dir.Path() / "x.mp4").substr(4, 4), "ftyp");
 }
 
+// An ffmpeg that exits 0 having written nothing is not trusted: the stage that did so is named,
+// and only a whole picture is kept (without its sound, when the mux wrote nothing).
+TEST(RecordSilentFfmpeg, AStageThatWritesNothingIsAFailureNamed) {
+  if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "no ffmpeg";
+  struct Stage {
+    const char* name;
+    const char* arguments;  // what tells the stage's ffmpeg run from the others
+    const char* message;
+    bool picture_kept;
+  };
+  const Stage stages[] = {
+      {"picture", "*rawvideo*", "wrote nothing encoding ", false},
+      {"sound", "*s16le*", "wrote nothing encoding the sound of ", false},
+      {"mux", "*'-c copy'*", "wrote nothing adding the sound to ", true},
+  };
+  for (const Stage& stage : stages) {
+    modwriter::TempDir dir;
+    const std::string ffmpeg = Script(dir, "silent.sh",
+                                      std::string("case \"$*\" in ") + stage.arguments +
+                                          ") cat >/dev/null; exit 0;;\nesac\nexec ffmpeg \"$@\"");
+    host::RecordJob job;
+    job.path = (dir.Path() / "x.mp4").string();
+    job.range = {20, 20};
+    job.ffmpeg = ffmpeg;
+    const Result result = Record(job, ScriptKit());
+    EXPECT_EQ(result.code, 1) << stage.name;
+    EXPECT_NE(result.errors.find(stage.message), std::string::npos)
+        << stage.name << ": " << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    const std::vector<std::string> left = Listing(dir.Path());
+    EXPECT_EQ(left, stage.picture_kept ? (std::vector<std::string>{"silent.sh", "x.mp4"})
+                                       : std::vector<std::string>{"silent.sh"})
+        << stage.name;
+    if (stage.picture_kept) {
+      EXPECT_NE(
+          result.errors.find("(exit code 0); " + job.path + " holds the picture without sound"),
+          std::string::npos)
+          << result.errors;
+      EXPECT_GT(fs::file_size(dir.Path() / "x.mp4"), 0u);
+    }
+  }
+}
+
 }  // namespace
