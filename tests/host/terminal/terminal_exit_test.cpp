@@ -204,6 +204,11 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
     EXPECT_NE(after.find("ALSA lib"), std::string::npos)
         << "the sound library's messages come out after the restore";
   }
+  if (c.answer == Answer::kLate) {
+    // A question asked at the end would be answered as late as the first, into the shell.
+    const size_t first_picture = run.output.find("\x1b[48;2;0;0;0m\x1b[2J");
+    EXPECT_LT(run.output.rfind("\x1b[c"), first_picture) << "no question after the first picture";
+  }
   if (c.answer == Answer::kKitty) {
     const size_t image = during.find("\x1b_Ga=T,");
     EXPECT_NE(image, std::string::npos) << "a kitty terminal gets kitty images";
