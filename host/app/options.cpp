@@ -83,9 +83,9 @@ constexpr const char* kKeysHelp =
     "  f, F11, Alt+Enter           Full screen on or off (the window; a double click too)\n";
 
 // What only a recording takes: given without --record, they would do nothing.
-constexpr const char* kRecordingOnly[] = {
-    "--record-from", "--record-to",      "--record-seconds",    "--record-size",
-    "--record-fps",  "--record-quality", "--record-audio-rate", "--overwrite"};
+constexpr const char* kRecordingOnly[] = {"--record-from",       "--record-to",  "--record-seconds",
+                                          "--record-size",       "--record-fps", "--record-quality",
+                                          "--record-audio-rate", "--overwrite"};
 
 // A number that is one: "nan" reads as a double, and every comparison of a range lets it by.
 const CLI::Validator kFinite(
@@ -96,6 +96,11 @@ const CLI::Validator kFinite(
                  : std::string("not a number");
     },
     "", "finite");
+
+// A number option given as "" would be taken as 0, its default, rather than refused.
+const CLI::Validator kNotEmpty(
+    [](std::string& text) { return text.empty() ? std::string("a value is needed") : ""; }, "",
+    "not empty");
 
 // CLI11's message with every value longer than a line cut, so that one bad argument of
 // thousands of characters is still one short line.
@@ -180,6 +185,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Frames a second of a video or a folder, each the refresh a screen of that rate "
                  "shows: 30, 50 or 60 (default: one per refresh, 70.086; a WebM 60)")
       ->option_text("N")
+      ->check(kNotEmpty)
       ->check(CLI::IsMember({30, 50, 60}));
   app.add_option("--record-quality", o.record_quality,
                  "Video quality (default normal; lossless: FFV1 in .mkv, x264 RGB in .mp4)")
@@ -189,6 +195,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Sound sample rate, mixed at that rate (default 48000 for a video, 44100 for "
                  "a folder or a .wav)")
       ->option_text("44100|48000")
+      ->check(kNotEmpty)
       ->check(CLI::IsMember({44100, 48000}));
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording (default: refuse)");
   app.add_flag("--gentle", o.gentle,
