@@ -190,7 +190,8 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
     if (expected) {
       destination.settings.length = expected->written;
       CheckRoom(destination.target,
-                EstimatedBytes(destination.target, destination.settings, expected->written),
+                EstimatedBytes(destination.target, destination.settings, *pass,
+                               expected->run - expected->written, expected->run),
                 job.free_space);
     }
     const std::unique_ptr<RecordOutput> output =

@@ -3,7 +3,9 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <numeric>
 #include <string>
@@ -38,6 +40,13 @@ std::vector<std::string> FfmpegRun(const std::string& ffmpeg,
   std::vector<std::string> args = {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
   args.insert(args.end(), arguments);
   return args;
+}
+
+bool LogMentions(const std::filesystem::path& log, const std::string& text) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
 }
 
 bool IsEmpty(const std::filesystem::path& path) {
@@ -272,10 +281,17 @@ void VideoOutput::FailedChild(const char* what, int code) const {
     for (size_t at; (at = last.find(hidden)) != std::string::npos;)
       last.replace(at, hidden.size(), target_.path.string());
   }
-  if (last.find(std::strerror(ENOSPC)) != std::string::npos) {
+  // ffmpeg may say so before its last line ("Conversion failed!").
+  if (LogMentions(log_.Temporary(), std::strerror(ENOSPC))) {
     const std::filesystem::path folder = std::filesystem::absolute(target_.path).parent_path();
-    throw RecordError("no space left on " + folder.string() + ": " + settings_.ffmpeg + " " + what +
-                      " " + target_.path.string());
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    char free[48] = "";
+    if (!error)
+      std::snprintf(free, sizeof free, " (%.1f MB free)",
+                    static_cast<double>(space.available) / 1e6);
+    throw RecordError("no space left on " + folder.string() + free + ": " + settings_.ffmpeg + " " +
+                      what + " " + target_.path.string());
   }
   std::string text = settings_.ffmpeg + " " + what + " " + target_.path.string() + " (exit code " +
                      std::to_string(code) + ")";

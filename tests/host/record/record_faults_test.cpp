@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                 true, 1, "x.wav was made by something else during the recording"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The disk fills up as the sound is added: that says so, and the picture, already whole, is kept.
+// The disk fills up as the sound is added: that says so with the room left, though ffmpeg's last
+// line says only that it failed, and the picture, already whole, is kept.
 TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
   if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "no ffmpeg";
   modwriter::TempDir dir;
@@ -245,6 +246,7 @@ TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
       Script(dir, "full.sh",
              "case \"$*\" in *'-c copy'*)\n"
              "  echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
+             "  echo 'Conversion failed!' >&2\n"
              "  exit 1;;\n"
              "esac\n"
              "exec ffmpeg \"$@\"");
@@ -254,8 +256,9 @@ TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
   job.ffmpeg = ffmpeg;
   const Result result = Record(job, ScriptKit());
   EXPECT_EQ(result.code, 1);
-  EXPECT_TRUE(result.errors.starts_with("vilkuset: no space left on " + dir.Path().string()))
+  EXPECT_TRUE(result.errors.starts_with("vilkuset: no space left on " + dir.Path().string() + " ("))
       << result.errors;
+  EXPECT_NE(result.errors.find(" MB free): "), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find("x.mp4 holds the picture without sound"), std::string::npos)
       << result.errors;
   EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"full.sh", "x.mp4"}));
