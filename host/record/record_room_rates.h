@@ -256,4 +256,3 @@ inline constexpr RoomRates kVideoRates[] = {
 // clang-format on
 
 }  // namespace host
-
