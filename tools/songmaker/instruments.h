@@ -28,7 +28,14 @@ inline constexpr Instrument kMinorPad{10, 1, -1};  // a minor triad, root about 
 inline constexpr Instrument kMajorPad{11, 1, -1};  // a major triad, root about 63 samples a cycle
 inline constexpr Instrument kKickHat{12, 0, 33};   // a kick with the hat a row later in its tail
 inline constexpr Instrument kHorn{13, 2, -1};      // the climax's second lead, about 32 a cycle
-inline constexpr Instrument kGhostSnare{14, 0, 24};  // a short, soft snare
+inline constexpr Instrument kGhostSnare{14, 0, 24};    // a short, soft snare
+inline constexpr Instrument kKickSnareHat{15, 0, 33};  // kick and snare at once, the hat a row on
+// A chord with a crash in it, one-shot, for a phrase's first bar on the chord channel, so the
+// crash no longer takes the chord's place: A minor and C major, played at the crash's note.
+inline constexpr Instrument kMinorCrashPad{16, 0, 33};
+inline constexpr Instrument kMajorCrashPad{17, 0, 33};
+inline constexpr Instrument kHighHorn{18, 3,
+                                      -1};  // the horn an octave up, for the peak's top notes
 
 // Every sample of the song, slot 1 first, synthesized from nothing but arithmetic.
 std::vector<Sample> SynthesizeInstruments();

@@ -190,6 +190,222 @@ def score_figures(path):
     }
 
 
+# ---- The score, phrase by phrase ----
+
+CLIMAX = range(17, 26)
+NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+
+
+def note_name(note, octave_shift):
+    """A note index of the period table (0 = C-1) as it sounds on a sample `octave_shift` up."""
+    pitch = note + 12 * (octave_shift + 1)
+    return "%s%d" % (NOTE_NAMES[pitch % 12], pitch // 12)
+
+
+def octave_shift(name):
+    """How many octaves over the written note each pitched sample of the song sounds."""
+    if name == "lead horn high":
+        return 3
+    if "lead" in name or "arpeggio" in name:
+        return 2
+    return 1 if name.startswith("chord") else 0
+
+
+def channel_rows(names, volumes, cell, ch):
+    """Row by row of each position, what a channel sounds: (sounding pitch or None, volume,
+    struck, sample name). A slide moves the pitch within its row; a cut or a volume of 2 or less
+    is silence."""
+    out = {}
+    vol, pitch, name = 0, None, ""
+    for p in range(POSITIONS):
+        for row in range(64):
+            period, sample, effect, param = cell(p, row, ch)
+            struck = False
+            if sample:
+                name = names[sample - 1]
+            if period and period in PERIODS:
+                if sample:
+                    vol = volumes[sample - 1]
+                pitch = PERIODS.index(period) + 12 * (octave_shift(name) + 1)
+                struck = effect != 0x3
+            if effect == 0xC:
+                vol = min(param, 64)
+            elif effect in (0xA, 0x6, 0x5):
+                vol = max(0, min(64, vol + 5 * (param >> 4) - 5 * (param & 0xF)))
+            out[p, row] = (pitch if vol > 2 else None, vol, struck, name)
+    return out
+
+
+def lead_of(names, cell, position, default):
+    """The channel that carries the lead's samples in a position (the break moves it)."""
+    counts = [0] * 4
+    for row in range(64):
+        for ch in range(4):
+            period, sample, _, _ = cell(position, row, ch)
+            if period and sample and "lead" in names[sample - 1]:
+                counts[ch] += 1
+    return counts.index(max(counts)) if max(counts) else default
+
+
+def phrases(rows, leads):
+    """The lead's phrases, in order: (position, row of the first note, last pitch). A phrase
+    starts on a note after a rest and ends at the next rest."""
+    out, current = [], None
+    for p in range(POSITIONS):
+        for r in range(64):
+            pitch, _, struck, name = rows[leads[p]][p, r]
+            lead = "lead" in name
+            if pitch is None or not lead:
+                if current:
+                    out.append(current)
+                current = None
+            elif current is None:
+                current = [p, r, pitch]
+            else:
+                current[2] = pitch
+    if current:
+        out.append(current)
+    return out
+
+
+def phrase_figures(path):
+    names, volumes, _, _, cell = read_module(path)
+    default = lead_channel(names, cell)
+    leads = [lead_of(names, cell, p, default) for p in range(POSITIONS)]
+    rows = {ch: channel_rows(names, volumes, cell, ch) for ch in range(4)}
+    fig = {}
+    lead = lambda p, r: rows[leads[p]][p, r]
+    # 1. The lead-in and the climax's first row.
+    fig["lead_in_arps_bars_1_2"] = sum(
+        1 for r in range(32) if cell(16, r, 3)[0] or (cell(16, r, 3)[2] == 0 and cell(16, r, 3)[3]))
+    first_hits = []
+    for p in CLIMAX:
+        period, sample, effect, param = cell(p, 0, 0)
+        if sample and effect == 0xC:
+            first_hits.append((p, names[sample - 1], param))
+    fig["first_hits"] = first_hits
+    fig["crash_on_chords"] = sum(
+        1 for p in CLIMAX for bar in range(4)
+        if cell(p, 16 * bar, 3)[1] and names[cell(p, 16 * bar, 3)[1] - 1] == "crash")
+    # 2. The top notes.
+    top = lambda ps: max((lead(p, r)[0] for p in ps for r in range(64) if lead(p, r)[0]),
+                         default=0)
+    fig["top"] = {k: top(v) for k, v in
+                  (("5-16", range(5, 17)), ("17-22", range(17, 23)), ("23-24", (23, 24)),
+                   ("25", (25,)))}
+    fig["c6_and_up"] = sorted({p for p in range(POSITIONS) for r in range(64)
+                               if lead(p, r)[0] and lead(p, r)[0] >= 72})
+    fig["25_bar_tops"] = [max((lead(25, r)[0] or 0) for r in range(16 * b, 16 * b + 16))
+                          for b in range(4)]
+    # 3. The drums' volumes in the climax, beside the lead's and the chords'.
+    struck = {"kick": [], "snare": [], "lead": [], "chords": []}
+    for p in CLIMAX:
+        for r in range(64):
+            for ch in range(4):
+                period, sample, effect, param = cell(p, r, ch)
+                if not (period and effect == 0xC):
+                    continue
+                n = names[sample - 1] if sample else ""
+                key = ("kick" if "kick" in n else "snare" if "snare" in n else
+                       "lead" if "lead" in n else "chords" if ch == 3 else None)
+                if key:
+                    struck[key].append(param)
+    fig["climax_volumes"] = {k: sum(v) / max(len(v), 1) for k, v in struck.items()}
+    # 4. Phrases: pickups, ties over the beat, the climax's rests.
+    ph = phrases(rows, leads)
+    fig["phrases"] = len(ph)
+    fig["pickups"] = sum(1 for _, r, _ in ph if r % 16 >= 12 or r % 16 == 2)
+    fig["ties"] = {}
+    for p in range(9, 16):
+        ties = 0
+        for r in range(64):
+            pitch, _, is_struck, _ = lead(p, r)
+            if not is_struck or r % 4 == 0:
+                continue
+            beat = r + 4 - r % 4
+            if beat >= 64:
+                continue
+            held = all(not cell(p, x, leads[p])[0] and cell(p, x, leads[p])[2] != 0xC
+                       for x in range(r + 1, beat + 1))
+            ties += held and lead(p, beat)[0] is not None
+        fig["ties"][p] = ties
+    fig["climax_rest_bars"] = {}
+    for p in CLIMAX:
+        fig["climax_rest_bars"][p] = max(sum(lead(p, r)[0] is None for r in range(16 * b, 16 * b + 16))
+                                         for b in range(4))
+    sounding = [lead(p, r)[0] is not None for p in CLIMAX for r in range(64)]
+    fig["climax_lead_share"] = sum(sounding) / len(sounding)
+    rests, run = [], 0
+    for s_ in sounding + [True]:
+        if not s_:
+            run += 1
+        elif run:
+            rests.append(run)
+            run = 0
+    fig["climax_rests"] = (len(rests), sum(r == 1 for r in rests))
+    opening = [sum(1 for r in range(64) if r % 16 == 0 and lead(p, r)[2] and
+                   all(lead(p, x)[0] == lead(p, r)[0] and not lead(p, x)[2]
+                       for x in range(r + 1, r + 4)))
+               for p in range(POSITIONS)]
+    bars_with_lead = sum(1 for p in range(POSITIONS) for b in range(4)
+                         if any(lead(p, r)[0] for r in range(16 * b, 16 * b + 16)))
+    fig["bars_opening_long"] = (sum(opening), bars_with_lead)
+    # 5. Counter-lines: positions whose chord channel plays single notes; on every beat where
+    # both sound, the interval under the lead.
+    fig["counter"] = {}
+    for p in range(POSITIONS):
+        cells = [cell(p, r, 3) for r in range(64)]
+        if sum(1 for c in cells if c[0]) < 4 or any(c[2] == 0 and c[3] for c in cells):
+            continue
+        if not all("arpeggio" in rows[3][p, r][3] for r in range(64) if cells[r][0]):
+            continue
+        doubled, crossed, beats = [], 0, 0
+        for r in range(0, 64, 4):
+            a, b = lead(p, r)[0], rows[3][p, r][0]
+            if a is None or b is None:
+                continue
+            beats += 1
+            if (a - b) % 12 == 0:
+                doubled.append(r)
+            crossed += b > a
+        fig["counter"][p] = (beats, doubled, crossed)
+    # 6. The home key: where the bass sits, where phrases end, the pedals' colour.
+    bass_ch = next(ch for ch in range(4) if any(rows[ch][p, r][3] == "bass"
+                                                for p in range(POSITIONS) for r in range(64)))
+    bass_rows = [rows[bass_ch][p, r][0] for p in range(POSITIONS) for r in range(64)
+                 if rows[bass_ch][p, r][3] == "bass" and rows[bass_ch][p, r][0] is not None]
+    fig["bass_on"] = {n: sum(1 for x in bass_rows if x % 12 == NOTE_NAMES.index(n)) / len(bass_rows)
+                      for n in ("A", "E")}
+    fig["phrase_ends_on_a"] = {}
+    for name, first, last in SECTIONS:
+        ends = [pitch for p, _, pitch in ph if first <= p <= last]
+        fig["phrase_ends_on_a"][name] = (sum(1 for x in ends if x % 12 == 9), len(ends))
+    fig["pedal_colour"] = {p: sorted({NOTE_NAMES[rows[bass_ch][p, r][0] % 12] for r in range(64)
+                                      if rows[bass_ch][p, r][2]}) for p in (5, 16)}
+    # 7. The hook: a dotted note (3 rows), a short one (1 row), then a slide up a sixth into a
+    # note held four rows or more.
+    fig["hook"] = []
+    slides = 0
+    for p in range(POSITIONS):
+        ch = leads[p]
+        for r in range(64):
+            if cell(p, r, ch)[2] == 0x3 and cell(p, r, ch)[0]:
+                slides += 1
+        for r in range(60):
+            a, b_, c = cell(p, r, ch), cell(p, r + 3, ch), cell(p, r + 4, ch)
+            if not (a[0] and b_[0] and c[0] and c[2] == 0x3 and a[2] != 0x3):
+                continue
+            if cell(p, r + 1, ch)[0] or cell(p, r + 2, ch)[0]:
+                continue
+            leap = PERIODS.index(c[0]) - PERIODS.index(b_[0]) if c[0] in PERIODS else 0
+            held = all(not cell(p, x, ch)[0] for x in range(r + 5, min(r + 8, 64)))
+            if leap in (8, 9) and held:
+                fig["hook"].append(p)
+    fig["slides"] = slides
+    fig["names"] = names
+    return fig
+
+
 # ---- The sound ----
 
 def run(*args):
