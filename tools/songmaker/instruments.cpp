@@ -307,7 +307,7 @@ Signal CrashPad(double root_hz, int third) {
   }
   Fade(pad, 24, Samples(0.3, rate));
   Signal s = Normalized(pad);
-  MixIn(s, Normalized(Crash()), 0, 0.9);
+  MixIn(s, Normalized(Crash()), 0, 0.6);
   return s;
 }
 

@@ -18,7 +18,7 @@ constexpr int kDrumCh = 0, kBassCh = 1, kLeadCh = 2, kChordCh = 3;
 
 // Every volume of the song, in percent, on top of each section's level: where released modules
 // play, with the true peak a decibel under full scale.
-constexpr int kSongGain = 126;
+constexpr int kSongGain = 133;
 
 std::string Bars(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
   return std::string(a) + " | " + std::string(b) + " | " + std::string(c) + " | " + std::string(d);
@@ -68,7 +68,7 @@ struct Hit {
 // never falls silent.
 void Hits(PatternWriter& w, std::initializer_list<Hit> hits) {
   for (const Hit& h : hits) {
-    w.SetLevel(h.level);
+    w.SetLevel(h.level * 9 / 10);  // the intro stays well under the climax
     w.Drum(kDrumCh, h.row, kKick, 48);
     const Chord c = ChordOf(h.chord);
     w.Note(kBassCh, h.row, kBass, PitchOf("A1") + (c.root - 9 + 12) % 12, 40);
@@ -116,7 +116,7 @@ Pattern CreditsSecond() {
            {28, "G", "B4", 68},
            {32, "C", "C", 71},
            {48, "E", "G#4", 76}});
-  w.SetLevel(76);
+  w.SetLevel(68);
   w.Drums(kDrumCh, 56, "g.g.s.sR");  // the groove's count-in, rising to a roll
   return p;
 }
@@ -327,7 +327,9 @@ Pattern Climax(const ClimaxPosition& c) {
     w.Line(kChordCh, 0, kArp, c.counter_line, 44);
   } else if (c.crash) {
     const bool minor = ChordOf(chords.substr(0, chords.find_first_of(" +"))).minor;
-    w.Drum(kChordCh, 0, minor ? kMinorCrashPad : kMajorCrashPad, 60);
+    w.SetLevel(c.level);  // the crash's bar as loud as the arpeggios after it
+    w.Drum(kChordCh, 0, minor ? kMinorCrashPad : kMajorCrashPad, 64);
+    w.SetLevel(c.level * 89 / 100);
     w.Arps(kChordCh, 16, chords.substr(chords.find(' ') + 1), "X---X---X---X---", 42);
   } else {
     w.Arps(kChordCh, 0, chords, "X---X---X---X---", 42);
@@ -409,7 +411,7 @@ std::vector<ClimaxPosition> ClimaxPositions() {
 void RingOut(Pattern& p, PatternWriter& w, int channel, int row, int rows) {
   const double volume = p[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)].param;
   for (int i = 1; i <= rows; ++i) {
-    const double left = volume * std::pow(volume, -static_cast<double>(i) / rows);
+    const double left = volume * std::pow(2.0 / volume, static_cast<double>(i) / rows);
     w.Effect(channel, row + i, 0xC, std::max(1, static_cast<int>(std::lround(left))));
   }
   w.Effect(channel, row + rows + 1, 0xC, 0);
@@ -429,11 +431,11 @@ Pattern Outro() {
   w.Pad(kChordCh, 16, "Dm", 62);
   w.Pad(kChordCh, 24, "E", 62);
   w.Pad(kChordCh, 32, "Am", 64);
-  // The last A lands at row 32; the lead dies away by row 51, the chord and the bass ring out
-  // to row 57.
+  // The last A lands at row 32 and rings out with the chord and the bass to row 57.
   w.Line(kLeadCh, 0, kLead,
          "A5@34 - ~ ~ ~ ~ v v G5 - F5 - E5 - - ^ | D5 - ~ ~ ~ ~ C5 - B4 - ~ ~ G#4 - B4 ^ |"
-         "A4%22 - ~ ~ v ~ ~ ~ v ~ ~ ~ v ~ ~ v ~ ~ v ^");
+         "A4");
+  RingOut(p, w, kLeadCh, 32, 25);
   RingOut(p, w, kBassCh, 32, 25);
   RingOut(p, w, kChordCh, 32, 25);
   w.Effect(kDrumCh, 51, 0xC, 0);

@@ -196,9 +196,8 @@ CLIMAX = range(17, 26)
 NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 
 
-def note_name(note, octave_shift):
-    """A note index of the period table (0 = C-1) as it sounds on a sample `octave_shift` up."""
-    pitch = note + 12 * (octave_shift + 1)
+def pitch_name(pitch):
+    """Semitones above C0 as a note name: 57 is A4."""
     return "%s%d" % (NOTE_NAMES[pitch % 12], pitch // 12)
 
 
@@ -478,7 +477,8 @@ def lead_harmonics(path):
                 im = sum(v * math.sin(2 * math.pi * k * n / len(data)) for n, v in enumerate(data))
                 return re_ * re_ + im * im
             first = power(cycles)
-            out.append((name, [10 * math.log10(power(cycles * k) / first) for k in range(1, 16)]))
+            out.append((name, [10 * math.log10(max(power(cycles * k), 1e-12) / first)
+                               for k in range(1, 16)]))
         at += length
     return out
 
@@ -520,6 +520,149 @@ def final_chord(wav, starts, cell):
     silent = below(-60.0)
     return {"row": land, "peak_db": levels[peak], "to_40_s": (below(levels[peak] - 40) - peak) / 50,
             "to_silence_s": (silent - peak) / 50, "silent_row": silent / 50 / ROW_SECONDS}
+
+
+def true_peak(wav, start, end):
+    out = run("ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-ss", "%.3f" % start,
+              "-t", "%.3f" % (end - start), "-i", wav, "-af", "ebur128=peak=true", "-f", "null",
+              "-").stderr
+    return float(re.search(r"Peak:\s+(-?[\d.inf]+)", out[out.rfind("Summary:"):]).group(1))
+
+
+def bar_span(starts, position, bar):
+    start = starts[position] + 16 * bar * ROW_SECONDS
+    return start, start + 16 * ROW_SECONDS
+
+
+def muted_copy(path, keep, out):
+    """The module with every channel but those in `keep` emptied."""
+    b = bytearray(open(path, "rb").read())
+    patterns = 1 + max(b[952:952 + 128])
+    for pat in range(patterns):
+        for row in range(64):
+            for ch in range(4):
+                if ch not in keep:
+                    at = 1084 + 1024 * pat + 16 * row + 4 * ch
+                    b[at:at + 4] = b"\0\0\0\0"
+    open(out, "wb").write(bytes(b))
+
+
+def openmpt_render(path, directory, name):
+    """openmpt123's rendering at the program's stereo separation, as a WAV."""
+    mod = os.path.join(directory, name + ".mod")
+    if path != mod:
+        open(mod, "wb").write(open(path, "rb").read())
+    run("openmpt123", "--quiet", "--render", "--stereo", "60", "--force", mod)
+    return mod + ".wav"
+
+
+def stems(path, starts):
+    """Each part's level in the climax, in dB of the whole mix, as libopenmpt plays them."""
+    parts = {"drums": {0}, "bass": {1}, "lead": {2}, "chords": {3}}
+    with tempfile.TemporaryDirectory() as tmp:
+        s, e = span(starts, 17, 25)
+        mix = rms_db(openmpt_render(path, tmp, "mix"), s, e)[0]
+        out = {}
+        for name, keep in parts.items():
+            muted_copy(path, keep, os.path.join(tmp, name + ".mod"))
+            out[name] = rms_db(openmpt_render(os.path.join(tmp, name + ".mod"), tmp, name),
+                               s, e)[0] - mix
+        return out
+
+
+def row_levels(wav, start, rows):
+    """The RMS level of each row from `start` s, in dBFS, both sides together."""
+    with wave.open(wav) as w:
+        rate = w.getframerate()
+        w.setpos(int(start * rate))
+        frames = array.array("h", w.readframes(int(rows * ROW_SECONDS * rate)))
+    n = 2 * int(ROW_SECONDS * rate)
+    out = []
+    for i in range(0, len(frames) - n + 1, n):
+        chunk = frames[i:i + n]
+        power = sum(v * v for v in chunk) / len(chunk)
+        out.append(10 * math.log10(power / 32768.0 ** 2) if power > 0 else -120.0)
+    return out
+
+
+def fourth_draft_sound(wav, starts, path):
+    fig = {}
+    bars = lambda p, b: loudness(wav, *bar_span(starts, p, b))[0]
+    fig["drops"] = {p: (bars(p, 2), bars(p, 3)) for p in (18, 22)}
+    fig["23_first_bar"] = bars(23, 0)
+    fig["true_peaks"] = {name: true_peak(wav, *span(starts, f, l))
+                         for name, f, l in SECTIONS + [("whole", 0, POSITIONS - 1)]}
+    s, e = span(starts, 4, 4)
+    fig["break_sides"] = [(lo, hi) + tuple(rms_db(wav, s, e, effects=band(lo, hi))[1:3])
+                          for lo, hi in BALANCE_BANDS]
+    levels = row_levels(wav, starts[POSITIONS - 1], 62)
+    fig["final_rows"] = levels
+    steps = [a - b for a, b in zip(levels[33:57], levels[34:58])]
+    fig["final_steps"] = (sum(steps) / len(steps), min(steps), max(steps))
+    fig["stems"] = stems(path, starts)
+    return fig
+
+
+def print_fourth_draft(score, fig, positions):
+    print("\n## The fourth draft's figures\n")
+    print("| figure | value |\n|---|---|")
+    print("| 17 over 16; 17 over 15 | %+.1f LU; %+.1f LU |" % (
+        positions[17] - positions[16], positions[17] - positions[15]))
+    print("| 16: arpeggio rows in bars 1-2 | %d |" % score["lead_in_arps_bars_1_2"])
+    print("| climax first rows, drum channel: sample at volume | %s |" % "; ".join(
+        "%d %s %d" % h for h in score["first_hits"][::2]))
+    print("| climax downbeats where the crash takes the chord channel | %d |"
+          % score["crash_on_chords"])
+    top = score["top"]
+    print("| lead's top note: 5-16, 17-22, 23-24, 25 | %s |" % ", ".join(
+        pitch_name(top[k]) if top[k] else "-" for k in ("5-16", "17-22", "23-24", "25")))
+    print("| 25: top note of each bar | %s |" % ", ".join(
+        pitch_name(t) for t in score["25_bar_tops"]))
+    print("| positions reaching C6 or higher | %s |" % (
+        ", ".join(str(p) for p in score["c6_and_up"]) or "none"))
+    for p, (before, last) in fig["drops"].items():
+        print("| %d: bar 4 against bar 3 | %.1f against %.1f LUFS, %+.1f LU |"
+              % (p, last, before, last - before))
+    print("| 23's first bar | %.1f LUFS |" % fig["23_first_bar"])
+    v = score["climax_volumes"]
+    print("| climax volumes struck: kick, snare, lead, chords | %.0f, %.0f, %.0f, %.0f |" % (
+        v["kick"], v["snare"], v["lead"], v["chords"]))
+    st = fig["stems"]
+    print("| climax parts in dB of the mix (libopenmpt): drums, bass, lead, chords | "
+          "%.1f, %.1f, %.1f, %.1f |" % (st["drums"], st["bass"], st["lead"], st["chords"]))
+    print("| lead phrases; opening with a pickup (bar rows 12-15 or the \"and\" of 1) | "
+          "%d; %d (%.0f %%) |" % (score["phrases"], score["pickups"],
+                                  100 * score["pickups"] / score["phrases"]))
+    print("| lead notes tied over the beat, positions 9-15 | %s |" % ", ".join(
+        "%d: %d" % kv for kv in score["ties"].items()))
+    print("| bars that open with a note held 4 rows or more | %d of %d |"
+          % score["bars_opening_long"])
+    print("| climax: longest lead rest within a bar, rows, by position | %s |" % ", ".join(
+        "%d: %d" % kv for kv in score["climax_rest_bars"].items()))
+    print("| climax: lead sounding; rests, of one row | %.0f %% of rows; %d, %d |" % (
+        100 * score["climax_lead_share"], *score["climax_rests"]))
+    for p, (beats, doubled, crossed) in score["counter"].items():
+        print("| counter-line in %d: beats with both; octaves or unisons; above the lead | "
+              "%d; %s; %d |" % (p, beats, ", ".join("row %d" % r for r in doubled) or "none",
+                                crossed))
+    print("| bass time on A; on E | %.0f %%; %.0f %% |" % (
+        100 * score["bass_on"]["A"], 100 * score["bass_on"]["E"]))
+    print("| phrases ending on A, by section | %s |" % ", ".join(
+        "%s %d of %d" % (k, *v) for k, v in score["phrase_ends_on_a"].items()))
+    print("| bass notes under the pedals of 5 and 16 | %s |" % "; ".join(
+        "%d: %s" % (p, " ".join(n)) for p, n in score["pedal_colour"].items()))
+    print("| the head's signature (dotted note, short note, a sixth bent up into a long one) "
+          "at positions | %s |" % (", ".join(str(p) for p in score["hook"]) or "none"))
+    print("| slides (tone portamento) on the lead | %d |" % score["slides"])
+    print("| break, left - right: %s |" % ", ".join(
+        "%d-%d Hz %+.1f dB" % (lo, hi, l - r) for lo, hi, l, r in fig["break_sides"]))
+    mean, least, most = fig["final_steps"]
+    print("| final chord, dB lost a row over rows 33-57: mean, least, most | %.2f, %.2f, %.2f |"
+          % (mean, least, most))
+    print("| final chord, level by row 32-60 (dBFS) | %s |" % " ".join(
+        "%.0f" % v for v in fig["final_rows"][32:61]))
+    print("| true peak dBTP: %s |" % ", ".join(
+        "%s %.1f" % kv for kv in fig["true_peaks"].items()))
 
 
 def sound_figures(wav, starts, cell):
@@ -619,6 +762,9 @@ def main():
     print("| band | left dBFS | right dBFS | left - right dB |\n|---|---|---|---|")
     for lo, hi, left, right in sound["balance"]:
         print("| %d-%d Hz | %.1f | %.1f | %+.1f |" % (lo, hi, left, right, left - right))
+
+    print_fourth_draft(phrase_figures(song), fourth_draft_sound(wav, starts, song),
+                       sound["positions"])
 
     f = sound["final"]
     print("\n## The final chord\n")
