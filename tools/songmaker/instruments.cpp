@@ -50,7 +50,8 @@ void MixIn(Signal& into, const Signal& part, std::size_t at, double gain) {
   for (std::size_t i = 0; i < part.size(); ++i) into[at + i] += gain * part[i];
 }
 
-Signal Kick(double rate) {
+// `drive` pushes the body into the tanh's knee: harder is louder for the same peak.
+Signal Kick(double rate, double drive = 1.8) {
   Signal s(Samples(0.42, rate));
   Noise noise(0x1234567u);
   double phase = 0.0;
@@ -61,7 +62,7 @@ Signal Kick(double rate) {
     phase += 2.0 * kPi * freq / rate;
     const double body = std::sin(phase) * std::exp(-t / 0.12);
     const double click = 0.3 * noise.Next() * std::exp(-t / 0.0015);
-    s[i] = std::tanh(1.8 * (body + click));
+    s[i] = std::tanh(drive * (body + click));
   }
   Fade(s, 8, Samples(0.04, rate));
   return s;
@@ -121,7 +122,7 @@ Signal Crash(double rate = kMetalRate) {
 // A hat on the kick's channel would cut the kick short, so the hat that follows a kick a row
 // later is part of the kick's own sample. The gains are the pattern's volumes for the two.
 Signal KickWithHat() {
-  Signal s = Normalized(Kick(kMetalRate));
+  Signal s = Normalized(Kick(kMetalRate, 3.0));
   MixIn(s, Normalized(ClosedHat()), RowSamples(kMetalRate), 52.0 / 64.0);
   return s;
 }
@@ -129,7 +130,7 @@ Signal KickWithHat() {
 // The hit that opens a phrase of the climax: kick and snare struck together, on the one channel
 // the drums have, and the hat of the strobe's next row in their tail.
 Signal KickSnareWithHat() {
-  Signal s = Normalized(Kick(kMetalRate));
+  Signal s = Normalized(Kick(kMetalRate, 3.0));
   MixIn(s, Normalized(Snare(kMetalRate)), 0, 0.8);
   MixIn(s, Normalized(ClosedHat()), RowSamples(kMetalRate), 52.0 / 64.0);
   return s;

@@ -116,7 +116,7 @@ Pattern CreditsSecond() {
            {28, "G", "B4", 68},
            {32, "C", "C", 71},
            {48, "E", "G#4", 76}});
-  w.SetLevel(68);
+  w.SetLevel(64);
   w.Drums(kDrumCh, 56, "g.g.s.sR");  // the groove's count-in, rising to a roll
   return p;
 }
@@ -220,7 +220,7 @@ Pattern Drive(int nth, std::string_view chords, std::string_view drums, std::str
 Pattern Theme(std::string_view chords, const std::string& melody, std::string_view last_drums) {
   Pattern p{};
   PatternWriter w(p, kSongGain);
-  w.SetLevel(68);
+  w.SetLevel(64);
   w.Drums(kDrumCh, 0, Bars(kGrooveDrums, kGrooveGhosts, kGrooveDrums, last_drums));
   w.Bass(kBassCh, 0, chords, "R..r..R.O.^.R.N.");
   w.Arps(kChordCh, 0, chords, "X--X--X--X--X-X-", 32);
@@ -273,7 +273,7 @@ Pattern BuildUp(bool second) {
 Pattern LeadIn() {
   Pattern p{};
   PatternWriter w(p, kSongGain);
-  w.SetLevel(58);
+  w.SetLevel(54);
   // Thin at first, bass and lead alone over the kick, so the climax arrives.
   w.Drums(kDrumCh, 0, "K...K...K...K... | K...K...K...K... | K...K...K...K.k. | L.L.M.M.T.T.RRRR");
   w.Bass(kBassCh, 0, "E E E E",
@@ -319,9 +319,9 @@ Pattern Climax(const ClimaxPosition& c) {
   std::string drums = c.drums;
   if (c.crash) drums[0] = 'X';
   w.Drums(kDrumCh, 0, drums);
-  w.SetLevel(c.level);
+  w.SetLevel(c.level * 89 / 100);  // the bass 1 dB under it, so the kick stands out
   w.Bass(kBassCh, 0, c.chords, c.bass);
-  w.SetLevel(c.level * 89 / 100);  // the lead and the chords 1 dB under it
+  w.SetLevel(c.level * 84 / 100);  // the lead and the chords 1.5 dB under it
   const std::string chords(c.chords);
   if (!c.counter_line.empty()) {
     w.Line(kChordCh, 0, kArp, c.counter_line, 44);
@@ -329,7 +329,7 @@ Pattern Climax(const ClimaxPosition& c) {
     const bool minor = ChordOf(chords.substr(0, chords.find_first_of(" +"))).minor;
     w.SetLevel(c.level);  // the crash's bar as loud as the arpeggios after it
     w.Drum(kChordCh, 0, minor ? kMinorCrashPad : kMajorCrashPad, 64);
-    w.SetLevel(c.level * 89 / 100);
+    w.SetLevel(c.level * 84 / 100);
     w.Arps(kChordCh, 16, chords.substr(chords.find(' ') + 1), "X---X---X---X---", 42);
   } else {
     w.Arps(kChordCh, 0, chords, "X---X---X---X---", 42);
