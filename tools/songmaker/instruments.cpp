@@ -282,20 +282,20 @@ Sample Pad(const char* name, int third) {
 }
 
 // A chord on `root_hz` (its octave below, third, fifth and octave, each with a partner a hair
-// sharp for the pads' chorus) that opens with a crash, for one bar. Played at the crash's rate
-// so the crash keeps its top; as one sample on the chord channel it leaves the drums their own.
+// sharp for the pads' chorus) that opens with a crash, for one bar. At half the hats' rate the
+// crash keeps its sound up to 7 kHz, where the hats above it take over, in half the bytes.
 Signal CrashPad(double root_hz, int third) {
-  const double rate = kMetalRate;
+  const double rate = RateOfPeriod(PeriodOfNote(kMinorCrashPad.fixed_note));
   const std::array<int, 5> semitones = {-12, 0, third, 7, 12};
   constexpr std::array<double, 5> kLevel = {0.6, 1.0, 0.75, 0.75, 0.45};
-  Signal pad(Samples(1.8, rate));
+  Signal pad(Samples(1.7, rate));
   for (std::size_t k = 0; k < semitones.size(); ++k) {
     const double f = root_hz * std::exp2(semitones[k] / 12.0);
     for (int partner = 0; partner < 2; ++partner) {
       const double hz = f * (1.0 + partner / 492.0);
       const double gain = kLevel[k] * (partner == 0 ? 1.0 : 0.15);
       const double offset = 0.13 * static_cast<double>(k) + 0.37 * partner;
-      for (int h = 1; h * hz < 6000.0; ++h) {
+      for (int h = 1; h * hz < 0.45 * rate; ++h) {
         const double w = 2.0 * kPi * h * hz / rate, falloff = std::pow(h, -1.3);
         for (std::size_t n = 0; n < pad.size(); ++n) {
           // The pads' attack: 160 root cycles from bright to mellow.
@@ -308,7 +308,7 @@ Signal CrashPad(double root_hz, int third) {
   }
   Fade(pad, 24, Samples(0.3, rate));
   Signal s = Normalized(pad);
-  MixIn(s, Normalized(Crash()), 0, 0.6);
+  MixIn(s, Normalized(Crash(rate)), 0, 0.6);
   return s;
 }
 
@@ -321,7 +321,7 @@ std::vector<Sample> SynthesizeInstruments() {
       Make("snare", Snare(kDrumRate), 50),
       Make("closed hat", ClosedHat(), 64),
       Make("open hat", OpenHat(), 64),
-      Make("crash", Crash(), 64),
+      Make("chord Am and crash", CrashPad(110.0, 3), 64),
       Make("tom", Tom(), 64),
       Bass(),
       Lead(),
@@ -332,7 +332,6 @@ std::vector<Sample> SynthesizeInstruments() {
       Horn("lead horn", kHorn, 15),
       Make("ghost snare", GhostSnare(), 18),
       Make("kick and hat+snare", KickSnareWithHat(), 64),
-      Make("chord Am and crash", CrashPad(110.0, 3), 64),
       Make("chord C and crash", CrashPad(110.0 * std::exp2(3.0 / 12.0), 4), 64),
       Horn("lead horn high", kHighHorn, 7),
   };

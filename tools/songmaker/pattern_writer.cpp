@@ -322,12 +322,6 @@ void PatternWriter::Drums(int channel, int row, std::string_view hits) {
       case 'o':
         Drum(channel, row, kOpenHat, Lean(row, 28));
         break;
-      case 'C':
-        Drum(channel, row, kCrash, 56);
-        break;
-      case 'c':
-        Drum(channel, row, kCrash, 30);
-        break;
       case 'L':
         Note(channel, row, kTom, PitchOf("G2") - 12, 56);
         break;

@@ -55,9 +55,9 @@ class PatternWriter {
   void Line(int channel, int row, const Instrument& inst, std::string_view tokens, int volume = -1);
 
   // Drums, one character a row ('|' and spaces skipped):
-  //   K k kick   S s g snare (loud, normal, ghost)   X kick and snare at once, before a hat   H h
-  //   closed hat   O o open hat C c crash   L M T toms low, mid, high   . nothing   ^ cut R  a
-  //   snare struck twice in its row (E93)    d  a ghost snare half a row late (ED3);
+  //   K k kick   S s g snare (loud, normal, ghost)   X kick and snare at once, before a hat
+  //   H h closed hat   O o open hat   L M T toms low, mid, high   . nothing   ^ cut
+  //   R  a snare struck twice in its row (E93)    d  a ghost snare half a row late (ED3);
   //      these two play at their samples' own volumes, the cell's one effect being taken
   // A kick followed by a hat on the next row is written as one sample, the hat in the kick's
   // tail, so that the hat does not cut the kick short. Hats and snares lean on the beat: a

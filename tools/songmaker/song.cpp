@@ -60,7 +60,7 @@ constexpr std::string_view kGrooveFill = "K.h.S.hhK.S.RsSS";
 struct Hit {
   int row;
   std::string_view chord;
-  std::string_view lead;  // a chord tone on the lead, or "C" for a crash there
+  std::string_view lead;  // a chord tone on the lead, or "C" for the chord with a crash
   int level;              // percent: the hits grow into the groove
 };
 
@@ -72,10 +72,10 @@ void Hits(PatternWriter& w, std::initializer_list<Hit> hits) {
     w.Drum(kDrumCh, h.row, kKick, 48);
     const Chord c = ChordOf(h.chord);
     w.Note(kBassCh, h.row, kBass, PitchOf("A1") + (c.root - 9 + 12) % 12, 40);
-    w.Pad(kChordCh, h.row, h.chord, 44);
-    if (h.lead == "C") {
-      w.Drum(kLeadCh, h.row, kCrash, 40);
+    if (h.lead == "C") {  // the chord with a crash in it, and no lead tone
+      w.Drum(kChordCh, h.row, ChordOf(h.chord).minor ? kMinorCrashPad : kMajorCrashPad, 44);
     } else {
+      w.Pad(kChordCh, h.row, h.chord, 44);
       w.Note(kLeadCh, h.row, kLead, PitchOf(h.lead), 30);
     }
   }
@@ -422,7 +422,10 @@ Pattern Outro() {
   PatternWriter w(p, kSongGain);
   constexpr int kLevel = 62;
   w.SetLevel(kLevel);
-  w.Drums(kDrumCh, 0, "C............... | K.......K...S.Rs | C...............");
+  w.Drums(kDrumCh, 0, "................ | K.......K...S.Rs");
+  // Crashes on the drum channel: C major's over F (an Fmaj9), A minor's on the last chord.
+  w.Drum(kDrumCh, 0, kMajorCrashPad, 56);
+  w.Drum(kDrumCh, 32, kMinorCrashPad, 56);
   constexpr int kBassLevel = 44;  // held under the pads, which have no partner on its side
   w.SetLevel(kBassLevel);
   w.Bass(kBassCh, 0, "F Dm7+E Am", "R-------------n- | R-------R------- | R---------------");
