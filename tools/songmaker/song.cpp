@@ -60,7 +60,7 @@ constexpr std::string_view kGrooveFill = "K.h.S.hhK.S.RsSS";
 struct Hit {
   int row;
   std::string_view chord;
-  std::string_view lead;  // a chord tone on the lead, or "C" for the chord with a crash
+  std::string_view lead;  // a chord tone on the lead, or "C" for the chord with a crash there
   int level;              // percent: the hits grow into the groove
 };
 
@@ -72,10 +72,10 @@ void Hits(PatternWriter& w, std::initializer_list<Hit> hits) {
     w.Drum(kDrumCh, h.row, kKick, 48);
     const Chord c = ChordOf(h.chord);
     w.Note(kBassCh, h.row, kBass, PitchOf("A1") + (c.root - 9 + 12) % 12, 40);
-    if (h.lead == "C") {  // the chord with a crash in it, and no lead tone
-      w.Drum(kChordCh, h.row, ChordOf(h.chord).minor ? kMinorCrashPad : kMajorCrashPad, 44);
+    w.Pad(kChordCh, h.row, h.chord, 44);
+    if (h.lead == "C") {  // the chord with a crash in it, over the pad that rings on
+      w.Drum(kLeadCh, h.row, ChordOf(h.chord).minor ? kMinorCrashPad : kMajorCrashPad, 40);
     } else {
-      w.Pad(kChordCh, h.row, h.chord, 44);
       w.Note(kLeadCh, h.row, kLead, PitchOf(h.lead), 30);
     }
   }
