@@ -133,6 +133,9 @@ Signal KickSnareWithHat() {
   Signal s = Normalized(Kick(kMetalRate, 3.0));
   MixIn(s, Normalized(Snare(kMetalRate)), 0, 0.8);
   MixIn(s, Normalized(ClosedHat()), RowSamples(kMetalRate), 52.0 / 64.0);
+  // The open hat two rows on always cuts it: what would follow is left out.
+  s.resize(Samples(0.26, kMetalRate));
+  Fade(s, 0, Samples(0.02, kMetalRate));
   return s;
 }
 
@@ -288,7 +291,7 @@ Signal CrashPad(double root_hz, int third) {
   const double rate = RateOfPeriod(PeriodOfNote(kMinorCrashPad.fixed_note));
   const std::array<int, 5> semitones = {-12, 0, third, 7, 12};
   constexpr std::array<double, 5> kLevel = {0.6, 1.0, 0.75, 0.75, 0.45};
-  Signal pad(Samples(1.7, rate));
+  Signal pad(Samples(1.6, rate));
   for (std::size_t k = 0; k < semitones.size(); ++k) {
     const double f = root_hz * std::exp2(semitones[k] / 12.0);
     for (int partner = 0; partner < 2; ++partner) {
@@ -306,9 +309,11 @@ Signal CrashPad(double root_hz, int third) {
       }
     }
   }
-  Fade(pad, 24, Samples(0.3, rate));
+  // Pressed gently into a tanh, so the chord is as loud as the arpeggios that follow it.
   Signal s = Normalized(pad);
-  MixIn(s, Normalized(Crash(rate)), 0, 0.6);
+  for (double& v : s) v = std::tanh(2.0 * v);
+  Fade(s, 24, Samples(0.25, rate));
+  MixIn(s, Normalized(Crash(rate)), 0, 0.45);
   return s;
 }
 

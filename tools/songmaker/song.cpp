@@ -278,6 +278,7 @@ Pattern LeadIn() {
   w.Drums(kDrumCh, 0, "K...K...K...K... | K...K...K...K... | K...K...K...K.k. | L.L.M.M.T.T.RRRR");
   w.Bass(kBassCh, 0, "E E E E",
          "R.o.R.o.R.o.R.o. | R.o.R.o.R.o.U.o. | R.o.R.o.R.o.R.o. | R.o.R.o.U.o.R.o.");
+  w.Effect(kChordCh, 0, 0xC, 0);  // the build-up's last chord stops
   w.Arps(kChordCh, 32, "E7 E", "X-------X-------", 36);
   w.Line(kLeadCh, 0, kLead,
          "B4@48 - - - E5 - - - G#5 - - - B5 - ~ ^ | A5 - - - G#5 - - - F5 - - - E5 - ~ ^ |"

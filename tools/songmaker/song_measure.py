@@ -84,12 +84,15 @@ def new_bars(cell, channels, first, last):
     return new, total
 
 
-def lead_volumes(names, volumes, cell, ch):
-    """The lead channel's volume at the end of each row watched, as the score sets it."""
+def lead_volumes(names, volumes, cell, leads):
+    """The lead's volume at the end of each row watched, as the score sets it, on the channel
+    that carries it in each position."""
     vol, out = 0, []
     for p in range(POSITIONS):
+        if p and leads[p] != leads[p - 1]:
+            vol = 0
         for row in range(64 if p < POSITIONS - 1 else LAST_ROW + 1):
-            period, sample, effect, param = cell(p, row, ch)
+            period, sample, effect, param = cell(p, row, leads[p])
             if period and sample:
                 vol = volumes[sample - 1]
             if effect == 0xC:
@@ -107,7 +110,8 @@ def score_figures(path):
     lead = lead_channel(names, cell)
     new, total = new_bars(cell, [lead], 17, 25)
     new_all, total_all = new_bars(cell, range(4), 17, 25)
-    vols = lead_volumes(names, volumes, cell, lead)
+    vols = lead_volumes(names, volumes, cell,
+                        [lead_of(names, cell, p, lead) for p in range(POSITIONS)])
     runs, run, rests, resting = [], 0, 0, True
     for v in vols:
         if v > 2:
