@@ -442,7 +442,7 @@ Pattern Outro() {
   RingOut(p, w, kLeadCh, 32, 25);
   RingOut(p, w, kBassCh, 32, 25);
   RingOut(p, w, kChordCh, 32, 25);
-  w.Effect(kDrumCh, 51, 0xC, 0);
+  RingOut(p, w, kDrumCh, 32, 12);  // the crash sample's own end, at row 45, reached softly
   return p;
 }
 
