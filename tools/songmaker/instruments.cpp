@@ -309,7 +309,7 @@ Signal CrashPad(double root_hz, int third) {
       }
     }
   }
-  // Pressed gently into a tanh, so the chord is as loud as the arpeggios that follow it.
+  // Pressed gently into a tanh, nearer the loudness of the arpeggios that follow it.
   Signal s = Normalized(pad);
   for (double& v : s) v = std::tanh(2.0 * v);
   Fade(s, 24, Samples(0.25, rate));

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kDrumCh = 0, kBassCh = 1, kLeadCh = 2, kChordCh = 3;
 
-// Every volume of the song, in percent, on top of each section's level: where released modules
-// play, with the true peak a decibel under full scale.
+// Every volume of the song, in percent, on top of each section's level: as loud as released
+// modules play, the true peak still 3 dB under full scale.
 constexpr int kSongGain = 133;
 
 std::string Bars(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
@@ -328,7 +328,7 @@ Pattern Climax(const ClimaxPosition& c) {
     w.Line(kChordCh, 0, kArp, c.counter_line, 44);
   } else if (c.crash) {
     const bool minor = ChordOf(chords.substr(0, chords.find_first_of(" +"))).minor;
-    w.SetLevel(c.level);  // the crash's bar as loud as the arpeggios after it
+    w.SetLevel(c.level);  // at the full level: a held chord is softer than the arpeggios
     w.Drum(kChordCh, 0, minor ? kMinorCrashPad : kMajorCrashPad, 64);
     w.SetLevel(c.level * 84 / 100);
     w.Arps(kChordCh, 16, chords.substr(chords.find(' ') + 1), "X---X---X---X---", 42);
@@ -397,7 +397,7 @@ std::vector<ClimaxPosition> ClimaxPositions() {
        kHorn, 77, driving + driving + driving + roll, kPushedBass, false,
        "F4 - - - - - - - A4 - - - - - - - | G4 - - - - - - - B4 - C5 - D5 - E5 - |"
        "A4 - - - - - - - C5 - - - - - - - | B4 - - - - - - - D5 - - - - - - -"},
-      // 25: the peak, the head's signature a sixth higher; a climb to D and the top E over E
+      // 25: the peak, the head's signature leaping to C6; a climb to D6 and the top E6 over E
       {"Am F C/E G+E",
        "A5%26 - - E5 /C6%26 - ~ ~ ~ ~ B5 - A5 - G5 E5 | F5 - ~ ~ A5 - G5 ^ . . . . . . . D5 |"
        "E5 - ~ G5 - A5 - ~ C6 - ~ B5 - C6 D6 - | - ~ ~ ~ ~ ~ C6 D6 /E6 - ~ ~ ~ v v ^",
