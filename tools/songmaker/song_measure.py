@@ -5,12 +5,14 @@
 
 PROGRAM.wav is `vilkuset --song SONG.mod --sound none --record PROGRAM.wav`; OPENMPT.wav is
 `openmpt123 --render` of the same song. A folder recording's timeline.csv gives the time each
-position starts; without it a position is 7.68 s. Needs sox and ffmpeg; prints Markdown.
+position starts; without it a position is 7.68 s. Needs sox and ffmpeg, and openmpt123 for the
+level of each part (the song with all but one channel emptied); prints Markdown.
 """
 import array
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -603,7 +605,7 @@ def fourth_draft_sound(wav, starts, path):
     fig["final_rows"] = levels
     steps = [a - b for a, b in zip(levels[33:57], levels[34:58])]
     fig["final_steps"] = (sum(steps) / len(steps), min(steps), max(steps))
-    fig["stems"] = stems(path, starts)
+    fig["stems"] = stems(path, starts) if shutil.which("openmpt123") else None
     return fig
 
 
@@ -632,8 +634,9 @@ def print_fourth_draft(score, fig, positions):
     print("| climax volumes struck: kick, snare, lead, chords | %.0f, %.0f, %.0f, %.0f |" % (
         v["kick"], v["snare"], v["lead"], v["chords"]))
     st = fig["stems"]
-    print("| climax parts in dB of the mix (libopenmpt): drums, bass, lead, chords | "
-          "%.1f, %.1f, %.1f, %.1f |" % (st["drums"], st["bass"], st["lead"], st["chords"]))
+    if st:
+        print("| climax parts in dB of the mix (libopenmpt): drums, bass, lead, chords | "
+              "%.1f, %.1f, %.1f, %.1f |" % (st["drums"], st["bass"], st["lead"], st["chords"]))
     print("| lead phrases; opening with a pickup (bar rows 12-15 or the \"and\" of 1) | "
           "%d; %d (%.0f %%) |" % (score["phrases"], score["pickups"],
                                   100 * score["pickups"] / score["phrases"]))
