@@ -79,6 +79,8 @@ constexpr const char* kKeysHelp =
     "  s                           Write the picture shown as a PNG in the working folder\n"
     "  m                           Mute or unmute\n"
     "  9, 0                        Volume down, up\n"
+    "  i                           The inside view on or off: the song as a tracker shows it,\n"
+    "                              the palette and the scene beside the picture\n"
     "  Esc, q                      End\n"
     "  f, F11, Alt+Enter           Full screen on or off (the window; a double click too)\n";
 
