@@ -68,8 +68,19 @@ InsideView::InsideView(std::shared_ptr<const SongInside> song) : song_(std::move
 
 const PanelImage& InsideView::Draw(const RefreshTags& tags, const platform::Palette& dac) {
   changed_ = have_last_ ? ChangedEntries(last_dac_, dac) : std::bitset<256>();
+  // The same pair, scene and palette with nothing marked, as drawn last: the same panel.
+  const bool same = drawn_ && have_last_ && changed_.none() && !drawn_marks_ &&
+                    tags.position == drawn_position_ && tags.row == drawn_row_ &&
+                    tags.scene == drawn_scene_;
   last_dac_ = dac;
   have_last_ = true;
+  if (same) return panel_;
+  drawn_ = true;
+  drawn_position_ = tags.position;
+  drawn_row_ = tags.row;
+  drawn_scene_ = tags.scene;
+  drawn_marks_ = changed_.any();
+  ++panel_.revision;
   rows_ = TrackerAt(song_->sheet, tags.position, tags.row);
   panel_.Fill(0, 0, kPanelWidth, kPanelHeight, kBackground);
   DrawTracker(song_->LevelsAt(tags.position, tags.row));

@@ -31,7 +31,8 @@ class InsideView {
   explicit InsideView(std::shared_ptr<const SongInside> song);
 
   // The panel for a refresh shown: its tags, and its DAC as shown (after the gentle stage, when
-  // that is on). The first refresh marks nothing.
+  // that is on). The first refresh marks nothing. Drawn again (a new revision) only when what
+  // it shows has changed.
   const PanelImage& Draw(const RefreshTags& tags, const platform::Palette& dac);
   // What the last Draw showed.
   const TrackerRows& Rows() const { return rows_; }
@@ -50,6 +51,11 @@ class InsideView {
   std::bitset<256> changed_;
   platform::Palette last_dac_{};
   bool have_last_ = false;
+  // What the panel shows now.
+  bool drawn_ = false;
+  uint16_t drawn_position_ = 0, drawn_row_ = 0;
+  const char* drawn_scene_ = nullptr;
+  bool drawn_marks_ = false;
 };
 
 }  // namespace host

@@ -11,6 +11,9 @@ struct PanelImage {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;
+  // Counts up each time whoever draws it draws it anew: a display that has shown this
+  // revision need not show it again.
+  uint64_t revision = 0;
 
   PanelImage() = default;
   PanelImage(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}

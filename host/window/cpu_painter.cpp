@@ -50,7 +50,8 @@ void CpuPainter::Paint(const Frame& frame, const uint32_t (&colours)[256], const
       rects_.push_back({area.x, area.y, area.w, area.h});
     }
   }
-  if (panel != nullptr) {
+  if (panel != nullptr && (full || panel->revision != drawn_panel_revision_)) {
+    drawn_panel_revision_ = panel->revision;
     auto* pixels = static_cast<uint32_t*>(surface->pixels);
     if (full) {  // the panel's column, black around the panel
       for (int y = 0; y < surface->h; ++y) {

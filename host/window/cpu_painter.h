@@ -32,6 +32,7 @@ class CpuPainter final : public WindowPainter {
   SDL_Surface* drawn_surface_ = nullptr;
   std::chrono::steady_clock::time_point drawn_whole_at_{};
   int drawn_picture_w_ = 0;  // the picture's part of it
+  uint64_t drawn_panel_revision_ = 0;
   std::vector<SDL_Rect> rects_;
 };
 

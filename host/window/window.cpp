@@ -106,7 +106,7 @@ Window::~Window() {
 
 bool Window::Unchanged(const Frame& frame, const PanelImage* panel, int out_w, int out_h) const {
   if (shown_with_panel_ != (panel != nullptr)) return false;
-  if (panel != nullptr && panel->pixels != shown_panel_) return false;
+  if (panel != nullptr && panel->revision != shown_panel_revision_) return false;
   return shown_ && !exposed_ && out_w == shown_w_ && out_h == shown_h_ &&
          frame.mode == shown_mode_ && std::chrono::steady_clock::now() - shown_at_ < kRedrawStill &&
          frame.dac == shown_dac_ &&
@@ -116,7 +116,7 @@ bool Window::Unchanged(const Frame& frame, const PanelImage* panel, int out_w, i
 void Window::Remember(const Frame& frame, const PanelImage* panel, int out_w, int out_h) {
   shown_ = true;
   shown_with_panel_ = panel != nullptr;
-  if (panel != nullptr) shown_panel_ = panel->pixels;
+  if (panel != nullptr) shown_panel_revision_ = panel->revision;
   shown_w_ = out_w;
   shown_h_ = out_h;
   shown_at_ = std::chrono::steady_clock::now();

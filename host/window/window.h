@@ -10,7 +10,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/display/frame_exchange.h"
 #include "host/window/present_delay.h"
@@ -66,7 +65,7 @@ class Window {
   std::chrono::steady_clock::time_point shown_at_{};
   bool exposed_ = false;
   bool shown_with_panel_ = false;
-  std::vector<uint32_t> shown_panel_;
+  uint64_t shown_panel_revision_ = 0;
   uint32_t colours_[256] = {};
 
   PresentDelay delay_{std::chrono::microseconds(16'667)};
