@@ -108,9 +108,13 @@ void FolderOutput::Frame(const Refresh& refresh) {
   written_.push_back(refresh.number);
   frames_.Write(refresh);
   if (inside_) {
-    const std::vector<uint8_t> panel = EncodePanelPng(inside_->Draw(refresh.tags, *refresh.dac));
+    const PanelImage& panel = inside_->Draw(refresh.tags, *refresh.dac);
+    if (panel_png_.empty() || panel.revision != panel_revision_) {
+      panel_png_ = EncodePanelPng(panel);
+      panel_revision_ = panel.revision;
+    }
     OutputFile file(folder_.path / InsidePanelFileName(refresh.number));
-    file.Write(panel.data(), panel.size());
+    file.Write(panel_png_.data(), panel_png_.size());
     file.Close();
   }
   timeline_->Add(refresh);

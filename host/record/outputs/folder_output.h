@@ -42,6 +42,9 @@ class FolderOutput final : public RecordOutput {
   std::optional<WavWriter> sound_;
   std::optional<TimelineWriter> timeline_;
   std::optional<InsideView> inside_;
+  // The panel's file as encoded last, for the refreshes that show the same panel.
+  std::vector<uint8_t> panel_png_;
+  uint64_t panel_revision_ = 0;
   std::vector<int64_t> written_;
   bool finished_ = false;
 };
