@@ -33,14 +33,14 @@ void PanelImage::Text(int x, int y, std::string_view text, uint32_t rgb) {
 
 void DrawScaled(const PanelImage& image, int scale, uint32_t* out, int out_w, int out_h, int pitch,
                 int x, int y) {
-  const int w = std::min(image.width * scale, out_w - x);
-  const int h = std::min(image.height * scale, out_h - y);
-  for (int row = 0; row < h; ++row) {
+  // Only what falls inside the output: a panel taller than the output is cut at both ends.
+  const int x0 = std::max(x, 0), x1 = std::min(x + image.width * scale, out_w);
+  const int y0 = std::max(y, 0), y1 = std::min(y + image.height * scale, out_h);
+  for (int oy = y0; oy < y1; ++oy) {
     auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) +
-                                             static_cast<std::ptrdiff_t>(y + row) * pitch) +
-                 x;
-    const uint32_t* source = image.pixels.data() + (row / scale) * image.width;
-    for (int col = 0; col < w; ++col) line[col] = source[col / scale];
+                                             static_cast<std::ptrdiff_t>(oy) * pitch);
+    const uint32_t* source = image.pixels.data() + ((oy - y) / scale) * image.width;
+    for (int ox = x0; ox < x1; ++ox) line[ox] = source[(ox - x) / scale];
   }
 }
 

@@ -28,7 +28,7 @@ inline constexpr int kGlyphWidth = 6;  // a 5-pixel glyph and a column between
 inline constexpr int kGlyphHeight = 8;
 
 // `image` drawn `scale` times larger at (x, y) of an ARGB buffer of `pitch` bytes a row, each
-// pixel a block; clipped to `out_w` x `out_h`.
+// pixel a block; clipped to `out_w` x `out_h` (x and y may be negative).
 void DrawScaled(const PanelImage& image, int scale, uint32_t* out, int out_w, int out_h, int pitch,
                 int x, int y);
 

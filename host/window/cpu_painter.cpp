@@ -32,6 +32,7 @@ void CpuPainter::Paint(const Frame& frame, const uint32_t (&colours)[256], const
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const PanelPlace place = PlacePanel(surface->w, surface->h);
+  if (!place.fits) panel = nullptr;
   const int picture_w = panel != nullptr ? place.picture_w : surface->w;
   full = full || surface != drawn_surface_ || picture_w != drawn_picture_w_ ||
          std::chrono::steady_clock::now() - drawn_whole_at_ >= kRedrawStill;

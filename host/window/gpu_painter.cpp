@@ -69,6 +69,7 @@ void GpuPainter::Paint(const Frame& frame, const uint32_t (&colours)[256], const
   int out_w = 0, out_h = 0;
   OutputSize(out_w, out_h);
   const PanelPlace place = PlacePanel(out_w, out_h);
+  if (!place.fits) panel = nullptr;
   if (panel != nullptr) out_w = place.picture_w;
   ResizePrescale(out_w, out_h);
   SDL_SetRenderTarget(renderer_, prescale_);

@@ -15,16 +15,20 @@ namespace host {
 inline constexpr auto kRedrawStill = std::chrono::seconds(1);
 
 // Where the inside view's panel goes beside the picture: at the output's right, in whole blocks,
-// centred down; the picture letterboxed in what is left.
+// centred down (cut at both ends in an output less tall than it); the picture letterboxed in
+// what is left. An output too narrow for both shows the picture alone.
 struct PanelPlace {
+  bool fits;
   int picture_w;  // the picture's part of the output, from its left
   int scale;
   int x, y;
 };
+inline constexpr int kLeastPictureWidth = 80;
 constexpr PanelPlace PlacePanel(int out_w, int out_h) {
   const int scale = PanelScaleFor(out_h);
-  const int panel_w = kPanelWidth * scale < out_w ? kPanelWidth * scale : out_w;
-  return {out_w - panel_w, scale, out_w - panel_w, (out_h - kPanelHeight * scale) / 2};
+  const int panel_w = kPanelWidth * scale;
+  if (out_w - panel_w < kLeastPictureWidth) return {false, out_w, scale, out_w, 0};
+  return {true, out_w - panel_w, scale, out_w - panel_w, (out_h - kPanelHeight * scale) / 2};
 }
 
 class WindowPainter {

@@ -173,6 +173,41 @@ TEST(InsideView, CellsInTrackerNotation) {
   for (const Case& c : cases) EXPECT_EQ(host::CellText(c.cell), c.text);
 }
 
+// Drawn larger into an output it does not fit, the panel stays inside the output: what is
+// written lands where its blocks go, and nothing around the output is touched.
+TEST(InsideView, PanelDrawnLargerIsCutToTheOutput) {
+  struct Case {
+    const char* name;
+    int out_w, out_h, scale, x, y;
+  };
+  const Case cases[] = {
+      {"AboveAndLeft", 100, 50, 2, -30, -400},
+      {"BelowAndRight", 100, 50, 3, 60, 20},
+      {"Inside", 700, 800, 2, 10, 20},
+  };
+  host::PanelImage panel(host::kPanelWidth, host::kPanelHeight);
+  for (size_t i = 0; i < panel.pixels.size(); ++i) panel.pixels[i] = static_cast<uint32_t>(i);
+  constexpr uint32_t kGuard = 0xDEADBEEF;
+  for (const Case& c : cases) {
+    const int pitch_px = c.out_w + 8;  // a guard column band right of every row
+    std::vector<uint32_t> out(static_cast<size_t>(pitch_px) * (c.out_h + 2), kGuard);
+    uint32_t* first_row = out.data() + pitch_px;  // a guard row above and one below
+    host::DrawScaled(panel, c.scale, first_row, c.out_w, c.out_h, pitch_px * 4, c.x, c.y);
+    for (int y = -1; y <= c.out_h; ++y) {
+      for (int x = 0; x < pitch_px; ++x) {
+        const uint32_t got = first_row[y * pitch_px + x];
+        const int px = x - c.x, py = y - c.y;
+        const bool covered = y >= 0 && y < c.out_h && x < c.out_w && px >= 0 && py >= 0 &&
+                             px < panel.width * c.scale && py < panel.height * c.scale;
+        const uint32_t want =
+            covered ? panel.pixels[static_cast<size_t>(py / c.scale * panel.width + px / c.scale)]
+                    : kGuard;
+        ASSERT_EQ(got, want) << c.name << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(InsideView, NoSongShowsEmptyRows) {
   host::InsideView view(std::make_shared<host::SongInside>());
   host::RefreshTags tags;
