@@ -63,7 +63,8 @@ struct PageRun {
   // The inside view, of this run's song; on or off as the page last asked, across runs.
   std::optional<host::InsideToggle> inside;
   bool inside_on = false;
-  std::vector<uint8_t> panel;  // its panel as RGBA
+  std::vector<uint8_t> panel;   // its panel as RGBA
+  uint64_t panel_revision = 0;  // the panel's revision in `panel`
 };
 
 PageRun& Run() {
@@ -108,6 +109,7 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   kit.song_path = song;
   settings.kit = kit;
   run.inside.emplace(kit);
+  run.panel.clear();  // a new view counts its revisions from the start again
   if (run.inside_on) run.inside->Toggle();
   // The status line's total time, as the native viewer has it; virtual time shows no line.
   run.status = host::StatusLine(virtual_time != 0 ? std::nullopt : host::PresentationLength(kit));
@@ -273,11 +275,14 @@ EMSCRIPTEN_KEEPALIVE void vilkuset_inside(int on) {
 }
 
 // The inside view's panel of the newest refresh (as the page shows it, after the gentle stage),
-// kPanelWidth x kPanelHeight RGBA; null while the view is off or before the first refresh.
+// kPanelWidth x kPanelHeight RGBA; null while the view is off, before the first refresh, or when
+// it is the panel given last.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_inside_panel() {
   PageRun& run = Run();
   if (!run.inside || !run.inside->On() || run.display.Number() < 0) return nullptr;
   const host::PanelImage* panel = run.inside->Draw(run.display.Tags(), run.display.Dac());
+  if (!run.panel.empty() && panel->revision == run.panel_revision) return nullptr;
+  run.panel_revision = panel->revision;
   run.panel.resize(panel->pixels.size() * 4);
   for (size_t i = 0; i < panel->pixels.size(); ++i) {
     const uint32_t rgb = panel->pixels[i];
