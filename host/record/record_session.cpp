@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "host/display/geometry.h"
+#include "host/inside/song_inside.h"
 #include "host/record/outputs/output_table.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_end.h"
@@ -83,6 +84,9 @@ Destination CheckDestination(const RecordJob& job) {
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
   settings.watch.stall_limit = job.stall_limit;
+  if (job.inside && target.kind == RecordKind::kWav)
+    throw BadRecordValue(
+        "--record-inside shows the view beside the picture: record a folder or a video");
   CheckNotOverwriting(target, job.overwrite);
   return {target, settings};
 }
@@ -170,6 +174,7 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
   try {
     Destination destination = CheckDestination(job);
     destination.settings.watch.stop_requested = [&runner] { return runner.StopRequested(); };
+    if (job.inside) destination.settings.inside = ReadSongInside(kit);
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
     const std::optional<SongPass> pass =

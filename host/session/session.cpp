@@ -240,6 +240,7 @@ void Session::Command(ViewerCommand command) {
     }
     case ViewerCommand::kScreenshot:
     case ViewerCommand::kFullScreen:
+    case ViewerCommand::kInside:
       return;  // the output's own
   }
 }
