@@ -10,17 +10,17 @@
 namespace gentle {
 namespace {
 
-// Whether counting `way` now leaves the second within the rules; a change away from where the
-// picture rested (a rise) also leaves room for the change back.
-bool Room(Way way, ChangeCounter& changes, platform::Ticks now) {
-  if (way == Way::kNone) return true;
-  const int needed = way == Way::kRising ? 2 : 1;
+// Whether counting `counted` now leaves the second within the rules; a change away from where
+// the picture rested (a rise) also leaves room for the change back.
+bool Room(const Changes& counted, ChangeCounter& changes, platform::Ticks now) {
+  if (counted.count() == 0) return true;
+  const int needed = counted.count() + (counted.last() == Way::kRising ? 1 : 0);
   return changes.InSecondBefore(now) + needed <= kMostChangesPerSecond;
 }
 
 // Whether a rise may not be completed now.
 bool RiseBanned(ChangeCounter& changes, platform::Ticks now) {
-  return changes.last() != Way::kRising && !Room(Way::kRising, changes, now);
+  return changes.last() != Way::kRising && !Room({Way::kRising}, changes, now);
 }
 
 // Halvings of the contrast searched for: the limit found is within 1/256 of the most allowed.
@@ -32,8 +32,10 @@ bool GentleStage::Allowed(const uint8_t* pixels, const PaletteMeasures& m, platf
                           bool keep) {
   bool allowed = true;
   for (FlashReading& reading : readings_.all()) {
-    const Way way = reading.Preview(pixels, m, keep);
-    allowed = Room(way, reading.changes(), now) && allowed;
+    const Changes counted = reading.Preview(pixels, m, keep);
+    // A sweep this picture would complete once held is as good as counted now.
+    allowed = Room(counted, reading.changes(), now) &&
+              Room(reading.HeldAfterPreviewed(), reading.changes(), now) && allowed;
     if (!allowed && !keep) return false;
   }
   return allowed;
@@ -41,11 +43,11 @@ bool GentleStage::Allowed(const uint8_t* pixels, const PaletteMeasures& m, platf
 
 const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
   static const PaletteMeasures kDark{};  // text mode shows black
+  now_ = clock_.Show(refresh);
   const bool graphics = refresh.mode == platform::kMode13h;
   const PaletteMeasures m = graphics ? Measure(*refresh.dac) : kDark;
   // A picture that stays a second is no flash: it is judged afresh then.
-  const bool still = graphics && last_calmed_ &&
-                     refresh.time - calmed_at_ < platform::kTicksPerSecond &&
+  const bool still = graphics && last_calmed_ && now_ - calmed_at_ < platform::kTicksPerSecond &&
                      *refresh.dac == last_given_dac_ &&
                      std::memcmp(refresh.pixels, last_given_.data(), last_given_.size()) == 0;
   if (graphics) {
@@ -57,24 +59,25 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
     out_ = refresh;
     out_.pixels = pixels_.data();
     out_.dac = &dac_;
-    Allowed(pixels_.data(), measures_, refresh.time, true);
+    Allowed(pixels_.data(), measures_, now_, true);
     return Commit(out_, measures_);
   }
-  const bool allowed = Allowed(refresh.pixels, m, refresh.time, true);
+  const bool allowed = Allowed(refresh.pixels, m, now_, true);
   last_calmed_ = !(allowed || !graphics || !shown_any_);
   if (!last_calmed_) {
     ++counts_.passed;
     return Commit(refresh, m);
   }
-  calmed_at_ = refresh.time;
+  calmed_at_ = now_;
   return Calmed(refresh, m);
 }
 
 void GentleStage::Watch(const platform::Refresh& refresh) {
   static const PaletteMeasures kDark{};
   const PaletteMeasures m = refresh.mode == platform::kMode13h ? Measure(*refresh.dac) : kDark;
+  now_ = clock_.Show(refresh);
   last_calmed_ = false;
-  Allowed(refresh.pixels, m, refresh.time, true);
+  Allowed(refresh.pixels, m, now_, true);
   Commit(refresh, m);
 }
 
@@ -85,11 +88,31 @@ void GentleStage::Limit(const platform::Refresh& refresh, float t) {
   measures_ = Measure(dac_);
 }
 
+float GentleStage::WithMargin(const platform::Refresh& refresh, float most) {
+  const auto within = [this] {
+    for (int i = 0; i < 256; ++i) {
+      if (!pulled_[i]) continue;
+      if (measures_.luminance[i] - from_[i] > kGentleMargin * kLuminanceSwing) return false;
+      if (measures_.red[i] - red_from_[i] > kGentleMargin * kRedSwing) return false;
+    }
+    return true;
+  };
+  Limit(refresh, most);
+  if (within()) return most;
+  float lo = 0.0f, hi = most;  // within the margin at lo, not at hi
+  for (int step = 0; step < kSteps; ++step) {
+    const float mid = (lo + hi) / 2;
+    Limit(refresh, mid);
+    (within() ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
                                              const PaletteMeasures& m) {
   bool light_banned = false, red_banned = false;
   for (FlashReading& reading : readings_.all()) {
-    if (!RiseBanned(reading.changes(), refresh.time)) continue;
+    if (!RiseBanned(reading.changes(), now_)) continue;
     (reading.measured() == Measured::kLuminance ? light_banned : red_banned) = true;
   }
   // Each entry's pixels change from what was shown at them: the darkest level and the least
@@ -108,22 +131,27 @@ const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
     const bool redder = red_banned && m.red[i] > least_red[i];
     pulled_[i] = used && (brighter || redder);
     from_[i] = brighter ? darkest[i] : m.luminance[i];
+    red_from_[i] = least_red[i];
   }
 
   out_ = refresh;
   out_.dac = &dac_;
   Limit(refresh, 0.0f);
-  if (Allowed(refresh.pixels, measures_, refresh.time, false)) {
+  if (Allowed(refresh.pixels, measures_, now_, false)) {
     float lo = 0.0f, hi = 1.0f;  // allowed at lo, not at hi
     for (int step = 0; step < kSteps; ++step) {
       const float mid = (lo + hi) / 2;
       Limit(refresh, mid);
-      (Allowed(refresh.pixels, measures_, refresh.time, false) ? lo : hi) = mid;
+      (Allowed(refresh.pixels, measures_, now_, false) ? lo : hi) = mid;
     }
-    Limit(refresh, lo);
-    if (Allowed(refresh.pixels, measures_, refresh.time, true)) {
-      ++counts_.palette;
-      return Commit(out_, measures_);
+    // With the margin, or where even that is not let through (the readings need not grow
+    // with the contrast), the most the rules allow.
+    for (const float t : {WithMargin(refresh, lo), lo}) {
+      Limit(refresh, t);
+      if (Allowed(refresh.pixels, measures_, now_, true)) {
+        ++counts_.palette;
+        return Commit(out_, measures_);
+      }
     }
   }
   pixels_ = last_pixels_;
@@ -131,7 +159,7 @@ const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
   measures_ = last_measures_;
   out_.pixels = pixels_.data();
   ++counts_.held;
-  Allowed(pixels_.data(), measures_, refresh.time, true);
+  Allowed(pixels_.data(), measures_, now_, true);
   return Commit(out_, measures_);
 }
 
@@ -142,7 +170,7 @@ const platform::Refresh& GentleStage::Commit(const platform::Refresh& shown,
     std::memcpy(pixels_.data(), shown.pixels, pixels_.size());
   }
   // The readings last looked at exactly this picture.
-  for (FlashReading& reading : readings_.all()) reading.ShowPreviewed(shown.time);
+  for (FlashReading& reading : readings_.all()) reading.ShowPreviewed(now_);
   if (shown.pixels != last_pixels_.data()) {
     std::memcpy(last_pixels_.data(), shown.pixels, last_pixels_.size());
   }

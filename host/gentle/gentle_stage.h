@@ -14,6 +14,8 @@
 #include <cstdint>
 
 #include "host/gentle/flash_reading.h"
+#include "host/gentle/flash_rules.h"
+#include "host/gentle/shown_clock.h"
 #include "platform/frame_sink.h"
 #include "platform/vga.h"
 
@@ -45,10 +47,16 @@ class GentleStage {
   bool Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now, bool keep);
   // The refresh's palette with the contrast of what changes limited to `t` (0..1), into dac_.
   void Limit(const platform::Refresh& refresh, float t);
+  // The most contrast up to `most` at which no entry pulled swings by more than the margin
+  // from where its pixels change from.
+  float WithMargin(const platform::Refresh& refresh, float most);
   const platform::Refresh& Calmed(const platform::Refresh& refresh, const PaletteMeasures& m);
   const platform::Refresh& Commit(const platform::Refresh& shown, const PaletteMeasures& m);
 
   FlashReadings readings_;
+  // Seconds are counted in the time the viewer has watched, whatever seeks and pauses did.
+  ShownClock clock_;
+  platform::Ticks now_ = 0;  // the shown time of the refresh being shown
   Counts counts_;
   // What was shown last: every refresh's indices and palette, kept for holding.
   std::array<uint8_t, platform::kScreenBytes> last_pixels_{};
@@ -63,6 +71,7 @@ class GentleStage {
   // For the refresh being calmed: per entry, whether it is pulled and the level toward which.
   std::array<bool, 256> pulled_{};
   std::array<float, 256> from_{};
+  std::array<float, 256> red_from_{};
   // The calmed refresh.
   std::array<uint8_t, platform::kScreenBytes> pixels_{};
   platform::Palette dac_{};
