@@ -1,26 +1,30 @@
 #include "host/gentle/gentle_stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "host/gentle/calm_colour.h"
+#include "host/gentle/calm_levels.h"
 #include "host/gentle/flash_rules.h"
 
 namespace gentle {
 namespace {
 
-// Whether counting `counted` now leaves the second within the rules; a change away from where
-// the picture rested (a rise) also leaves room for the change back.
-bool Room(const Changes& counted, ChangeCounter& changes, platform::Ticks now) {
+// Whether counting `counted` now leaves the second within the rules. A change away from where
+// the picture rested (a rise) also leaves room for the change back; with `reserve`, a flash of
+// one refresh (up and down at once) leaves room for another, the one into a calm after it.
+bool Room(const Changes& counted, ChangeCounter& changes, platform::Ticks now,
+          bool reserve = false) {
   if (counted.count() == 0) return true;
-  const int needed = counted.count() + (counted.last() == Way::kRising ? 1 : 0);
-  return changes.InSecondBefore(now) + needed <= kMostChangesPerSecond;
+  const int back = counted.count() == 2 ? (reserve ? 2 : 0) : counted.last() == Way::kRising;
+  return changes.InSecondBefore(now) + counted.count() + back <= kMostChangesPerSecond;
 }
 
-// Whether a rise may not be completed now.
-bool RiseBanned(ChangeCounter& changes, platform::Ticks now) {
-  return changes.last() != Way::kRising && !Room({Way::kRising}, changes, now);
+// Whether a change `way` may not be made now.
+bool Banned(Way way, ChangeCounter& changes, platform::Ticks now) {
+  return changes.last() != way && !Room({way}, changes, now);
 }
 
 // Halvings of the contrast searched for: the limit found is within 1/256 of the most allowed.
@@ -29,12 +33,14 @@ constexpr int kSteps = 8;
 }  // namespace
 
 bool GentleStage::Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now,
-                          bool keep) {
+                          bool keep, bool reserve) {
   bool allowed = true;
+  balanced_ = false;
   for (FlashReading& reading : readings_.all()) {
     const Changes counted = reading.Preview(pixels, m, keep);
+    balanced_ |= counted.count() == 2 && reading.measured() == Measured::kLuminance;
     // A sweep this picture would complete once held is as good as counted now.
-    allowed = Room(counted, reading.changes(), now) &&
+    allowed = Room(counted, reading.changes(), now, reserve) &&
               Room(reading.HeldAfterPreviewed(), reading.changes(), now) && allowed;
     if (!allowed && !keep) return false;
   }
@@ -62,7 +68,7 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
     Allowed(pixels_.data(), measures_, now_, true);
     return Commit(out_, measures_);
   }
-  const bool allowed = Allowed(refresh.pixels, m, now_, true);
+  const bool allowed = Allowed(refresh.pixels, m, now_, true, true);
   last_calmed_ = !(allowed || !graphics || !shown_any_);
   if (!last_calmed_) {
     ++counts_.passed;
@@ -83,7 +89,8 @@ void GentleStage::Watch(const platform::Refresh& refresh) {
 
 void GentleStage::Limit(const platform::Refresh& refresh, float t) {
   for (int i = 0; i < 256; ++i) {
-    dac_[i] = pulled_[i] ? PullToward((*refresh.dac)[i], from_[i], t) : (*refresh.dac)[i];
+    dac_[i] =
+        levels_.pulled[i] ? PullToward((*refresh.dac)[i], levels_.toward[i], t) : (*refresh.dac)[i];
   }
   measures_ = Measure(dac_);
 }
@@ -91,9 +98,10 @@ void GentleStage::Limit(const platform::Refresh& refresh, float t) {
 float GentleStage::WithMargin(const platform::Refresh& refresh, float most) {
   const auto within = [this] {
     for (int i = 0; i < 256; ++i) {
-      if (!pulled_[i]) continue;
-      if (measures_.luminance[i] - from_[i] > kGentleMargin * kLuminanceSwing) return false;
-      if (measures_.red[i] - red_from_[i] > kGentleMargin * kRedSwing) return false;
+      if (!levels_.pulled[i]) continue;
+      const float off = std::abs(measures_.luminance[i] - levels_.toward[i]);
+      if (off > kGentleMargin * kLuminanceSwing) return false;
+      if (measures_.red[i] - levels_.red_from[i] > kGentleMargin * kRedSwing) return false;
     }
     return true;
   };
@@ -108,51 +116,50 @@ float GentleStage::WithMargin(const platform::Refresh& refresh, float most) {
   return lo;
 }
 
+bool GentleStage::CalmedToward(const platform::Refresh& refresh, const PaletteMeasures& m,
+                               const Bans& bans) {
+  FindCalmLevels(refresh.pixels, m, last_pixels_.data(), last_measures_, bans, levels_);
+  Limit(refresh, 0.0f);
+  if (!Allowed(refresh.pixels, measures_, now_, false)) return false;
+  float lo = 0.0f, hi = 1.0f;  // allowed at lo, not at hi
+  for (int step = 0; step < kSteps; ++step) {
+    const float mid = (lo + hi) / 2;
+    Limit(refresh, mid);
+    (Allowed(refresh.pixels, measures_, now_, false) ? lo : hi) = mid;
+  }
+  // With the margin, or where even that is not let through (the readings need not grow with
+  // the contrast), the most the rules allow.
+  for (const float t : {WithMargin(refresh, lo), lo}) {
+    Limit(refresh, t);
+    if (Allowed(refresh.pixels, measures_, now_, true)) return true;
+  }
+  return false;
+}
+
 const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
                                              const PaletteMeasures& m) {
-  bool light_banned = false, red_banned = false;
+  Bans bans;
   for (FlashReading& reading : readings_.all()) {
-    if (!RiseBanned(reading.changes(), now_)) continue;
-    (reading.measured() == Measured::kLuminance ? light_banned : red_banned) = true;
+    const bool rise = Banned(Way::kRising, reading.changes(), now_);
+    if (reading.measured() == Measured::kRed) {
+      bans.redder |= rise;
+    } else {
+      bans.rise |= rise;
+      bans.fall |= Banned(Way::kFalling, reading.changes(), now_);
+    }
   }
-  // Each entry's pixels change from what was shown at them: the darkest level and the least
-  // red among those is where its contrast is limited toward.
-  std::array<float, 256> darkest, least_red;
-  darkest.fill(std::numeric_limits<float>::infinity());
-  least_red.fill(std::numeric_limits<float>::infinity());
-  for (int p = 0; p < kPicturePixels; ++p) {
-    const uint8_t i = refresh.pixels[p], was = last_pixels_[p];
-    darkest[i] = std::min(darkest[i], last_measures_.luminance[was]);
-    least_red[i] = std::min(least_red[i], last_measures_.red[was]);
-  }
-  for (int i = 0; i < 256; ++i) {
-    const bool used = darkest[i] != std::numeric_limits<float>::infinity();
-    const bool brighter = light_banned && m.luminance[i] > darkest[i];
-    const bool redder = red_banned && m.red[i] > least_red[i];
-    pulled_[i] = used && (brighter || redder);
-    from_[i] = brighter ? darkest[i] : m.luminance[i];
-    red_from_[i] = least_red[i];
-  }
-
   out_ = refresh;
   out_.dac = &dac_;
-  Limit(refresh, 0.0f);
-  if (Allowed(refresh.pixels, measures_, now_, false)) {
-    float lo = 0.0f, hi = 1.0f;  // allowed at lo, not at hi
-    for (int step = 0; step < kSteps; ++step) {
-      const float mid = (lo + hi) / 2;
-      Limit(refresh, mid);
-      (Allowed(refresh.pixels, measures_, now_, false) ? lo : hi) = mid;
-    }
-    // With the margin, or where even that is not let through (the readings need not grow
-    // with the contrast), the most the rules allow.
-    for (const float t : {WithMargin(refresh, lo), lo}) {
-      Limit(refresh, t);
-      if (Allowed(refresh.pixels, measures_, now_, true)) {
-        ++counts_.palette;
-        return Commit(out_, measures_);
-      }
-    }
+  // A picture flashing up and down at once calms toward a mid level where there is room for
+  // getting there, else toward where its pixels were, the way not allowed.
+  Bans balanced = bans;
+  balanced.balanced = true;
+  if ((balanced_ && CalmedToward(refresh, m, balanced)) ||
+      (balanced_ && !bans.rise && !bans.fall &&
+       CalmedToward(refresh, m, {.rise = true, .redder = bans.redder})) ||
+      CalmedToward(refresh, m, bans)) {
+    ++counts_.palette;
+    return Commit(out_, measures_);
   }
   pixels_ = last_pixels_;
   dac_ = last_dac_;

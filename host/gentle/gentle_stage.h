@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/gentle/calm_levels.h"
 #include "host/gentle/flash_reading.h"
 #include "host/gentle/flash_rules.h"
 #include "host/gentle/shown_clock.h"
@@ -43,13 +44,18 @@ class GentleStage {
 
  private:
   // Whether showing the picture now keeps every reading within the rules. With `keep`, the
-  // readings keep what it would do, for Commit.
-  bool Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now, bool keep);
+  // readings keep what it would do, for Commit; with `reserve`, a flash of one refresh must
+  // leave room for the calm after it. Notes in balanced_ whether it flashes so.
+  bool Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now, bool keep,
+               bool reserve = false);
   // The refresh's palette with the contrast of what changes limited to `t` (0..1), into dac_.
   void Limit(const platform::Refresh& refresh, float t);
   // The most contrast up to `most` at which no entry pulled swings by more than the margin
   // from where its pixels change from.
   float WithMargin(const platform::Refresh& refresh, float most);
+  // Calms the refresh into dac_ with its entries pulled as `bans` ask; false when no contrast
+  // is let through.
+  bool CalmedToward(const platform::Refresh& refresh, const PaletteMeasures& m, const Bans& bans);
   const platform::Refresh& Calmed(const platform::Refresh& refresh, const PaletteMeasures& m);
   const platform::Refresh& Commit(const platform::Refresh& shown, const PaletteMeasures& m);
 
@@ -68,10 +74,10 @@ class GentleStage {
   platform::Palette last_given_dac_{};
   bool last_calmed_ = false;
   platform::Ticks calmed_at_ = 0;
+  // Whether the picture last looked at flashes up and down on one refresh.
+  bool balanced_ = false;
   // For the refresh being calmed: per entry, whether it is pulled and the level toward which.
-  std::array<bool, 256> pulled_{};
-  std::array<float, 256> from_{};
-  std::array<float, 256> red_from_{};
+  CalmLevels levels_;
   // The calmed refresh.
   std::array<uint8_t, platform::kScreenBytes> pixels_{};
   platform::Palette dac_{};
