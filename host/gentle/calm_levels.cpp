@@ -28,7 +28,7 @@ void FindCalmLevels(const uint8_t* pixels, const PaletteMeasures& m, const uint8
     if (darkest[i] == kNone) continue;  // no pixel shows it
     if (bans.balanced) {
       const float calm = kCalmMid + (y - 0.5f) * kCalmSpread;
-      levels.toward[i] = std::clamp(calm, darkest[i], lightest[i]);
+      levels.toward[i] = bans.near_where_shown ? std::clamp(calm, darkest[i], lightest[i]) : calm;
     } else if (bans.rise && y > darkest[i]) {
       levels.toward[i] = darkest[i];
     } else if (bans.fall && y < lightest[i]) {

@@ -22,6 +22,8 @@ struct Bans {
   bool fall = false;      // in luminance
   bool balanced = false;  // a flash area up and another down at once
   bool redder = false;    // in red amount
+  // With `balanced`: toward the mid level only as far as the levels its pixels were shown at.
+  bool near_where_shown = false;
 };
 
 struct CalmLevels {

@@ -38,6 +38,7 @@ Changes FlashReading::Preview(const uint8_t* indices, const PaletteMeasures& m, 
   const Changes counted = changes_.Counts(shares);
   if (keep) previewed_ = counted;
   looked_at_ = counted;
+  looked_at_shares_ = shares;
   return counted;
 }
 

@@ -25,6 +25,8 @@ class FlashReading {
   // The changes that holding the picture last previewed would count after it: a sweep of
   // patches it completes (none pixel by pixel, and none once its own changes are counted).
   Changes HeldAfterPreviewed() const;
+  // The shares of the picture swinging each way by the last Preview.
+  const Shares& LookedAt() const { return looked_at_shares_; }
   // Shows the picture last previewed with `keep` at `now`, counting its change.
   void ShowPreviewed(platform::Ticks now);
   // Preview and ShowPreviewed at once.
@@ -45,6 +47,7 @@ class FlashReading {
   ChangeCounter changes_;
   Changes previewed_;
   Changes looked_at_;  // by the last Preview, kept or not
+  Shares looked_at_shares_;
 };
 
 // All four readings, as one stream of refreshes moves them on.

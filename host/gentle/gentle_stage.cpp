@@ -13,13 +13,16 @@ namespace gentle {
 namespace {
 
 // Whether counting `counted` now leaves the second within the rules. A change away from where
-// the picture rested (a rise) also leaves room for the change back; with `reserve`, a flash of
-// one refresh (up and down at once) leaves room for another, the one into a calm after it.
+// the picture rested (a rise) also leaves room for the change back. With `reserve`, a change of
+// a picture that swings both ways at once (a flash area one way, and half of one the other way
+// at least) leaves room for two more: the way into a calm after it.
 bool Room(const Changes& counted, ChangeCounter& changes, platform::Ticks now,
-          bool reserve = false) {
+          const Shares* reserve = nullptr, int spare = 0) {
   if (counted.count() == 0) return true;
-  const int back = counted.count() == 2 ? (reserve ? 2 : 0) : counted.last() == Way::kRising;
-  return changes.InSecondBefore(now) + counted.count() + back <= kMostChangesPerSecond;
+  const bool both_ways =
+      reserve != nullptr && std::min(reserve->rising, reserve->falling) >= kFlashArea / 2;
+  const int back = both_ways ? 2 : counted.count() == 1 && counted.last() == Way::kRising;
+  return changes.InSecondBefore(now) + counted.count() + back + spare <= kMostChangesPerSecond;
 }
 
 // Whether a change `way` may not be made now.
@@ -40,8 +43,9 @@ bool GentleStage::Allowed(const uint8_t* pixels, const PaletteMeasures& m, platf
     const Changes counted = reading.Preview(pixels, m, keep);
     balanced_ |= counted.count() == 2 && reading.measured() == Measured::kLuminance;
     // A sweep this picture would complete once held is as good as counted now.
-    allowed = Room(counted, reading.changes(), now, reserve) &&
-              Room(reading.HeldAfterPreviewed(), reading.changes(), now) && allowed;
+    allowed =
+        Room(counted, reading.changes(), now, reserve ? &reading.LookedAt() : nullptr, spare_) &&
+        Room(reading.HeldAfterPreviewed(), reading.changes(), now) && allowed;
     if (!allowed && !keep) return false;
   }
   return allowed;
@@ -119,6 +123,15 @@ float GentleStage::WithMargin(const platform::Refresh& refresh, float most) {
 bool GentleStage::CalmedToward(const platform::Refresh& refresh, const PaletteMeasures& m,
                                const Bans& bans) {
   FindCalmLevels(refresh.pixels, m, last_pixels_.data(), last_measures_, bans, levels_);
+  // Going to the mid level from elsewhere is a change made by choice: it keeps room for two
+  // more, for a picture that cannot be calmed but by a change.
+  spare_ = bans.balanced && !bans.near_where_shown ? 2 : 0;
+  const bool calmed = SearchedContrast(refresh);
+  spare_ = 0;
+  return calmed;
+}
+
+bool GentleStage::SearchedContrast(const platform::Refresh& refresh) {
   Limit(refresh, 0.0f);
   if (!Allowed(refresh.pixels, measures_, now_, false)) return false;
   float lo = 0.0f, hi = 1.0f;  // allowed at lo, not at hi
@@ -150,14 +163,18 @@ const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
   }
   out_ = refresh;
   out_.dac = &dac_;
-  // A picture flashing up and down at once calms toward a mid level where there is room for
-  // getting there, else toward where its pixels were, the way not allowed.
-  Bans balanced = bans;
-  balanced.balanced = true;
-  if ((balanced_ && CalmedToward(refresh, m, balanced)) ||
+  // Toward a mid level where there is room for getting there (or where the picture rests there
+  // already). A picture flashing up and down at once: toward it as far as its pixels were shown,
+  // or with the other way not allowed either. Else toward where its pixels were, the way not
+  // allowed, or, both ways not allowed, toward the mid level as far as its pixels were shown.
+  Bans mid = bans;
+  mid.balanced = true;
+  Bans near = mid;
+  near.near_where_shown = true;
+  if (CalmedToward(refresh, m, mid) || (balanced_ && CalmedToward(refresh, m, near)) ||
       (balanced_ && !bans.rise && !bans.fall &&
        CalmedToward(refresh, m, {.rise = true, .redder = bans.redder})) ||
-      CalmedToward(refresh, m, bans)) {
+      CalmedToward(refresh, m, bans) || (!balanced_ && CalmedToward(refresh, m, near))) {
     ++counts_.palette;
     return Commit(out_, measures_);
   }

@@ -44,8 +44,8 @@ class GentleStage {
 
  private:
   // Whether showing the picture now keeps every reading within the rules. With `keep`, the
-  // readings keep what it would do, for Commit; with `reserve`, a flash of one refresh must
-  // leave room for the calm after it. Notes in balanced_ whether it flashes so.
+  // readings keep what it would do, for Commit; with `reserve`, a picture swinging both ways
+  // at once must leave room for the calm after it. Notes in balanced_ whether it flashes so.
   bool Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now, bool keep,
                bool reserve = false);
   // The refresh's palette with the contrast of what changes limited to `t` (0..1), into dac_.
@@ -56,6 +56,8 @@ class GentleStage {
   // Calms the refresh into dac_ with its entries pulled as `bans` ask; false when no contrast
   // is let through.
   bool CalmedToward(const platform::Refresh& refresh, const PaletteMeasures& m, const Bans& bans);
+  // The most contrast toward levels_ that the rules allow, into dac_; false when none is.
+  bool SearchedContrast(const platform::Refresh& refresh);
   const platform::Refresh& Calmed(const platform::Refresh& refresh, const PaletteMeasures& m);
   const platform::Refresh& Commit(const platform::Refresh& shown, const PaletteMeasures& m);
 
@@ -73,9 +75,11 @@ class GentleStage {
   std::array<uint8_t, platform::kScreenBytes> last_given_{};
   platform::Palette last_given_dac_{};
   bool last_calmed_ = false;
-  platform::Ticks calmed_at_ = 0;
+  platform::Ticks calmed_at_ = -platform::kTicksPerSecond;  // when a refresh was last calmed
   // Whether the picture last looked at flashes up and down on one refresh.
   bool balanced_ = false;
+  // Changes that a picture allowed must leave room for, besides its own.
+  int spare_ = 0;
   // For the refresh being calmed: per entry, whether it is pulled and the level toward which.
   CalmLevels levels_;
   // The calmed refresh.
