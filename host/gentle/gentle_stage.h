@@ -3,13 +3,14 @@
 // pixel. Each refresh passes untouched unless showing it would count a change that makes a
 // fourth flash in a second (or starts a flash with no room left for its end); then only the
 // contrast of what changes is limited, so that it does not count: each palette entry whose
-// pixels would swing is pulled, in linear light, toward the level they change from, as far as
-// needed and no further (a white flash on black becomes a grey pulse just under the threshold;
-// the product pattern shows dimmer, its beats still seen). The indices are never touched.
-// Should even the level they change from not do, the last refresh shown is shown again.
+// pixels would swing is pulled, in linear light, toward a level near what they showed (see
+// calm_levels.h), as far as the rules need and a margin further (a white flash on black becomes
+// a grey pulse; the product pattern calms toward a mid grey, its figures still seen). The
+// indices are never touched. Should no level do, the last refresh shown is shown again.
 // A limited refresh stays limited while the refreshes after it stand still (up to a second), so
 // a calmed flash is not let through late, off the beat, when room comes free in its middle.
-// The stage counts what it shows, so its decisions follow what the viewer saw.
+// The stage counts what it shows, in the time it was shown, so its decisions follow what the
+// viewer saw, whatever seeks, steps and pauses did to the presentation's own clock.
 #include <array>
 #include <cstdint>
 
