@@ -3,12 +3,19 @@
 // screen), keeps every second within the flash rules. A seek back leaves the flashes seen just
 // before it in the stage's memory for a second, no longer: full flashes come back soon after.
 // On the page's session and clock, with a song of our own whose strobe rows come every 60 ms.
+// A recording from a position shows, gently, what a run started there shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/gentle/flash_analysis.h"
+#include "host/record/outputs/png_frame_writer.h"
+#include "host/record/record_session.h"
+#include "host/runner/program_runner.h"
 #include "music/kit_options.h"
 #include "scenes/scenes.h"
 #include "tests/host/session/page_clock.h"
@@ -164,5 +171,53 @@ TEST_P(GentleSeeks, NoSecondShownFailsAndBeatsComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(Strobe, GentleSeeks, testing::ValuesIn(kCases),
                          [](const auto& tested) { return tested.param.name; });
+
+// The screenshot key writes the refresh shown as a recording writes it: a run started in the
+// strobe and a recording from there show the same, refresh by refresh, for two seconds.
+TEST(GentleRecordingFromAPosition, ShowsWhatARunStartedThereShows) {
+  constexpr int kStart = 18;
+  constexpr int kRefreshes = 140;
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.sound = music::SoundChoice::kNone;
+  kit.song_path = dir.Write("strobe.mod", StrobeSong());
+  host::SessionSettings settings;
+  settings.machine.virtual_time = true;
+  settings.gentle = true;
+  settings.start = kStart;
+  settings.kit = kit;
+
+  host::RecordJob job;
+  job.path = (dir.Path() / "rec/").string();
+  job.seconds = kRefreshes / 70.0;
+  std::ostringstream errors;
+  ASSERT_EQ(host::RunRecording(job, settings, kit, errors), 0) << errors.str();
+
+  struct Shots final : host::RefreshSink {
+    explicit Shots(host::Session& s) : session(s) {}
+    void OnRefresh(const host::Refresh& r) override {
+      numbers.push_back(r.number);
+      pngs.push_back(host::EncodeRefreshPng(r.pixels, *r.dac));
+      if (pngs.size() == static_cast<size_t>(kRefreshes)) session.RequestStop();
+    }
+    host::Session& session;
+    std::vector<int64_t> numbers;
+    std::vector<std::vector<uint8_t>> pngs;
+  };
+  host::ProgramRunner run(settings);
+  Shots shots(run);
+  run.display().AddOutput(&shots);
+  run.Run();
+  music::ConfigureKit({});
+
+  ASSERT_EQ(shots.pngs.size(), static_cast<size_t>(kRefreshes));
+  for (size_t k = 0; k < shots.pngs.size(); ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(shots.numbers[k]));
+    std::ifstream in(dir.Path() / "rec" / name, std::ios::binary);
+    const std::vector<uint8_t> recorded{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_TRUE(recorded == shots.pngs[k]) << "refresh " << shots.numbers[k];
+  }
+}
 
 }  // namespace
