@@ -162,6 +162,7 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
   RecordJob job = asked;
   if (session.start && !job.range.from) job.range.from = session.start;
   session.start.reset();
+  session.gentle_from = job.range.from;  // the stage counts what the recording shows
   session.kit.reset();
   session.machine.virtual_time = true;
   // Only a recording with pictures pays for the gentle stage: a WAV is the song alone. (A path
