@@ -97,14 +97,19 @@ uintmax_t EstimatedBytes(const RecordTarget& target, const OutputSettings& setti
     const RoomRates& rates =
         target.kind == RecordKind::kFolder ? kFolderRates : VideoRates(target, settings);
     const double scale = Scale(target, settings, rates);
+    double picture = 0;
     for (size_t i = 0; i < pass.entries.size(); ++i) {
       const platform::Ticks start = pass.entries[i].time;
       const platform::Ticks end =
           i + 1 < pass.entries.size() ? pass.entries[i + 1].time : EndOfLastPosition(pass, start);
       const int position = std::clamp(pass.entries[i].position, 0, kMeasuredPositions - 1);
-      bytes += scale * PositionBytes(rates.kb_per_second[static_cast<size_t>(position)], start, end,
-                                     from, to);
+      picture += scale * PositionBytes(rates.kb_per_second[static_cast<size_t>(position)], start,
+                                       end, from, to);
     }
+    bytes += picture;
+    // The inside view, measured at the default size in a quiet and a heavy stretch.
+    if (settings.inside)
+      bytes += scale * 1000.0 * rates.inside_kb_per_second * seconds + rates.inside_share * picture;
   }
   return static_cast<uintmax_t>(bytes * kMargin) + kSlackBytes;
 }

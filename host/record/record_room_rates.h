@@ -2,7 +2,9 @@
 // The room a second takes in each eighth of each song position (about a second of it), by
 // encoder, as scripts/measure-record-room measured it on the presentation's own song at each
 // form's default size and quality: a video's two encoded parts and the file made of them (all
-// three are on the disk at its end), a folder's PNGs (its sound is counted apart). In kB.
+// three are on the disk at its end), a folder's PNGs (its sound is counted apart). In kB. With the
+// inside view beside the picture, what it adds was measured in a quiet (position 20) and a heavy
+// (16) stretch of four seconds.
 #include <array>
 #include <cstdint>
 
@@ -14,11 +16,14 @@ inline constexpr int kSlotsPerPosition = 8;
 struct RoomRates {
   const char* encoder;
   int width, height;  // the size measured at
+  // What the inside view beside the picture adds: a steady rate, and a share of the picture's.
+  uint32_t inside_kb_per_second;
+  double inside_share;
   std::array<std::array<uint32_t, kSlotsPerPosition>, kMeasuredPositions> kb_per_second;
 };
 
 // clang-format off
-inline constexpr RoomRates kFolderRates = {"png", 320, 200, {{
+inline constexpr RoomRates kFolderRates = {"png", 320, 200, 1200, 0.00, {{
     {306, 305, 309, 305, 305, 309, 305, 305},
     {310, 305, 305, 310, 305, 305, 305, 305},
     {843, 846, 846, 846, 859, 846, 846, 846},
@@ -49,7 +54,7 @@ inline constexpr RoomRates kFolderRates = {"png", 320, 200, {{
 }}};
 
 inline constexpr RoomRates kVideoRates[] = {
-    {"x264", 640, 400, {{
+    {"x264", 640, 400, 520, 0.00, {{
         {53, 51, 51, 55, 56, 51, 57, 51},
         {52, 52, 55, 52, 58, 51, 51, 69},
         {5378, 5119, 5178, 5379, 5394, 5173, 5180, 5354},
@@ -78,7 +83,7 @@ inline constexpr RoomRates kVideoRates[] = {
         {52, 53, 53, 53, 53, 53, 53, 52},
         {68, 52, 52, 70, 51, 51, 35, 22},
     }}},
-    {"x264 high", 640, 400, {{
+    {"x264 high", 640, 400, 220, 0.42, {{
         {67, 66, 70, 69, 72, 67, 73, 67},
         {74, 67, 73, 67, 79, 67, 68, 80},
         {4570, 4108, 4035, 4504, 4287, 4141, 4091, 4599},
@@ -107,7 +112,7 @@ inline constexpr RoomRates kVideoRates[] = {
         {69, 69, 69, 69, 69, 69, 70, 68},
         {82, 69, 69, 84, 67, 70, 49, 19},
     }}},
-    {"x264 lossless", 640, 400, {{
+    {"x264 lossless", 640, 400, 1000, 0.47, {{
         {184, 92, 137, 169, 175, 97, 147, 167},
         {182, 99, 174, 168, 203, 113, 166, 247},
         {37197, 39152, 39170, 36859, 38761, 39161, 36743, 39803},
@@ -136,7 +141,7 @@ inline constexpr RoomRates kVideoRates[] = {
         {297, 283, 282, 305, 282, 289, 288, 311},
         {293, 236, 223, 243, 278, 227, 106, 48},
     }}},
-    {"ffv1", 640, 400, {{
+    {"ffv1", 640, 400, 8900, 0.42, {{
         {223, 131, 163, 237, 211, 136, 323, 285},
         {219, 140, 294, 256, 386, 321, 203, 242},
         {36285, 36771, 36813, 36795, 37360, 36782, 36820, 37376},
@@ -165,7 +170,7 @@ inline constexpr RoomRates kVideoRates[] = {
         {352, 338, 336, 337, 336, 345, 345, 342},
         {903, 876, 850, 883, 903, 873, 736, 668},
     }}},
-    {"vp9", 640, 480, {{
+    {"vp9", 640, 480, 330, 0.00, {{
         {53, 48, 79, 87, 67, 61, 83, 79},
         {66, 48, 86, 85, 77, 50, 74, 35},
         {8948, 9354, 9028, 9383, 8975, 9119, 9316, 9068},
@@ -194,7 +199,7 @@ inline constexpr RoomRates kVideoRates[] = {
         {126, 117, 127, 125, 129, 128, 132, 124},
         {113, 51, 53, 82, 43, 75, 31, 34},
     }}},
-    {"vp9 high", 640, 480, {{
+    {"vp9 high", 640, 480, 410, 0.00, {{
         {78, 76, 107, 115, 93, 91, 113, 105},
         {93, 77, 114, 113, 103, 77, 95, 60},
         {13099, 13645, 13276, 13675, 13167, 13389, 13642, 13284},
@@ -223,7 +228,7 @@ inline constexpr RoomRates kVideoRates[] = {
         {146, 141, 151, 151, 150, 148, 156, 145},
         {148, 75, 78, 109, 66, 101, 46, 37},
     }}},
-    {"vp9 lossless", 640, 480, {{
+    {"vp9 lossless", 640, 480, 1500, 0.00, {{
         {366, 76, 83, 396, 652, 378, 387, 657},
         {670, 77, 653, 673, 610, 124, 341, 60},
         {51911, 53600, 52567, 53439, 52576, 53406, 53487, 52555},

@@ -17,9 +17,11 @@ struct Span {
   const char* quality;  // "" for the default
   int from;             // song position
   double seconds;       // 0: to the end
+  bool inside = false;  // the inside view beside the picture
 };
 void PrintTo(const Span& c, std::ostream* out) {
-  *out << c.target << " " << c.quality << " from " << c.from << " for " << c.seconds << " s";
+  *out << c.target << " " << c.quality << " from " << c.from << " for " << c.seconds << " s"
+       << (c.inside ? " with the inside view" : "");
 }
 
 // An ffmpeg that weighs the parts it is given to put together, into `parts`, then runs ffmpeg.
@@ -54,6 +56,7 @@ TEST_P(RoomEstimate, NeverUnderAndWithinHalfAgainOfThePeak) {
   job.quality = c.quality;
   job.range.from = c.from;
   if (c.seconds > 0) job.seconds = c.seconds;
+  job.inside = c.inside;
   job.ffmpeg = WeighingFfmpeg(dir);
 
   job.free_space = [](const fs::path&) { return std::optional<uintmax_t>(0); };
@@ -83,10 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
         Span{"x.mp4", "", 17, 3},
         // The whole song, where it is quick; the videos' whole songs are measured by
         // scripts/measure-record-room (within 1.21 times for every encoder).
-        Span{"x.wav", "", 0, 0}),
+        Span{"x.wav", "", 0, 0},
+        // With the inside view beside the picture: a wider video, a panel PNG beside each frame.
+        Span{"x.mp4", "", 16, 5, true}, Span{"x.mp4", "", 20, 5, true},
+        Span{"x.mp4", "lossless", 14, 3, true}, Span{"x.mkv", "lossless", 22, 3, true},
+        Span{"x.webm", "", 12, 3, true}, Span{"frames/", "", 20, 3, true}),
     [](const auto& test) {
-      std::string name =
-          std::string(test.param.target) + test.param.quality + std::to_string(test.param.from);
+      std::string name = std::string(test.param.target) + test.param.quality +
+                         std::to_string(test.param.from) + (test.param.inside ? "inside" : "");
       std::erase_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
       return name;
     });
