@@ -2,6 +2,7 @@
 # the repository), compiled here without its configure script, which cannot run its test programs
 # under emscripten. Its core player (the one "libxmp-lite" ships) with the two loaders of the MOD
 # files the kit takes (host/web/xmp_formats.c). Offered as PkgConfig::XMP, the name the native build finds.
+# The fuzz build uses it natively too (VILKUSET_LIBXMP_FROM_SOURCE), instrumented as its own code.
 set(VILKUSET_LIBXMP_SOURCE "" CACHE PATH "libxmp's source folder (default: fetched by scripts/fetch-libxmp)")
 if(NOT VILKUSET_LIBXMP_SOURCE)
   execute_process(
@@ -41,6 +42,12 @@ target_compile_definitions(
           HAVE_ALLOCA_H HAVE_MKSTEMP HAVE_UMASK HAVE_FNMATCH)
 # Someone else's code: its warnings are not ours to fix.
 target_compile_options(xmp_core PRIVATE -w)
+# Its mixer shifts negative samples left, which every compiler it meets does arithmetically. What
+# else UBSan finds in it is reported and counted (scripts/fuzz), not fatal: its faults of memory
+# still stop the fuzzer, ours too.
+if(VILKUSET_FUZZ)
+  target_compile_options(xmp_core PRIVATE -fno-sanitize=shift-base -fsanitize-recover=undefined)
+endif()
 
 add_library(PkgConfig::XMP INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::XMP INTERFACE xmp_core)

@@ -19,11 +19,13 @@ bool IsDigit(uint8_t c) {
 
 // Bytes of sample data the header announces: 31 records of 30 bytes after the 20-byte title,
 // each with its length in 16-bit words, big-endian, at offset 22.
-size_t SampleBytes(const std::vector<uint8_t>& file) {
+size_t SampleBytes(const std::vector<uint8_t>& file, size_t* last = nullptr) {
   size_t total = 0;
   for (size_t i = 0; i < kSampleCount; ++i) {
     const size_t record = 20 + i * 30;
-    total += 2 * ((static_cast<size_t>(file[record + 22]) << 8) | file[record + 23]);
+    const size_t bytes = 2 * ((static_cast<size_t>(file[record + 22]) << 8) | file[record + 23]);
+    total += bytes;
+    if (last != nullptr && bytes != 0) *last = bytes;
   }
   return total;
 }
@@ -86,7 +88,12 @@ int CheckModule(const std::vector<uint8_t>& file) {
   const auto orders = file.begin() + kOrderOffset;
   const size_t patterns = 1u + *std::max_element(orders, orders + kOrderEntries);
   const size_t pattern_bytes = patterns * kRowsPerPattern * static_cast<size_t>(channels) * 4;
-  if (file.size() < kHeaderBytes + pattern_bytes + SampleBytes(file))
+  // A file cut inside its last sample plays as players play it: libxmp shortens that sample, and
+  // what is missing is silent. Cut before it, something the song plays would be missing.
+  size_t last_sample = 0;
+  const size_t samples = SampleBytes(file, &last_sample);
+  if (file.size() <= kHeaderBytes + pattern_bytes + samples - last_sample &&
+      file.size() < kHeaderBytes + pattern_bytes + samples)
     throw KitError{kInvalidModuleFile};
   return channels;
 }

@@ -24,13 +24,19 @@ std::string ResolveSongPath(const KitOptions& options, const char* file_name) {
   return places.front();
 }
 
-std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places) {
-  if (text != kFileDoesNotExist || places.empty()) return text;
+std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places,
+                            const std::string& found) {
+  if (text != kFileDoesNotExist) return found.empty() ? text : text + " (" + found + ")";
+  if (places.empty()) return text;
+  // A long $XDG_DATA_DIRS would make one line of many kilobytes: the first few, then a count.
+  constexpr size_t kFoldersNamed = 6;
   std::string line = text + " (" + places.front();
-  for (size_t i = 1; i < places.size(); ++i) {
+  for (size_t i = 1; i < places.size() && i <= kFoldersNamed; ++i) {
     line += i == 1 ? "; also looked in " : ", ";
     line += std::filesystem::path(places[i]).parent_path().string();
   }
+  if (places.size() > kFoldersNamed + 1)
+    line += " and " + std::to_string(places.size() - 1 - kFoldersNamed) + " more folders";
   return line + ")";
 }
 

@@ -19,8 +19,12 @@ std::vector<std::string> SongPlaces(const KitOptions& options, const char* file_
 std::string ResolveSongPath(const KitOptions& options, const char* file_name);
 
 // A KitError's text with the places tried when the song was not found where it was looked
-// for: "File does not exist (vilkuset.mod; also looked in /usr/share/vilkuset)".
-std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places);
+// for: "File does not exist (vilkuset.mod; also looked in /usr/share/vilkuset)", the folders
+// after the first few counted rather than named. When the search found something there that
+// is no song (a folder, a FIFO, another file), the place `found`: "Invalid module file
+// (vilkuset.mod)". A song named by the viewer (options.song_path) is named by them already.
+std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places,
+                            const std::string& found = {});
 
 // The file at `path` read, checked, prepared for the player and loaded; throws KitError.
 std::unique_ptr<XmpSong> LoadSong(const std::string& path);

@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 #include "host/app/options.h"
 #include "host/app/position_list.h"
@@ -104,15 +107,27 @@ int ListPositions(const music::KitOptions& kit) {
   return 1;
 }
 
+// What was printed for the reader (the help, the version, the positions) reached it, or the
+// program failed: a full disk or a closed pipe is not a success.
+int Printed(int code) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout) return code;
+  const int error = errno;
+  std::cerr << "vilkuset: cannot write to standard output"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+  return 1;
+}
+
 int Main(int argc, char** argv) {
   // A reader of our output that has gone is a failed write, not the end of the program: a
   // recording is still finished and its temporary files removed.
   std::signal(SIGPIPE, SIG_IGN);
   auto parsed = host::ParseOptions(argc, argv);
-  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  if (const int* code = std::get_if<int>(&parsed)) return *code == 0 ? Printed(0) : *code;
   const host::Options& options = std::get<host::Options>(parsed);
 
-  if (options.list_positions) return ListPositions(KitOptionsFor(options));
+  if (options.list_positions) return Printed(ListPositions(KitOptionsFor(options)));
   if (!options.record.empty()) {
     return host::RunRecording(RecordJobFor(options), SessionSettingsFor(options),
                               KitOptionsFor(options), std::cerr);

@@ -99,6 +99,11 @@ const CLI::Validator kFinite(
     },
     "", "finite");
 
+// A number option given as "" would be taken as 0, its default, rather than refused.
+const CLI::Validator kNotEmpty(
+    [](std::string& text) { return text.empty() ? std::string("a value is needed") : ""; }, "",
+    "not empty");
+
 // CLI11's message with every value longer than a line cut, so that one bad argument of
 // thousands of characters is still one short line.
 std::string CutValues(std::string message, int argc, char** argv) {
@@ -182,6 +187,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Frames a second of a video or a folder, each the refresh a screen of that rate "
                  "shows: 30, 50 or 60 (default: one per refresh, 70.086; a WebM 60)")
       ->option_text("N")
+      ->check(kNotEmpty)
       ->check(CLI::IsMember({30, 50, 60}));
   app.add_option("--record-quality", o.record_quality,
                  "Video quality (default normal; lossless: FFV1 in .mkv, x264 RGB in .mp4)")
@@ -191,6 +197,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Sound sample rate, mixed at that rate (default 48000 for a video, 44100 for "
                  "a folder or a .wav)")
       ->option_text("44100|48000")
+      ->check(kNotEmpty)
       ->check(CLI::IsMember({44100, 48000}));
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording (default: refuse)");
   app.add_flag("--record-inside", o.record_inside,

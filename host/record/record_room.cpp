@@ -1,10 +1,12 @@
 #include "host/record/record_room.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "host/record/outputs/output_table.h"
 #include "host/record/record_error.h"
+#include "host/record/record_room_rates.h"
 
 namespace host {
 namespace {
@@ -26,30 +28,56 @@ std::string Megabytes(uintmax_t bytes) {
   return text;
 }
 
-// The presentation's densest stretch, its last scene's pattern and strobe: about 77 s in which a
-// video grows at up to 2.8 times its average rate (a PNG folder at up to 1.5 times).
-constexpr double kDenseSeconds = 77;
-double DenseFactor(RecordKind kind) {
-  switch (kind) {
-    case RecordKind::kVideo:
-      return 2.8;
-    case RecordKind::kFolder:
-      return 1.5;
-    case RecordKind::kWav:
-      return 1;
+// The measured encoder a video's container and quality use (outputs/video_codecs.cpp).
+const RoomRates& VideoRates(const RecordTarget& target, const OutputSettings& settings) {
+  const int quality = settings.quality == VideoQuality::kHigh       ? 1
+                      : settings.quality == VideoQuality::kLossless ? 2
+                                                                    : 0;
+  if (target.container == "webm") return kVideoRates[4 + quality];
+  if (target.container == "matroska" && quality == 2) return kVideoRates[3];
+  return kVideoRates[quality];
+}
+
+// A video grows with the 0.7th power of its pixels; fewer frames a second save less than their
+// share, so a video keeps the rate it was measured at. A folder's PNGs are one a frame.
+double Scale(const RecordTarget& target, const OutputSettings& settings, const RoomRates& rates) {
+  if (target.kind == RecordKind::kFolder) {
+    return settings.frames_per_second > 0
+               ? settings.frames_per_second * platform::ToSeconds(platform::kTicksPerRefresh)
+               : 1;
   }
-  return 1;
+  const double pixels = static_cast<double>(settings.size.width) * settings.size.height;
+  return std::pow(pixels / (static_cast<double>(rates.width) * rates.height), 0.7);
 }
 
-// A video's encoded parts stay until the end, and the file made of them is written beside them:
-// at the last moment the recording takes its room twice.
-int CopiesAtOnce(RecordKind kind) {
-  return kind == RecordKind::kVideo ? 2 : 1;
+// Where the pass's last position ends: where the presentation does, or the song starts over; else
+// after as long as a position of the presentation's song lasts.
+platform::Ticks EndOfLastPosition(const SongPass& pass, platform::Ticks start) {
+  if (pass.presentation_end && *pass.presentation_end > start) return *pass.presentation_end;
+  if (pass.started_over && *pass.started_over > start) return *pass.started_over;
+  return start + platform::FromSeconds(7.68);
 }
 
-// Estimates are measured on this song; others may differ.
+// Bytes of the part of [from, to) in a position from `start` to `end`, each part of it at the
+// rate measured there.
+double PositionBytes(const std::array<uint32_t, kSlotsPerPosition>& kb_per_second,
+                     platform::Ticks start, platform::Ticks end, platform::Ticks from,
+                     platform::Ticks to) {
+  double bytes = 0;
+  for (int slot = 0; slot < kSlotsPerPosition; ++slot) {
+    const platform::Ticks slot_start = start + (end - start) * slot / kSlotsPerPosition;
+    const platform::Ticks slot_end = start + (end - start) * (slot + 1) / kSlotsPerPosition;
+    const platform::Ticks overlap = std::min(to, slot_end) - std::max(from, slot_start);
+    if (overlap > 0)
+      bytes += 1000.0 * kb_per_second[static_cast<size_t>(slot)] * platform::ToSeconds(overlap);
+  }
+  return bytes;
+}
+
+// The measured rates stand for this song; another's scenes run at other positions' lengths but
+// look the same. A margin for the rest.
 constexpr double kMargin = 1.1;
-constexpr uintmax_t kSlackBytes = 1'000'000;
+constexpr uintmax_t kSlackBytes = 200'000;
 
 }  // namespace
 
@@ -61,14 +89,29 @@ std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path) {
 }
 
 uintmax_t EstimatedBytes(const RecordTarget& target, const OutputSettings& settings,
-                         platform::Ticks written) {
-  const double seconds = platform::ToSeconds(written);
-  const double rate = target.format->bytes_per_second(settings);
-  // The average over the whole presentation, and the densest stretch at its own rate where the
-  // recording may hold it: a short recording of it then is not taken for an average one.
-  const double bytes =
-      rate * seconds + (DenseFactor(target.kind) - 1) * rate * std::min(seconds, kDenseSeconds);
-  return static_cast<uintmax_t>(bytes * CopiesAtOnce(target.kind) * kMargin) + kSlackBytes;
+                         const SongPass& pass, platform::Ticks from, platform::Ticks to) {
+  const double seconds = platform::ToSeconds(std::max<platform::Ticks>(0, to - from));
+  // The steady part: the sound of a WAV or a folder, four bytes a sample frame.
+  double bytes = target.kind == RecordKind::kVideo ? 0 : seconds * 4.0 * settings.sound_rate;
+  if (target.kind != RecordKind::kWav) {
+    const RoomRates& rates =
+        target.kind == RecordKind::kFolder ? kFolderRates : VideoRates(target, settings);
+    const double scale = Scale(target, settings, rates);
+    double picture = 0;
+    for (size_t i = 0; i < pass.entries.size(); ++i) {
+      const platform::Ticks start = pass.entries[i].time;
+      const platform::Ticks end =
+          i + 1 < pass.entries.size() ? pass.entries[i + 1].time : EndOfLastPosition(pass, start);
+      const int position = std::clamp(pass.entries[i].position, 0, kMeasuredPositions - 1);
+      picture += scale * PositionBytes(rates.kb_per_second[static_cast<size_t>(position)], start,
+                                       end, from, to);
+    }
+    bytes += picture;
+    // The inside view, measured at the default size in a quiet and a heavy stretch.
+    if (settings.inside)
+      bytes += scale * 1000.0 * rates.inside_kb_per_second * seconds + rates.inside_share * picture;
+  }
+  return static_cast<uintmax_t>(bytes * kMargin) + kSlackBytes;
 }
 
 void CheckRoom(const RecordTarget& target, uintmax_t bytes, const FreeSpace& free_space) {
@@ -79,7 +122,7 @@ void CheckRoom(const RecordTarget& target, uintmax_t bytes, const FreeSpace& fre
   if (target.kind != RecordKind::kFolder && std::filesystem::is_regular_file(target.path, error))
     bytes += std::filesystem::file_size(target.path, error);
   if (!free || *free >= bytes) return;
-  throw RecordError("not enough room in " + folder.string() + " for " + target.path.string() +
+  throw RecordError("no space left on " + folder.string() + " for " + target.path.string() +
                     ": it needs about " + Megabytes(bytes) + ", " + Megabytes(*free) + " are free");
 }
 

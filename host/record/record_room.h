@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host/record/outputs/output_table.h"
+#include "host/record/presentation_length.h"
 #include "host/record/record_target.h"
 #include "platform/clock.h"
 
@@ -16,15 +17,15 @@ namespace host {
 using FreeSpace = std::function<std::optional<uintmax_t>(const std::filesystem::path& path)>;
 std::optional<uintmax_t> FreeSpaceOf(const std::filesystem::path& path);
 
-// The room a recording of `written` of the presentation needs at its largest moment, in the
-// target's form and settings (its row in the outputs table: a folder 690 kB a second, a WAV
-// 176.4 kB at 44.1 kHz, an MP4 or MKV at 640 x 400 720 kB (lossless up to eight times that), a
-// WebM twice that, on average): its densest stretch at its own rate, every file that exists at
-// once (a video's parts and the file made of them), and a margin.
+// The room a recording of the span [from, to) of the song's first pass needs at its largest
+// moment, in the target's form, size and quality: each song position in the span at the rate its
+// densest second was measured to take (record_room_rates.h: every file that exists at once, a
+// video's parts and the file made of them), the sound at its own rate, and a margin.
 uintmax_t EstimatedBytes(const RecordTarget& target, const OutputSettings& settings,
-                         platform::Ticks written);
+                         const SongPass& pass, platform::Ticks from, platform::Ticks to);
 
-// Throws RecordError when the target's folder has less room than `bytes`.
+// Throws RecordError ("no space left on FOLDER for PATH: it needs about N MB, M MB are free")
+// when the target's folder has less room than `bytes`.
 void CheckRoom(const RecordTarget& target, uintmax_t bytes, const FreeSpace& free_space);
 
 }  // namespace host

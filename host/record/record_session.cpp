@@ -16,6 +16,7 @@
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
+#include "host/runner/stop_signals.h"
 #include "music/sample_sink.h"
 
 namespace host {
@@ -32,14 +33,10 @@ void CheckRange(const PositionRange& range) {
   }
 }
 
-// Ctrl+C or SIGTERM that came before the runner watches for them (the runner blocks both, so
-// they wait): the signal, or 0.
+// A stop signal that came before the runner watches for them (the runner blocks them, so they
+// wait): the signal, or 0.
 int StopSignalPending() {
-  sigset_t pending;
-  if (sigpending(&pending) != 0) return 0;
-  for (const int signal : {SIGINT, SIGTERM})
-    if (sigismember(&pending, signal) == 1) return signal;
-  return 0;
+  return PendingStopSignal();
 }
 
 // What is to be recorded, checked before anything is written.
@@ -172,9 +169,19 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
   } catch (const RecordError&) {
   }
   ProgramRunner runner(session);
+  int finishing_signal = 0;  // a stop that came while the video was being finished
   try {
     Destination destination = CheckDestination(job);
     destination.settings.watch.stop_requested = [&runner] { return runner.StopRequested(); };
+    // A stop while the video is finished after the run: its parts are whole, so the first lets
+    // ffmpeg finish (still within its stall limit), and a second ends it at once.
+    destination.settings.watch.stop_while_finishing = [&](int signal) {
+      if (runner.StopRequested() || finishing_signal != 0) return false;
+      finishing_signal = signal;
+      errors << "vilkuset: stopped; finishing " << job.path
+             << " first (stop again to end at once)\n";
+      return true;
+    };
     if (job.inside) destination.settings.inside = ReadSongInside(kit);
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
@@ -189,7 +196,8 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
     if (expected) {
       destination.settings.length = expected->written;
       CheckRoom(destination.target,
-                EstimatedBytes(destination.target, destination.settings, expected->written),
+                EstimatedBytes(destination.target, destination.settings, *pass,
+                               expected->run - expected->written, expected->run),
                 job.free_space);
     }
     const std::unique_ptr<RecordOutput> output =
@@ -224,13 +232,18 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
     if (!line.empty()) errors << "vilkuset: " << line << '\n';
     if (progress)
       errors << "vilkuset: " << WrittenLine(job.path, recorder.RefreshesWritten()) << '\n';
+    if (finishing_signal != 0) {
+      errors << "vilkuset: stopped; " << job.path << " was finished first and holds the whole "
+             << "recording\n";
+      return 128 + finishing_signal;
+    }
     return 0;
   } catch (const BadRecordValue& e) {
     errors << "vilkuset: " << e.what() << '\n';
     return 2;
   } catch (const RecordError& e) {
     errors << "vilkuset: " << e.what() << '\n';
-    return 1;
+    return finishing_signal != 0 ? 128 + finishing_signal : 1;
   }
 }
 

@@ -55,7 +55,27 @@ RecordTarget ParseRecordTarget(const std::string& path) {
                        ": give a folder (ending in /), a " + files + " file");
 }
 
+namespace {
+
+// A link where a file is to be written is refused before any work: the file would replace the
+// link at the end (or, without --overwrite, not be kept), never go where the link points. A
+// folder reached through a link is the folder; a link to nothing is no folder.
+void CheckNotALink(const RecordTarget& target) {
+  std::error_code error;
+  std::string path = target.path.string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (!fs::is_symlink(fs::symlink_status(path, error))) return;
+  const bool dangling = !fs::exists(fs::status(path, error));
+  if (target.kind == RecordKind::kFolder && !dangling) return;
+  throw RecordError(path + " is a symbolic link" + (dangling ? " to nothing" : "") +
+                    "; give the path of the " +
+                    (target.kind == RecordKind::kFolder ? "folder" : "file") + " itself");
+}
+
+}  // namespace
+
 void CheckNotOverwriting(const RecordTarget& target, bool overwrite) {
+  CheckNotALink(target);
   if (overwrite) return;
   std::error_code error;
   const fs::file_status status = fs::status(target.path, error);

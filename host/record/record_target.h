@@ -21,7 +21,8 @@ struct RecordTarget {
 RecordTarget ParseRecordTarget(const std::string& path);
 
 // Throws RecordError when the target exists (a file, or a folder that is not empty) and
-// `overwrite` is not set.
+// `overwrite` is not set, and whatever `overwrite` says when it is a symbolic link (to nothing,
+// or, for a file, to anything).
 void CheckNotOverwriting(const RecordTarget& target, bool overwrite);
 
 // By default the mode's 400 scan lines, each pixel two wide and two tall (the 4:2:0 colour of a

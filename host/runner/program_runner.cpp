@@ -4,10 +4,12 @@
 
 #include <cerrno>
 
+#include "host/runner/stop_signals.h"
+
 namespace host {
 
 ProgramRunner::ProgramRunner(const SessionSettings& settings)
-    : Session(settings), stop_signals_({SIGINT, SIGTERM}) {}
+    : Session(settings), stop_signals_(StopSignalSet()) {}
 
 ProgramRunner::~ProgramRunner() {
   Stop();

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a session of the presentation natively, for every output (window, terminal, recorder):
-// the program on a thread of its own or on the caller's, and the stop signals, SIGINT and
-// SIGTERM, turned into a power-off and at the end into the exit code the shell expects.
+// the program on a thread of its own or on the caller's, and the stop signals (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT) turned into a power-off and at the end into the exit code the shell expects.
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -13,7 +13,7 @@ namespace host {
 
 class ProgramRunner : public Session {
  public:
-  // Blocks SIGINT and SIGTERM on the calling thread: create it before any other thread starts
+  // Blocks the stop signals on the calling thread: create it before any other thread starts
   // (SDL's, ffmpeg's), so that all of them leave the signals to the runner. Signals of an
   // output's own (SIGWINCH) must be blocked before Start() or Run() too.
   explicit ProgramRunner(const SessionSettings& settings);

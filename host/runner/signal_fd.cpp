@@ -10,9 +10,20 @@
 
 namespace host {
 
-SignalFd::SignalFd(std::initializer_list<int> signals) {
-  sigemptyset(&watched_);
-  for (const int s : signals) sigaddset(&watched_, s);
+namespace {
+
+sigset_t SetOf(std::initializer_list<int> signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : signals) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+SignalFd::SignalFd(std::initializer_list<int> signals) : SignalFd(SetOf(signals)) {}
+
+SignalFd::SignalFd(const sigset_t& signals) : watched_(signals) {
   pthread_sigmask(SIG_BLOCK, &watched_, &previous_);
   fd_ = signalfd(-1, &watched_, SFD_CLOEXEC | SFD_NONBLOCK);
 }

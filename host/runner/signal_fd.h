@@ -12,6 +12,7 @@ namespace host {
 class SignalFd {
  public:
   explicit SignalFd(std::initializer_list<int> signals);
+  explicit SignalFd(const sigset_t& signals);
   // Puts the mask back as it was; a signal still pending acts as it would have.
   ~SignalFd();
   SignalFd(const SignalFd&) = delete;

@@ -36,7 +36,11 @@ Session::Session(const SessionSettings& settings, HoldClock hold_clock)
       hold_clock_(hold_clock ? std::move(hold_clock) : MachineHold),
       display_(PresentationTagsAt),
       gate_(
-          display_, [](platform::Ticks t) { return PresentationTagsAt(t).position; },
+          display_,
+          [](platform::Ticks t) {
+            const RefreshTags tags = PresentationTagsAt(t);
+            return ReplayGate::SongPlace{tags.position, tags.loops};
+          },
           [this] { ReplayArrived(); }),
       machine_(std::make_unique<platform::Machine>(config_)) {
   if (settings.kit) music::ConfigureKit(*settings.kit);
@@ -118,6 +122,7 @@ void Session::ReplayArrived() {
     seeking_ = false;
     step_to_ = -1;
     ++arrivals_;
+    unreached_ = gate_.fell_short() ? target_ : -1;
     if (machine_->Replaying()) machine_->GoRealTime();
     if (paused_) ApplyPause();
   }
@@ -206,6 +211,7 @@ ViewerStatus Session::Status() const {
   status.position = shown_.position.load();
   status.row = shown_.row.load();
   status.arrivals = arrivals_;
+  status.unreached = unreached_;
   status.scene = shown_.scene.load();
   status.refresh = shown_.number.load();
   status.elapsed = shown_.time.load();

@@ -8,7 +8,8 @@
 // Pause stands the machine's clock still, and the song with it (the host's hold says how). A seek
 // replays the presentation from the start on a new machine, in virtual time and unseen, up to the
 // first refresh at which the song stands at the target, and goes on from there in real time: what
-// is shown and heard then is exactly what a run from the start shows there. Once the program is
+// is shown and heard then is exactly what a run from the start shows there. A target the song
+// never reaches lands where the song starts over, and the status says so. Once the program is
 // done, neither a seek nor a pause has anything left to act on.
 #include <atomic>
 #include <cstdint>
@@ -135,6 +136,7 @@ class Session {
   bool seeking_ = false;
   int64_t step_to_ = -1;  // the refresh a step's replay goes to; -1 for a seek's
   uint32_t arrivals_ = 0;
+  int unreached_ = -1;  // the last seek's target, when the song started over before it
   ViewerLoudness loudness_;
   std::atomic<bool> done_{false};
   bool switched_off_ = false;

@@ -8,21 +8,25 @@
 namespace host {
 
 GraphicsPlacement FitGraphics(TerminalSize terminal, CellPixels cell, bool cell_aligned) {
-  const int area_width = terminal.cols * cell.width;
+  // In 64 bits: a terminal may report any size, and cells of any pixels.
+  const int64_t area_width = int64_t{terminal.cols} * cell.width;
   // A sixel image is drawn in bands of six rows: its last band, not only its last row, must
   // stay above the last cell row.
-  const int area_height =
-      cell_aligned ? (terminal.rows - 1) * cell.height / 6 * 6 : terminal.rows * cell.height;
+  const int64_t area_height = cell_aligned ? int64_t{terminal.rows - 1} * cell.height / 6 * 6
+                                           : int64_t{terminal.rows} * cell.height;
   GraphicsPlacement p;
-  p.height = std::max(1, std::min(area_height, area_width * 3 / 4));
-  p.width = std::max(1, std::min(area_width, (p.height * 4 + 1) / 3));
-  const int left = (area_width - p.width) / 2;
-  const int top = (area_height - p.height) / 2;
-  p.col = left / cell.width;
-  p.row = top / cell.height;
+  const int64_t height = std::max<int64_t>(
+      1, std::min({area_height, area_width * 3 / 4, int64_t{kLargestPicture.height}}));
+  const int64_t width = std::max<int64_t>(1, std::min(area_width, (height * 4 + 1) / 3));
+  p.height = static_cast<int>(height);
+  p.width = static_cast<int>(width);
+  const int64_t left = (area_width - width) / 2;
+  const int64_t top = (area_height - height) / 2;
+  p.col = static_cast<int>(left / cell.width);
+  p.row = static_cast<int>(top / cell.height);
   if (!cell_aligned) {
-    p.x_offset = left % cell.width;
-    p.y_offset = top % cell.height;
+    p.x_offset = static_cast<int>(left % cell.width);
+    p.y_offset = static_cast<int>(top % cell.height);
   }
   return p;
 }

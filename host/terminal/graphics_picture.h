@@ -28,6 +28,10 @@ struct GraphicsPlacement {
   bool operator==(const GraphicsPlacement&) const = default;
 };
 
+// The largest picture drawn (4K's height at 4:3); a larger terminal shows it centred. Each picture
+// is kept and encoded whole, so its size bounds the memory and the time a refresh takes.
+inline constexpr CellPixels kLargestPicture{2880, 2160};
+
 // `cell_aligned`: the picture starts at a cell's corner and keeps the last row free, for sixel,
 // which cannot be offset inside a cell and may scroll the screen once an image reaches the last
 // row. Otherwise it is centred to the pixel.

@@ -27,7 +27,7 @@ int OpenTerminal() {
 void DrainTerminalReplies(std::chrono::milliseconds timeout) {
   const int tty = OpenTerminal();
   if (tty < 0) return;
-  AskTerminal(tty, "\x1b[c", timeout);
+  AwaitTerminalReplies(tty, timeout);
   close(tty);
 }
 

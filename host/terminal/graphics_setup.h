@@ -25,8 +25,8 @@ inline constexpr std::chrono::milliseconds kTerminalAnswerTimeout{400};
 // `out` is the terminal the picture goes to; the terminal is asked through /dev/tty.
 TerminalDrawing SetUpTerminalDrawing(TerminalGraphicsChoice request, int out);
 
-// Asks the terminal once more and reads up to its answer, for at most `timeout`: a late answer
-// to an earlier question comes before it and is read too, instead of being left for the shell.
+// Reads a late answer to an earlier question, for at most `timeout`, instead of leaving it for the
+// shell. It asks nothing more: a question asked now would be answered as late, into the shell.
 void DrainTerminalReplies(std::chrono::milliseconds timeout);
 
 // One cell's pixels as the terminal's size in pixels divides, if it reports that.

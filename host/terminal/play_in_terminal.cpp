@@ -94,7 +94,7 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
   // would land on the picture and stay there: held until the terminal is back.
   HeldStderr held_stderr;
   // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
-  // SIGTERM, this loop the size changes.
+  // the other stop signals, this loop the size changes.
   ProgramRunner runner(session);
   // Ctrl+Z and `fg` too: the terminal is given back before the program stops, and taken again.
   SignalFd resized({SIGWINCH, SIGTSTP, SIGCONT});

@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::string_view kDeviceAttributes = "\x1b[c";
 
+// Sends `queries` (none when empty) and reads the replies until the device attributes' one.
+TerminalReplies ReadTerminalReplies(int tty, std::string_view queries,
+                                    std::chrono::milliseconds timeout);
+
 std::vector<int> Numbers(std::string_view text) {
   std::vector<int> out{0};
   for (const char c : text) {
@@ -101,6 +105,17 @@ TerminalReplies ParseTerminalReplies(std::string_view bytes) {
 }
 
 TerminalReplies AskTerminal(int tty, std::string_view queries, std::chrono::milliseconds timeout) {
+  return ReadTerminalReplies(tty, queries, timeout);
+}
+
+TerminalReplies AwaitTerminalReplies(int tty, std::chrono::milliseconds timeout) {
+  return ReadTerminalReplies(tty, {}, timeout);
+}
+
+namespace {
+
+TerminalReplies ReadTerminalReplies(int tty, std::string_view queries,
+                                    std::chrono::milliseconds timeout) {
   termios saved{};
   if (tcgetattr(tty, &saved) != 0) return {};
   termios raw = saved;
@@ -112,7 +127,7 @@ TerminalReplies AskTerminal(int tty, std::string_view queries, std::chrono::mill
 
   std::string received;
   TerminalReplies replies;
-  if (WriteAll(tty, queries)) {
+  if (queries.empty() || WriteAll(tty, queries)) {
     const auto give_up = std::chrono::steady_clock::now() + timeout;
     while (!replies.answered) {
       const auto left =
@@ -133,5 +148,7 @@ TerminalReplies AskTerminal(int tty, std::string_view queries, std::chrono::mill
   tcsetattr(tty, TCSANOW, &saved);
   return replies;
 }
+
+}  // namespace
 
 }  // namespace host

@@ -37,5 +37,8 @@ TerminalReplies ParseTerminalReplies(std::string_view bytes);
 // Sends `queries` to the terminal open on `tty` and reads its replies until the device
 // attributes arrive or `timeout` passes. The terminal's modes are put back as they were.
 TerminalReplies AskTerminal(int tty, std::string_view queries, std::chrono::milliseconds timeout);
+// Asks nothing: reads the replies to questions asked earlier until the device attributes' one
+// arrives or `timeout` passes.
+TerminalReplies AwaitTerminalReplies(int tty, std::chrono::milliseconds timeout);
 
 }  // namespace host

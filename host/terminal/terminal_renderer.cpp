@@ -68,8 +68,10 @@ constexpr const char* kUpperHalfBlock = "\xE2\x96\x80";  // U+2580
 
 PictureArea FitPicture(TerminalSize terminal) {
   // cols / (2 * rows) = 4 / 3 with square half-block pixels.
-  const int rows = std::max(1, std::min(terminal.rows, terminal.cols * 3 / 8));
-  const int cols = std::max(1, std::min(terminal.cols, (rows * 16 + 3) / 6));
+  // At most as large as the largest graphics picture: two pixels a cell, one cell wide.
+  constexpr int kMostRows = 1080, kMostCols = 2880;
+  const int rows = std::max(1, std::min({terminal.rows, terminal.cols * 3 / 8, kMostRows}));
+  const int cols = std::max(1, std::min({terminal.cols, (rows * 16 + 3) / 6, kMostCols}));
   return {std::max(0, (terminal.cols - cols) / 2), std::max(0, (terminal.rows - rows) / 2), cols,
           rows};
 }

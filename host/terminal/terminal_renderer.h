@@ -20,6 +20,7 @@ struct PictureArea {
   int rows = 0;
   bool operator==(const PictureArea&) const = default;
 };
+// At most 2880 x 1080 cells (the largest graphics picture's pixels), centred beyond that.
 PictureArea FitPicture(TerminalSize terminal);
 
 class TerminalRenderer {

@@ -8,11 +8,13 @@ void ReplayGate::Close(int target) {
   open_ = false;
   target_ = target;
   highest_seen_ = 0;
+  fell_short_ = false;
   target_refresh_ = -1;
 }
 
 void ReplayGate::CloseUntilRefresh(int64_t number) {
   open_ = false;
+  fell_short_ = false;
   target_refresh_ = number;
 }
 
@@ -22,9 +24,12 @@ void ReplayGate::OnRefresh(const platform::Refresh& refresh) {
     open_ = true;
     if (on_arrival_) on_arrival_();
   } else if (!open_) {
-    const int position = position_at_(refresh.time);
-    highest_seen_ = std::max(highest_seen_, position);
-    if (position < target_ && position >= highest_seen_) return;
+    const SongPlace place = place_at_(refresh.time);
+    highest_seen_ = std::max(highest_seen_, place.position);
+    // A song of one position starts over without its position going back: its loop count says.
+    const bool started_over = place.loops > 0 || place.position < highest_seen_;
+    if (place.position < target_ && !started_over) return;
+    fell_short_ = place.position < target_;
     open_ = true;
     if (on_arrival_) on_arrival_();
   }

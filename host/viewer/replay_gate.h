@@ -2,9 +2,9 @@
 // Between the machine and the display chain while a seek replays the presentation from the
 // start: holds back every refresh the replay makes until the first one at which the song stands
 // at the target, or past it (a jump over it), or has started over without reaching it (a song
-// without that position cannot hang a seek); or, for a step, until a given refresh. There it tells
-// the runner, which puts the machine into real time, and from that refresh on it lets every one
-// through.
+// without that position cannot hang a seek: it lands where the song starts over, as a recording
+// ends there); or, for a step, until a given refresh. There it tells the runner, which puts the
+// machine into real time, and from that refresh on it lets every one through.
 #include <cstdint>
 #include <functional>
 
@@ -15,13 +15,18 @@ namespace host {
 
 class ReplayGate final : public platform::FrameSink {
  public:
-  // The song position audible at a machine time.
-  using PositionAt = std::function<int(platform::Ticks)>;
+  // Where the song audible at a machine time stands: its position, and how often it has started
+  // over since the machine's power-on.
+  struct SongPlace {
+    int position = 0;
+    int loops = 0;
+  };
+  using PlaceAt = std::function<SongPlace(platform::Ticks)>;
 
   // Open until the first Close(). `on_arrival` runs on the machine's thread, before the refresh
   // at the target goes on to `next`.
-  ReplayGate(platform::FrameSink& next, PositionAt position_at, std::function<void()> on_arrival)
-      : next_(next), position_at_(std::move(position_at)), on_arrival_(std::move(on_arrival)) {}
+  ReplayGate(platform::FrameSink& next, PlaceAt place_at, std::function<void()> on_arrival)
+      : next_(next), place_at_(std::move(place_at)), on_arrival_(std::move(on_arrival)) {}
 
   void OnRefresh(const platform::Refresh& refresh) override;
   // Holds refreshes back from now on, until the song stands at `target`.
@@ -30,14 +35,17 @@ class ReplayGate final : public platform::FrameSink {
   // paused); refreshes are numbered from the machine's power-on, as in a run from the start.
   void CloseUntilRefresh(int64_t number);
   bool open() const { return open_; }
+  // Whether the last Close() opened where the song started over, short of its target.
+  bool fell_short() const { return fell_short_; }
 
  private:
   platform::FrameSink& next_;
-  PositionAt position_at_;
+  PlaceAt place_at_;
   std::function<void()> on_arrival_;
   bool open_ = true;
   int target_ = 0;
   int highest_seen_ = 0;
+  bool fell_short_ = false;
   int64_t target_refresh_ = -1;  // when not -1, the refresh to open at instead
 };
 

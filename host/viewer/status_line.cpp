@@ -31,6 +31,9 @@ bool StatusLine::Update(const ViewerStatus& status, Clock::time_point now) {
     where += " - " + MinutesSeconds(status.elapsed) + " / " + MinutesSeconds(*length_);
   }
   if (just_keyed && !note_.empty()) where += " - " + note_;
+  if (just_arrived && status.unreached >= 0)
+    where = "the song started over without reaching position " + std::to_string(status.unreached) +
+            " - " + where;
   std::string text;
   if (status.seeking) {
     text = "seeking position " + std::to_string(status.target);

@@ -14,6 +14,7 @@ struct ViewerStatus {
   uint16_t position = 0;  // the song pair of the newest refresh shown
   uint16_t row = 0;
   uint32_t arrivals = 0;              // seeks that have landed so far
+  int unreached = -1;                 // the last seek's target, if the song started over first
   const char* scene = "";             // the newest refresh's scene
   int64_t refresh = -1;               // its number
   platform::Ticks elapsed = 0;        // its time, from the start

@@ -16,6 +16,7 @@
 #include "host/display/geometry.h"
 #include "host/inside/inside_toggle.h"
 #include "host/runner/program_runner.h"
+#include "host/runner/stop_signals.h"
 #include "host/viewer/status_line.h"
 #include "host/viewer/viewer_keys.h"
 #include "host/window/window.h"
@@ -66,14 +67,12 @@ std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
   return row->command;
 }
 
-// SIGINT and SIGTERM blocked on this thread (and so on every thread SDL starts) until the runner,
+// The stop signals blocked on this thread (and so on every thread SDL starts) until the runner,
 // made once the display's rate is known, takes them over.
 class StopSignalsHeld {
  public:
   StopSignalsHeld() {
-    sigemptyset(&held_);
-    sigaddset(&held_, SIGINT);
-    sigaddset(&held_, SIGTERM);
+    held_ = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &held_, &previous_);
   }
   ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

@@ -32,6 +32,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args,
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
+  signal(SIGQUIT, SIG_DFL);
   execv(argv[0], argv.data());
   _exit(127);
 }

@@ -1,15 +1,18 @@
-// A recording stopped by Ctrl+C or SIGTERM: exit code 130 or 143, one line saying what was
-// kept, and what was kept is a whole recording: a WAV whose sizes are right, a video ffprobe
-// reads to its end, a folder with its timeline.
+// A recording stopped by a stop signal (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT): exit code 128 + its
+// number, one line saying what was kept, and what was kept is a whole recording: a WAV whose sizes
+// are right, a video ffprobe reads to its end, a folder with its timeline.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/child_process.h"
 #include "tests/support/mod_writer.h"
@@ -122,5 +125,128 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedRecording,
                                            StopCase{"NothingInRangeYet", "x.mp4", "120", SIGINT,
                                                     50ms, "vilkuset: stopped; nothing", false}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Every stop signal in every state of a recording: before it begins (nothing kept), in the middle
+// (what was written so far kept whole), and while a video's parts are put together at the end
+// (the mux finishes and the whole video is kept; a second stop there ends it at once, nothing
+// kept). Never a hidden file left; the exit code is 128 + the first signal's number.
+enum class When { kStart, kMiddle, kMux, kMuxTwice };
+struct SignalCase {
+  int signal;
+  const char* target;
+  When when;
+};
+
+std::string SignalCaseName(const SignalCase& c) {
+  const char* when[] = {"Start", "Middle", "Mux", "MuxTwice"};
+  std::string name = std::string(sigabbrev_np(c.signal)) + when[static_cast<int>(c.when)];
+  for (const char ch : std::string(c.target))
+    if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+  return name;
+}
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << SignalCaseName(c);
+}
+
+// Whether a signal is blocked in a process: the program takes its stop signals once it blocks
+// them, before that they would end it as they do any program.
+bool Blocks(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigBlk:", 0) == 0)
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+  return false;
+}
+
+class StopSignal : public ::testing::TestWithParam<SignalCase> {
+ protected:
+  modwriter::TempDir dir;
+};
+
+TEST_P(StopSignal, EndsEveryStateAsCtrlCDoes) {
+  const SignalCase& c = GetParam();
+  const bool at_mux = c.when == When::kMux || c.when == When::kMuxTwice;
+  modwriter::ModSong long_song;  // as above: minutes before the first scene ends
+  long_song.orders.assign(128, 0);
+  long_song.FillWithNotes();
+  long_song.At(0, 0, 1) = {0, 0, modwriter::kSpeedOrTempo, 31};
+  long_song.At(0, 0, 2) = {0, 0, modwriter::kSpeedOrTempo, 32};
+  const std::string song = dir.Write("long.mod", long_song.Bytes());
+  fs::create_directory(dir.Path() / "run");
+  // An ffmpeg that, putting the parts together, says so and takes its time first.
+  const fs::path bin = dir.Path() / "bin";
+  fs::create_directory(bin);
+  std::ofstream(bin / "ffmpeg") << "#!/bin/sh\ncase \"$*\" in *-map_chapters*) touch '"
+                                << (dir.Path() / "muxing").string()
+                                << "'; sleep 1;; esac\nexec /usr/bin/ffmpeg \"$@\"\n";
+  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+  std::vector<std::string> args = {VILKUSET_PROGRAM, "--song", song, "--record", c.target};
+  if (at_mux) args.insert(args.end(), {"--record-seconds", "1"});
+  e2e::ChildProcess program(args, {"PATH=" + bin.string() + ":/usr/bin:/bin"}, dir.Path() / "run",
+                            dir.Path() / "errors.txt");
+  for (int waited = 0; waited < 1000 && !Blocks(program.Pid(), c.signal); ++waited)
+    std::this_thread::sleep_for(1ms);
+  if (c.when == When::kMiddle) {
+    for (int waited = 0; waited < 1000 && fs::is_empty(dir.Path() / "run"); ++waited)
+      std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(500ms);
+  } else if (at_mux) {
+    for (int waited = 0; waited < 2000 && !fs::exists(dir.Path() / "muxing"); ++waited)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(dir.Path() / "muxing")) << "the recording reached its mux";
+  }
+  program.Signal(c.signal);
+  if (c.when == When::kMuxTwice) {
+    std::this_thread::sleep_for(200ms);
+    program.Signal(c.signal);
+  }
+  const auto ending = program.Wait(10s);
+  ASSERT_TRUE(ending) << "still running 10 s after the signal";
+  EXPECT_EQ(ending->code, 128 + c.signal);
+  if (c.when == When::kMuxTwice) {
+    EXPECT_LT(ending->took.count(), 900) << "ended at once";
+  }
+  const std::vector<std::string> lines = e2e::Lines(dir.Path() / "errors.txt");
+  std::string said;
+  for (const std::string& line : lines) said += line + "\n";
+  const bool kept = c.when == When::kMiddle || c.when == When::kMux;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "run"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left.size(), kept ? 1u : 0u) << "the recording alone, no staged files\n" << said;
+  if (c.when == When::kStart) {
+    EXPECT_NE(said.find("stopped; nothing"), std::string::npos) << said;
+  }
+  if (c.when == When::kMux) {
+    EXPECT_NE(said.find("finished first"), std::string::npos) << said;
+  }
+  if (!kept) return;
+  const fs::path out = dir.Path() / "run" / c.target;
+  const std::string target = c.target;
+  if (target.ends_with(".wav")) {
+    const std::string bytes = ReadAll(out);
+    EXPECT_EQ(U32At(bytes, 4), bytes.size() - 8) << "RIFF size";
+  } else if (target.ends_with("/")) {
+    EXPECT_TRUE(fs::exists(out / "timeline.csv"));
+  } else {
+    // An MP4 keeps its chapters as a stream of their own, a Matroska file in its header.
+    EXPECT_TRUE(ProbeStreams(out).starts_with("video,audio")) << "the picture and the sound";
+  }
+}
+
+std::vector<SignalCase> SignalCases() {
+  std::vector<SignalCase> cases;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const char* target : {"x.wav", "frames/", "x.mp4"})
+      for (const When when : {When::kStart, When::kMiddle}) cases.push_back({signal, target, when});
+    for (const char* target : {"x.mp4", "x.mkv"}) cases.push_back({signal, target, When::kMux});
+  }
+  cases.push_back({SIGINT, "x.mp4", When::kMuxTwice});
+  cases.push_back({SIGHUP, "x.mkv", When::kMuxTwice});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopSignal, ::testing::ValuesIn(SignalCases()),
+                         [](const auto& test) { return SignalCaseName(test.param); });
 
 }  // namespace

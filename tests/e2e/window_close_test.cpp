@@ -1,7 +1,7 @@
 // The program in a window on a virtual X server: a close request from the window manager ends
-// it at once with exit code 0; Ctrl+C and SIGTERM with 130 and 143, also paced by the source at
-// the host's rate and with the X server's painter. Sound plays on SDL's dummy driver, so the
-// sound thread runs too.
+// it at once with exit code 0; Ctrl+C, SIGTERM, SIGHUP and SIGQUIT with 130, 143, 129 and 131, also
+// paced by the source at the host's rate and with the X server's painter. Sound plays on SDL's
+// dummy driver, so the sound thread runs too.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -71,7 +71,8 @@ TEST_P(WindowEnding, EndsAtOnceWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, WindowEnding,
     ::testing::Values(CloseCase{"CloseRequest", 0, 0}, CloseCase{"CtrlC", SIGINT, 130},
-                      CloseCase{"Term", SIGTERM, 143},
+                      CloseCase{"Term", SIGTERM, 143}, CloseCase{"Hup", SIGHUP, 129},
+                      CloseCase{"Quit", SIGQUIT, 131},
                       CloseCase{"CtrlCPacedBySourceAtTheHostsRate",
                                 SIGINT,
                                 130,

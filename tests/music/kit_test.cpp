@@ -1,8 +1,10 @@
 // The kit in virtual time: what polls report and when, the poll-wait rule, the samples handed
 // to the recorder, the device choice, the song's file name and the shutdown's failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "music/module_file.h"
 #include "music/xmp_song.h"
@@ -368,7 +370,47 @@ TEST_F(SongFile, CurrentFolderFirstThenTheDataFolder) {
   Put("cwd/vilkuset.mod", ModSong("6CHN", 6));
   EXPECT_EQ(Start(), "");
   std::filesystem::resize_file(dir_.Path() / "cwd/vilkuset.mod", 100);
-  EXPECT_EQ(Start(), "MIDAS Error: Invalid module file\n") << "the current folder's song wins";
+  EXPECT_EQ(Start(), "MIDAS Error: Invalid module file (vilkuset.mod)\n")
+      << "the current folder's song wins";
+}
+
+// Something at the song's name in the working folder that is no song ends the search there, and
+// the line names it; a FIFO with no writer does not hold the program up.
+TEST_F(SongFile, WhatIsNoSongInTheWorkingFolderIsNamed) {
+  Put("data/vilkuset.mod", ModSong());
+  options_.song_search_path = {(dir_.Path() / "data").string()};
+  const std::filesystem::path here = dir_.Path() / "cwd/vilkuset.mod";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"folder", [&] { std::filesystem::create_directory(here); },
+       "MIDAS Error: Unable to open file (vilkuset.mod)\n"},
+      {"fifo", [&] { ASSERT_EQ(mkfifo(here.c_str(), 0600), 0); },
+       "MIDAS Error: Unable to open file (vilkuset.mod)\n"},
+      {"junk", [&] { modwriter::WriteFile(here, std::vector<uint8_t>(3000, 'x')); },
+       "MIDAS Error: Invalid module file (vilkuset.mod)\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(here);
+    c.make();
+    console_.str("");
+    EXPECT_EQ(Start(), c.line) << c.name;
+  }
+}
+
+// A long $XDG_DATA_DIRS: the first folders named, the rest counted, on one short line.
+TEST_F(SongFile, ManySearchFoldersMakeAShortLine) {
+  for (int i = 0; i < 6000; ++i)
+    options_.song_search_path.push_back("/nowhere/" + std::to_string(i) + "/vilkuset");
+  const std::string line = Start();
+  EXPECT_LT(line.size(), 300u) << line;
+  EXPECT_TRUE(line.starts_with(
+      "MIDAS Error: File does not exist (vilkuset.mod; also looked in /nowhere/0/vilkuset, "))
+      << line;
+  EXPECT_TRUE(line.ends_with(", /nowhere/5/vilkuset and 5994 more folders)\n")) << line;
 }
 
 TEST_F(SongFile, SongOptionReplacesTheName) {

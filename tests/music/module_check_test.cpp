@@ -117,6 +117,19 @@ std::vector<uint8_t> WithSampleLength(size_t words) {
   return song.Bytes();
 }
 
+// Two samples of 64 and 600 words, both played.
+size_t TwoSamplesLast() {
+  return 1200;
+}
+std::vector<uint8_t> TwoSamples() {
+  ModSong song;
+  song.FillWithNotes();
+  song.samples[0].data.assign(128, 40);
+  song.samples.push_back({"second", std::vector<int8_t>(TwoSamplesLast(), -40)});
+  song.At(0, 1, 1) = {modwriter::kPeriodC2, 2, 0, 0};
+  return song.Bytes();
+}
+
 // A line with "{path}" in it: where the song was looked for goes there.
 std::string WithPath(std::string line, const std::string& path) {
   if (const size_t at = line.find("{path}"); at != std::string::npos) line.replace(at, 6, path);
@@ -172,9 +185,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "MIDAS Error: Invalid module file"},
         BadSong{"TruncatedPattern", [] { return Resized(kGood, music::kHeaderBytes + 1000); },
                 "MIDAS Error: Invalid module file"},
-        BadSong{"TruncatedSample", [] { return Resized(kGood, kGood.size() - 2); },
+        // Cut before its last sample: all of that one, or some of the one before, is missing.
+        BadSong{"CutBeforeItsLastSample",
+                [] {
+                  const std::vector<uint8_t> two = TwoSamples();
+                  return Resized(two, two.size() - TwoSamplesLast());
+                },
                 "MIDAS Error: Invalid module file"},
-        BadSong{"SampleLongerThanFile", [] { return Resized(WithSampleLength(60000), 70000); },
+        BadSong{"CutInAnEarlierSample",
+                [] {
+                  const std::vector<uint8_t> two = TwoSamples();
+                  return Resized(two, two.size() - TwoSamplesLast() - 2);
+                },
                 "MIDAS Error: Invalid module file"},
         BadSong{"SongLengthZero",
                 [] {
@@ -201,6 +223,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadSong{"LargerThanAnyModule", [] { return Resized(kGood, music::kMaxModuleBytes + 1); },
                 "MIDAS Error: Invalid module file"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
+
+// A file cut inside its last sample plays as a player plays it, the missing part silent: libxmp
+// shortens that sample. (Cut before it, it is refused above.)
+TEST_F(KitTest, CutInsideItsLastSamplePlays) {
+  const std::vector<uint8_t> two = TwoSamples();
+  const std::vector<uint8_t> long_sample = WithSampleLength(60000);
+  const std::vector<std::vector<uint8_t>> cut = {
+      Resized(two, two.size() - 2),
+      Resized(two, two.size() - TwoSamplesLast() + 2),
+      Resized(long_sample, 70000),
+  };
+  for (size_t i = 0; i < cut.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<uint8_t> file = cut[i];
+    EXPECT_NO_THROW(music::CheckModule(file));
+    music::PrepareForPlayer(file);
+    music::XmpSong song(file);
+    song.Start(music::kMixRate);
+    for (int tick = 0; tick < 50; ++tick) song.PlayTick();
+  }
+}
 
 // Paths that are not a plain, readable file: each is refused at once, without blocking on a
 // FIFO that has no writer or reading a device that never ends.

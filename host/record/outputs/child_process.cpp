@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "host/record/record_error.h"
+#include "host/runner/stop_signals.h"
 
 extern char** environ;
 
@@ -50,13 +51,6 @@ struct SpawnAttributes {
 
 // How often a wait on the child looks at the clock and at stop requests.
 constexpr int kLookEveryMs = 50;
-
-// Ctrl+C or SIGTERM waiting for this program: blocked, they stay pending once nothing reads them.
-bool StopSignalPending() {
-  sigset_t pending;
-  if (sigpending(&pending) != 0) return false;
-  return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
-}
 
 uintmax_t SizeOf(const std::filesystem::path& path) {
   std::error_code error;
@@ -161,7 +155,8 @@ int ChildProcess::Wait(const std::filesystem::path& output) {
   uintmax_t size = SizeOf(output);
   auto last_progress = std::chrono::steady_clock::now();
   while ((got = ::waitpid(pid_, &status, WNOHANG)) == 0 || (got < 0 && errno == EINTR)) {
-    if (StopSignalPending()) {
+    const int signal = TakePendingStopSignal();
+    if (signal != 0 && !(watch_.stop_while_finishing && watch_.stop_while_finishing(signal))) {
       Kill();
       throw RecordError("stopped while " + name_ + " was finishing");
     }

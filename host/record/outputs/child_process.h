@@ -22,6 +22,9 @@ struct ChildWatch {
   std::chrono::milliseconds stall_limit{5000};
   // True once the recording is to stop: a write waiting on the child gives up at once.
   std::function<bool()> stop_requested;
+  // A stop signal while a child finishes (Wait()): true lets it finish, false (or unset) ends it
+  // at once.
+  std::function<bool(int signal)> stop_while_finishing;
 };
 
 // A child that has taken nothing for the stall limit; what() says so, as "took nothing for 5 s".
@@ -47,7 +50,8 @@ class ChildProcess {
   void Write(const void* data, size_t bytes);
   // Ends the input, waits for the child and gives its exit code (128 + signal when killed).
   // Throws RecordError, the child killed, when it neither ends nor makes `output` grow for the
-  // stall limit, or when Ctrl+C or SIGTERM comes while it is finishing.
+  // stall limit, or when a stop signal comes while it is finishing that the watch does not let
+  // it finish through.
   int Wait(const std::filesystem::path& output = {});
 
  private:

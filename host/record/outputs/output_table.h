@@ -35,8 +35,6 @@ struct OutputFormat {
   RecordKind kind;
   const char* container;  // ffmpeg's muxer, for a video; "" otherwise
   std::unique_ptr<RecordOutput> (*make)(const RecordTarget& target, const OutputSettings& settings);
-  // About how many bytes a second of the presentation takes, as measured on its own song.
-  double (*bytes_per_second)(const OutputSettings& settings);
 };
 
 std::span<const OutputFormat> OutputFormats();

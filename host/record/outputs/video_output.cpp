@@ -3,7 +3,9 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <numeric>
 #include <string>
@@ -38,6 +40,19 @@ std::vector<std::string> FfmpegRun(const std::string& ffmpeg,
   std::vector<std::string> args = {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
   args.insert(args.end(), arguments);
   return args;
+}
+
+bool LogMentions(const std::filesystem::path& log, const std::string& text) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool IsEmpty(const std::filesystem::path& path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  return error || size == 0;
 }
 
 std::string SizeArgument(int width, int height) {
@@ -234,11 +249,15 @@ void VideoOutput::Finish() {
   try {
     if (const int code = encoder_->Wait(video_.Temporary()); code != 0)
       FailedChild("failed encoding", code);
+    if (IsEmpty(video_.Temporary())) WroteNothing("encoding");
     if (const int code = sound_->Wait(audio_.Temporary()); code != 0)
       FailedChild("failed encoding the sound of", code);
+    if (IsEmpty(audio_.Temporary())) WroteNothing("encoding the sound of");
     WriteChapters();
     ChildProcess mux(MuxArguments(), log_.Temporary(), false, settings_.watch);
-    if (const int code = mux.Wait(final_.Temporary()); code != 0) KeepThePicture(code);
+    const int code = mux.Wait(final_.Temporary());
+    if (code != 0) KeepThePicture(code);
+    if (IsEmpty(final_.Temporary())) KeepThePicture(0);
   } catch (const ChildHung& e) {
     Hung(e, "finishing");
   }
@@ -249,6 +268,7 @@ void VideoOutput::Finish() {
 void VideoOutput::KeepThePicture(int code) {
   std::string why;
   try {
+    if (code == 0) WroteNothing("adding the sound to");
     FailedChild("failed adding the sound to", code);
   } catch (const RecordError& e) {
     why = e.what();
@@ -257,6 +277,12 @@ void VideoOutput::KeepThePicture(int code) {
   std::filesystem::remove(final_.Temporary(), ignored);  // its room, for the rename
   video_.Commit(settings_.replace);
   throw RecordError(why + "; " + target_.path.string() + " holds the picture without sound");
+}
+
+// An ffmpeg that says it succeeded (exit code 0) but wrote nothing is a failure of its stage.
+void VideoOutput::WroteNothing(const char* what) const {
+  throw RecordError(settings_.ffmpeg + " wrote nothing " + what + " " + target_.path.string() +
+                    " (exit code 0)");
 }
 
 void VideoOutput::Hung(const ChildHung& e, const char* what) const {
@@ -272,10 +298,17 @@ void VideoOutput::FailedChild(const char* what, int code) const {
     for (size_t at; (at = last.find(hidden)) != std::string::npos;)
       last.replace(at, hidden.size(), target_.path.string());
   }
-  if (last.find(std::strerror(ENOSPC)) != std::string::npos) {
+  // ffmpeg may say so before its last line ("Conversion failed!").
+  if (LogMentions(log_.Temporary(), std::strerror(ENOSPC))) {
     const std::filesystem::path folder = std::filesystem::absolute(target_.path).parent_path();
-    throw RecordError("no space left on " + folder.string() + ": " + settings_.ffmpeg + " " + what +
-                      " " + target_.path.string());
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    char free[48] = "";
+    if (!error)
+      std::snprintf(free, sizeof free, " (%.1f MB free)",
+                    static_cast<double>(space.available) / 1e6);
+    throw RecordError("no space left on " + folder.string() + free + ": " + settings_.ffmpeg + " " +
+                      what + " " + target_.path.string());
   }
   std::string text = settings_.ffmpeg + " " + what + " " + target_.path.string() + " (exit code " +
                      std::to_string(code) + ")";

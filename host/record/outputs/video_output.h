@@ -53,6 +53,7 @@ class VideoOutput final : public RecordOutput {
   [[noreturn]] void FailedChild(const char* what, int code) const;
   [[noreturn]] void KeepThePicture(int code);
   [[noreturn]] void Hung(const ChildHung& e, const char* what) const;
+  [[noreturn]] void WroteNothing(const char* what) const;
 
   RecordTarget target_;
   OutputSettings settings_;

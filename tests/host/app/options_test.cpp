@@ -104,10 +104,8 @@ TEST(Options, ABadValueIsOneShortLineAndExitCodeTwo) {
 // The video settings take only the values they name; anything else is a bad option.
 TEST(Options, VideoSettingsOutsideTheirValuesAreBadOptions) {
   const std::vector<std::string> cases[] = {
-      {"--record-fps", "61"},
-      {"--record-fps", "0"},
-      {"--record-quality", "best"},
-      {"--record-audio-rate", "22050"},
+      {"--record-fps", "61"},           {"--record-fps", "0"}, {"--record-quality", "best"},
+      {"--record-audio-rate", "22050"}, {"--record-fps", ""},  {"--record-audio-rate", ""},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + " " + args[1]);

@@ -257,12 +257,12 @@ TEST(RecordRoom, ARecordingTooLargeForTheDestinationIsRefusedBeforeItStarts) {
     SCOPED_TRACE(name);
     host::RecordJob job;
     job.path = (dir.Path() / name).string();
-    job.free_space = [](const fs::path&) { return std::optional<uintmax_t>(5'000'000); };
+    job.free_space = [](const fs::path&) { return std::optional<uintmax_t>(2'000'000); };
     const Result result = Record(job, kit);
     EXPECT_EQ(result.code, 1);
-    EXPECT_TRUE(result.errors.starts_with("vilkuset: not enough room in " + dir.Path().string()))
+    EXPECT_TRUE(result.errors.starts_with("vilkuset: no space left on " + dir.Path().string()))
         << result.errors;
-    EXPECT_NE(result.errors.find(", 5.0 MB are free\n"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(", 2.0 MB are free\n"), std::string::npos) << result.errors;
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"song.mod"});
   }
   // With room, the same recording goes ahead.
@@ -274,26 +274,32 @@ TEST(RecordRoom, ARecordingTooLargeForTheDestinationIsRefusedBeforeItStarts) {
 
 // What the room check counts, against what the faults it must prevent took: a whole MP4 of the
 // presentation (153 MB, made beside its 149 MB of parts), three seconds of its densest stretch
-// (6.1 MB as MP4, 11.9 MB as WebM), a file being replaced, which stays until the end.
+// (6.1 MB as MP4, 11.9 MB as WebM), a file being replaced, which stays until the end. The song's
+// pass here: 27 positions of 7.68 s, as the presentation's song has them.
 TEST(RecordRoom, CountsEveryFileAtItsLargestMoment) {
   struct Case {
     const char* path;
-    double seconds;
+    double from, seconds;
     uintmax_t at_least;
   };
   const Case cases[] = {
-      {"x.mp4", 207, 2 * 153'000'000},
-      {"x.mp4", 3, 2 * 6'100'000},
-      {"x.webm", 3, 2 * 11'900'000},
-      {"x.wav", 60, 60 * 176'400},
+      {"x.mp4", 0, 207, 2 * 153'000'000},
+      {"x.mp4", 16 * 7.68, 3, 2 * 6'100'000},
+      {"x.webm", 16 * 7.68, 3, 2 * 11'900'000},
+      {"x.wav", 0, 60, 60 * 176'400},
   };
+  host::SongPass pass;
+  for (int p = 0; p < 27; ++p) pass.entries.push_back({platform::FromSeconds(p * 7.68), p});
   host::OutputSettings settings;
   settings.sound_rate = 44'100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const host::RecordTarget target = host::ParseRecordTarget(c.path);
-    EXPECT_GE(host::EstimatedBytes(target, settings, platform::FromSeconds(c.seconds)),
-              c.at_least);
+    if (std::string(c.path).ends_with(".webm")) settings.size = {640, 480};
+    const platform::Ticks from = platform::FromSeconds(c.from);
+    EXPECT_GE(
+        host::EstimatedBytes(target, settings, pass, from, from + platform::FromSeconds(c.seconds)),
+        c.at_least);
   }
   modwriter::TempDir dir;
   const std::string old = dir.Write("old.wav", std::vector<uint8_t>(3'000'000));

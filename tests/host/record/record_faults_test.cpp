@@ -44,6 +44,9 @@ TEST_P(RecordFault, OneLineExitCodeOneAndNoFileLeft) {
   fs::create_directory(dir.Path() / "full");
   fs::create_directory(dir.Path() / "dir.wav");
   dir.Write("full/keep.txt", {4});
+  fs::create_symlink("nowhere", dir.Path() / "nowhere.mp4");
+  fs::create_symlink("existing.mp4", dir.Path() / "linked.wav");
+  fs::create_symlink("no-such-folder", dir.Path() / "dangling");
   const std::string failing = dir.Write("fail.sh", {});
   {
     std::ofstream script(failing);
@@ -104,7 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SizeForFolder", "y/", {}, "640x480", "ffmpeg", "video files only", 2},
         Case{"WebmNotFourByThree", "x.webm", {}, "640x400", "ffmpeg", "4:3 with square pixels", 2},
         Case{"RangeBackwards", "x.wav", {9, 3}, "", "ffmpeg", "after --record-to", 2},
-        Case{"PositionNeverReached", "x.wav", {40, 41}, "", "ffmpeg", "nothing to record"}),
+        Case{"PositionNeverReached", "x.wav", {40, 41}, "", "ffmpeg", "nothing to record"},
+        // Refused before any work: an encoder that would hang is never started.
+        Case{"LinkToNothing",
+             "nowhere.mp4",
+             {},
+             "",
+             "@hung",
+             "nowhere.mp4 is a symbolic link to nothing"},
+        Case{"LinkToAFile", "linked.wav", {}, "", "@hung", "linked.wav is a symbolic link;"},
+        Case{"FolderLinkToNothing",
+             "dangling/",
+             {},
+             "",
+             "@hung",
+             "dangling is a symbolic link to nothing"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Records with files limited to 200 kB, as a disk would that filled up; ends the process.
@@ -220,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                 true, 1, "x.wav was made by something else during the recording"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The disk fills up as the sound is added: that says so, and the picture, already whole, is kept.
+// The disk fills up as the sound is added: that says so with the room left, though ffmpeg's last
+// line says only that it failed, and the picture, already whole, is kept.
 TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
   if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "no ffmpeg";
   modwriter::TempDir dir;
@@ -228,6 +246,7 @@ TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
       Script(dir, "full.sh",
              "case \"$*\" in *'-c copy'*)\n"
              "  echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
+             "  echo 'Conversion failed!' >&2\n"
              "  exit 1;;\n"
              "esac\n"
              "exec ffmpeg \"$@\"");
@@ -237,12 +256,56 @@ TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
   job.ffmpeg = ffmpeg;
   const Result result = Record(job, ScriptKit());
   EXPECT_EQ(result.code, 1);
-  EXPECT_TRUE(result.errors.starts_with("vilkuset: no space left on " + dir.Path().string()))
+  EXPECT_TRUE(result.errors.starts_with("vilkuset: no space left on " + dir.Path().string() + " ("))
       << result.errors;
+  EXPECT_NE(result.errors.find(" MB free): "), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find("x.mp4 holds the picture without sound"), std::string::npos)
       << result.errors;
   EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"full.sh", "x.mp4"}));
   EXPECT_EQ(ReadAll(dir.Path() / "x.mp4").substr(4, 4), "ftyp");
+}
+
+// An ffmpeg that exits 0 having written nothing is not trusted: the stage that did so is named,
+// and only a whole picture is kept (without its sound, when the mux wrote nothing).
+TEST(RecordSilentFfmpeg, AStageThatWritesNothingIsAFailureNamed) {
+  if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "no ffmpeg";
+  struct Stage {
+    const char* name;
+    const char* arguments;  // what tells the stage's ffmpeg run from the others
+    const char* message;
+    bool picture_kept;
+  };
+  const Stage stages[] = {
+      {"picture", "*rawvideo*", "wrote nothing encoding ", false},
+      {"sound", "*s16le*", "wrote nothing encoding the sound of ", false},
+      {"mux", "*'-c copy'*", "wrote nothing adding the sound to ", true},
+  };
+  for (const Stage& stage : stages) {
+    modwriter::TempDir dir;
+    const std::string ffmpeg = Script(dir, "silent.sh",
+                                      std::string("case \"$*\" in ") + stage.arguments +
+                                          ") cat >/dev/null; exit 0;;\nesac\nexec ffmpeg \"$@\"");
+    host::RecordJob job;
+    job.path = (dir.Path() / "x.mp4").string();
+    job.range = {20, 20};
+    job.ffmpeg = ffmpeg;
+    const Result result = Record(job, ScriptKit());
+    EXPECT_EQ(result.code, 1) << stage.name;
+    EXPECT_NE(result.errors.find(stage.message), std::string::npos)
+        << stage.name << ": " << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    const std::vector<std::string> left = Listing(dir.Path());
+    EXPECT_EQ(left, stage.picture_kept ? (std::vector<std::string>{"silent.sh", "x.mp4"})
+                                       : std::vector<std::string>{"silent.sh"})
+        << stage.name;
+    if (stage.picture_kept) {
+      EXPECT_NE(
+          result.errors.find("(exit code 0); " + job.path + " holds the picture without sound"),
+          std::string::npos)
+          << result.errors;
+      EXPECT_GT(fs::file_size(dir.Path() / "x.mp4"), 0u);
+    }
+  }
 }
 
 }  // namespace

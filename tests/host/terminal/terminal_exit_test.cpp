@@ -1,9 +1,9 @@
 // The program in a pseudo-terminal, left by each way out: the end of the song, a kit error,
-// Ctrl+C, SIGTERM, and a terminal too small to start in. Whatever the way, the terminal gets
-// its restore sequence, its echo and its line editing back, keys typed meanwhile (the viewer's,
-// now: the program reads them) are never echoed over the picture, and what the sound library
-// complains of while the picture is up comes out only after the restore. The test answers the
-// program's questions as a kitty or a sixel terminal would, or not at all.
+// Ctrl+C, SIGTERM, Ctrl+\, SIGHUP, and a terminal too small to start in. Whatever the way, the
+// terminal gets its restore sequence, its echo and its line editing back, keys typed meanwhile (the
+// viewer's, now: the program reads them) are never echoed over the picture, and what the sound
+// library complains of while the picture is up comes out only after the restore. The test answers
+// the program's questions as a kitty or a sixel terminal would, or not at all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -26,7 +26,7 @@ namespace {
 using host::kTerminalEnter;
 using host::kTerminalRestore;
 
-enum class Action { kNone, kCtrlC, kTerm, kSuspend };
+enum class Action { kNone, kCtrlC, kTerm, kSuspend, kCtrlBackslash, kHangUp };
 // kLate: no answer in time, then kitty's refusal (with a q in it) while the picture is up.
 enum class Answer { kNone, kKitty, kSixel, kLate };
 
@@ -143,6 +143,8 @@ Outcome RunInTerminal(const ExitCase& c, const std::string& song) {
       if (c.action == Action::kCtrlC) acted = write(master, "\x03", 1) == 1;
       if (c.action == Action::kTerm) acted = kill(pid, SIGTERM) == 0;
       if (c.action == Action::kSuspend) acted = Suspend(pid, master, run);
+      if (c.action == Action::kCtrlBackslash) acted = write(master, "\x1c", 1) == 1;
+      if (c.action == Action::kHangUp) acted = kill(pid, SIGHUP) == 0;
     }
   }
   int status = 0;
@@ -202,6 +204,11 @@ TEST_P(TerminalExit, LeavesTheTerminalAsItWas) {
     EXPECT_NE(after.find("ALSA lib"), std::string::npos)
         << "the sound library's messages come out after the restore";
   }
+  if (c.answer == Answer::kLate) {
+    // A question asked at the end would be answered as late as the first, into the shell.
+    const size_t first_picture = run.output.find("\x1b[48;2;0;0;0m\x1b[2J");
+    EXPECT_LT(run.output.rfind("\x1b[c"), first_picture) << "no question after the first picture";
+  }
   if (c.answer == Answer::kKitty) {
     const size_t image = during.find("\x1b_Ga=T,");
     EXPECT_NE(image, std::string::npos) << "a kitty terminal gets kitty images";
@@ -230,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"CtrlC", true, Action::kCtrlC, 80, 25, 130},
                     ExitCase{"CtrlZThenFgThenQ", true, Action::kSuspend, 80, 25, 0},
                     ExitCase{"Sigterm", true, Action::kTerm, 200, 60, 143},
+                    ExitCase{"CtrlBackslash", true, Action::kCtrlBackslash, 80, 25, 131},
+                    ExitCase{"Sighup", true, Action::kHangUp, 80, 25, 129},
                     ExitCase{"TooSmall", true, Action::kNone, 30, 10, 1},
                     ExitCase{"KittyCtrlC", true, Action::kCtrlC, 80, 25, 130, Answer::kKitty},
                     // Had the late answer been read as keys, its q would have ended the run.

@@ -137,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FitPictureTest,
                                          FitCase{{200, 60}, {20, 0, 160, 60}},
                                          FitCase{{40, 15}, {0, 0, 40, 15}},
                                          FitCase{{100, 100}, {0, 31, 99, 37}},
-                                         FitCase{{400, 400}, {0, 125, 400, 150}}));
+                                         FitCase{{400, 400}, {0, 125, 400, 150}},
+                                         // An absurd terminal: the largest picture, centred.
+                                         FitCase{{16000, 32000}, {6560, 15460, 2880, 1080}}));
 
 TEST(TerminalRenderer, DrawsEachCellsTwoPixelsInTheirColoursInsideTheMargins) {
   const TerminalSize size{80, 25};

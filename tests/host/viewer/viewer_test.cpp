@@ -84,11 +84,52 @@ TEST(ReplayGate, AStepOpensAtItsRefresh) {
   Shown shown;
   int arrivals = 0;
   host::ReplayGate gate(
-      shown, [](platform::Ticks) { return 0; }, [&] { ++arrivals; });
+      shown, [](platform::Ticks) { return host::ReplayGate::SongPlace{}; }, [&] { ++arrivals; });
   gate.CloseUntilRefresh(3);
   for (int64_t n = 0; n < 6; ++n) gate.OnRefresh({n, n * 100, 0x13, nullptr, nullptr});
   EXPECT_EQ(shown.numbers, (std::vector<int64_t>{3, 4, 5}));
   EXPECT_EQ(arrivals, 1);
+}
+
+// A seek's gate opens at the target, past it, or where the song starts over short of it: by its
+// position going back, or (a song of one position) by its loop count alone.
+TEST(ReplayGate, OpensAtTheTargetOrWhereTheSongStartsOver) {
+  using Place = host::ReplayGate::SongPlace;
+  struct Case {
+    const char* name;
+    std::vector<Place> song;  // one refresh each
+    int target;
+    int64_t opens_at;  // -1: still closed
+    bool fell_short;
+  };
+  const Case cases[] = {
+      {"reached", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 2, 2, false},
+      {"jumped over", {{0, 0}, {1, 0}, {3, 0}}, 2, 2, false},
+      {"position goes back", {{0, 0}, {1, 0}, {0, 0}}, 2, 2, true},
+      {"one position loops", {{0, 0}, {0, 0}, {0, 1}, {0, 1}}, 2, 2, true},
+      {"not yet", {{0, 0}, {0, 0}, {1, 0}}, 2, -1, false},
+  };
+  for (const Case& c : cases) {
+    Shown shown;
+    size_t at = 0;
+    host::ReplayGate gate(
+        shown, [&](platform::Ticks) { return c.song[at]; }, [] {});
+    gate.Close(c.target);
+    for (at = 0; at < c.song.size(); ++at)
+      gate.OnRefresh({static_cast<int64_t>(at), 0, 0x13, nullptr, nullptr});
+    const int64_t opened_at = shown.numbers.empty() ? -1 : shown.numbers.front();
+    EXPECT_EQ(opened_at, c.opens_at) << c.name;
+    EXPECT_EQ(gate.fell_short(), c.fell_short) << c.name;
+  }
+}
+
+TEST(StatusLine, SaysWhenASeekLandedWhereTheSongStartedOver) {
+  host::ViewerStatus status;
+  status.arrivals = 1;
+  status.unreached = 2;
+  host::StatusLine line;
+  line.Update(status, Clock::time_point{});
+  EXPECT_EQ(line.text(), "the song started over without reaching position 2 - position 0 row 0");
 }
 
 }  // namespace
