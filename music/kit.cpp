@@ -109,10 +109,11 @@ Module* Kit::Load(const char* file_name) {
   Machine().Access();
   auto module = std::make_unique<Module>();
   if (!options_.script) {
+    const std::string path = ResolveSongPath(options_, file_name);
     try {
-      module->song = LoadSong(ResolveSongPath(options_, file_name));
+      module->song = LoadSong(path);
     } catch (const KitError& error) {
-      throw KitError{WithPlacesTried(error.text, SongPlaces(options_, file_name))};
+      throw KitError{WithPlacesTried(error.text, SongPlaces(options_, file_name), path)};
     }
   }
   module_ = std::move(module);

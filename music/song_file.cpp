@@ -24,7 +24,9 @@ std::string ResolveSongPath(const KitOptions& options, const char* file_name) {
   return places.front();
 }
 
-std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places) {
+std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places,
+                            const std::string& tried) {
+  if (text == kUnableToOpenFile || text == kUnableToReadFile) return text + " (" + tried + ")";
   if (text != kFileDoesNotExist || places.empty()) return text;
   std::string line = text + " (" + places.front();
   for (size_t i = 1; i < places.size(); ++i) {

@@ -18,9 +18,12 @@ std::vector<std::string> SongPlaces(const KitOptions& options, const char* file_
 // The first of SongPlaces that exists, else the first of them.
 std::string ResolveSongPath(const KitOptions& options, const char* file_name);
 
-// A KitError's text with the places tried when the song was not found where it was looked
-// for: "File does not exist (vilkuset.mod; also looked in /usr/share/vilkuset)".
-std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places);
+// A KitError's text with the file it concerns: the places tried when the song was not found
+// where it was looked for ("File does not exist (vilkuset.mod; also looked in
+// /usr/share/vilkuset)"), the file `tried` when it could not be opened or read ("Unable to open
+// file (songs/)").
+std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places,
+                            const std::string& tried);
 
 // The file at `path` read, checked, prepared for the player and loaded; throws KitError.
 std::unique_ptr<XmpSong> LoadSong(const std::string& path);

@@ -15,6 +15,7 @@
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
+#include "host/record/record_writable.h"
 #include "music/sample_sink.h"
 
 namespace host {
@@ -84,6 +85,7 @@ Destination CheckDestination(const RecordJob& job) {
   settings.ffmpeg = job.ffmpeg;
   settings.watch.stall_limit = job.stall_limit;
   CheckNotOverwriting(target, job.overwrite);
+  CheckWritable(target);
   return {target, settings};
 }
 

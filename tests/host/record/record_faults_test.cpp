@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RecordFault,
     ::testing::Values(
         Case{"UnknownKind", "x.avi", {}, "", "ffmpeg", "cannot tell what to record", 2},
-        Case{"FolderWithAFilesEnding", "dir.wav", {}, "", "ffmpeg", "dir.wav is a folder", 2},
+        Case{"FolderWithAFilesEnding", "dir.wav", {}, "", "ffmpeg", "dir.wav is a folder"},
         Case{"Root", "/", {}, "", "ffmpeg", "will not record into /", 2},
         Case{"HugeSize", "x.mp4", {}, "99999x99999", "ffmpeg", "--record-size", 2},
         Case{"NoSize", "x.mp4", {}, "0x0", "ffmpeg", "--record-size", 2},
