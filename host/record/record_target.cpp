@@ -86,8 +86,10 @@ FrameSize ParseFrameSize(const std::string& text) {
   constexpr int kMax = 8192;
   if (!ok || size.width < 2 || size.height < 2 || size.width > kMax || size.height > kMax ||
       size.width % 2 != 0 || size.height % 2 != 0) {
-    throw BadRecordValue("--record-size wants WIDTHxHEIGHT, both even, 2 to 8192 (for example " +
-                         std::string("1600x1200), not ") + Shown(text));
+    throw BadRecordValue(
+        "--record-size must be WIDTHxHEIGHT, both even, from 2 to 8192 (for example "
+        "1600x1200), not '" +
+        Shown(text) + "'");
   }
   return size;
 }
