@@ -60,6 +60,27 @@ const std::vector<std::string> kSameBytes = {"-fflags", "+bitexact"};
 
 }  // namespace
 
+std::vector<VideoChapter> JoinShortChapters(const std::vector<VideoChapter>& chapters,
+                                            int64_t frames, int64_t shortest) {
+  std::vector<VideoChapter> joined;
+  int64_t pending = -1;  // where short scenes not yet in a chapter began
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    const bool last = i + 1 == chapters.size();
+    const int64_t end = last ? frames : chapters[i + 1].first_frame;
+    const int64_t first = pending >= 0 ? pending : chapters[i].first_frame;
+    pending = -1;
+    const bool short_one = end - first < shortest;
+    if (short_one && !last) {
+      pending = first;
+      continue;
+    }
+    // A short last one: the chapter before it runs on to the end.
+    if (short_one && !joined.empty()) break;
+    joined.push_back({first, chapters[i].scene});
+  }
+  return joined;
+}
+
 bool IsWholeBlocks(FrameSize size) {
   return size.width % kWidth == 0 && size.height % kHeight == 0;
 }
@@ -140,6 +161,10 @@ std::vector<std::string> VideoOutput::SoundArguments() const {
 std::vector<std::string> VideoOutput::MuxArguments() const {
   std::vector<std::string> args =
       FfmpegRun(settings_.ffmpeg, {"-i", FfmpegFileArgument(video_.Temporary())});
+  // Matroska keeps no edit list: read from 0, the AAC encoder's lead-in (its first packet) is
+  // left out, and the sound starts at 0 with the picture, as in the MP4.
+  if (target_.container == "matroska" && codec_.sound.front() == "aac")
+    args.insert(args.end(), {"-ss", "0"});
   args.insert(args.end(), {"-i", FfmpegFileArgument(audio_.Temporary())});
   args.insert(args.end(),
               {"-f", "ffmetadata", "-i", FfmpegFileArgument(chapters_file_.Temporary())});
@@ -150,18 +175,22 @@ std::vector<std::string> VideoOutput::MuxArguments() const {
   return args;
 }
 
-// One chapter per scene, from its first frame to the next one's, in frames of the video.
+// One chapter per scene, from its first frame to the next one's, in frames of the video; a
+// scene shorter than a second (the setup, a single flash) joins the next one, or at the end
+// the one before.
 void VideoOutput::WriteChapters() const {
+  const int frames_a_second = settings_.frames_per_second > 0 ? settings_.frames_per_second : 70;
+  const std::vector<Chapter> chapters = JoinShortChapters(chapters_, frames_, frames_a_second);
   const std::string time_base = settings_.frames_per_second > 0
                                     ? "1/" + std::to_string(settings_.frames_per_second)
                                     : std::to_string(platform::kTicksPerRefresh) + "/" +
                                           std::to_string(platform::kTicksPerSecond);
   std::string text = ";FFMETADATA1\n";
-  for (size_t i = 0; i < chapters_.size(); ++i) {
-    const int64_t end = i + 1 < chapters_.size() ? chapters_[i + 1].first_frame : frames_;
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    const int64_t end = i + 1 < chapters.size() ? chapters[i + 1].first_frame : frames_;
     text += "[CHAPTER]\nTIMEBASE=" + time_base +
-            "\nSTART=" + std::to_string(chapters_[i].first_frame) + "\nEND=" + std::to_string(end) +
-            "\ntitle=" + MetadataValue(chapters_[i].scene) + "\n";
+            "\nSTART=" + std::to_string(chapters[i].first_frame) + "\nEND=" + std::to_string(end) +
+            "\ntitle=" + MetadataValue(chapters[i].scene) + "\n";
   }
   OutputFile file(chapters_file_.Temporary());
   file.Write(text.data(), text.size());

@@ -24,6 +24,17 @@ inline constexpr const char* kFfmpegFrameRate = "25175000/359200";
 // True when `size` repeats every pixel a whole number of times across and down.
 bool IsWholeBlocks(FrameSize size);
 
+// A scene's chapter: the video's frame it begins at.
+struct VideoChapter {
+  int64_t first_frame;
+  std::string scene;
+};
+
+// `chapters` of a `frames`-long video with every one shorter than `shortest` frames joined to
+// the one after it (it begins where the short one did), a short last one to the one before.
+std::vector<VideoChapter> JoinShortChapters(const std::vector<VideoChapter>& chapters,
+                                            int64_t frames, int64_t shortest);
+
 class VideoOutput final : public RecordOutput {
  public:
   // `sound_rate`: the sample frames a second the sound comes at.
@@ -34,10 +45,7 @@ class VideoOutput final : public RecordOutput {
   void Finish() override;
 
  private:
-  struct Chapter {
-    int64_t first_frame;
-    std::string scene;
-  };
+  using Chapter = VideoChapter;
   std::vector<std::string> EncodeArguments() const;
   std::vector<std::string> SoundArguments() const;
   std::vector<std::string> MuxArguments() const;

@@ -1,9 +1,10 @@
 // What a video holds, decoded again by ffmpeg: lossless frames equal to the refreshes the rate
-// says, colours within 2 levels at every size, one chapter per scene, and the same bytes whatever
-// the cores the encoders run on.
+// says, colours within 2 levels at every size, one chapter per scene (none under a second),
+// picture and sound from 0, and the same bytes whatever the cores the encoders run on.
 #include <sched.h>
 
 #include <cstring>
+#include <map>
 
 #include "host/display/palette_widening.h"
 #include "host/record/outputs/output_table.h"
@@ -17,6 +18,8 @@
 namespace {
 
 using namespace record_test;
+
+std::string DecodedSound(const fs::path& video);
 
 using Rgb = std::vector<uint8_t>;  // a frame as rgb24
 
@@ -238,6 +241,62 @@ TEST(VideoChapters, OnePerSceneNamedAsTheTimelineNamesThem) {
     }
     EXPECT_EQ(got, expected);
   }
+}
+
+// A scene shorter than a second makes no chapter of its own: it joins the one after it, or at
+// the end the one before.
+TEST(VideoChapters, AShortSceneJoinsTheNext) {
+  using Chapters = std::vector<host::VideoChapter>;
+  struct Case {
+    const char* name;
+    Chapters scenes;
+    int64_t frames;
+    Chapters chapters;
+  };
+  const Case cases[] = {
+      {"AllLong", {{0, "A"}, {100, "B"}}, 200, {{0, "A"}, {100, "B"}}},
+      {"ShortFirst", {{0, "Setup"}, {1, "A"}, {300, "B"}}, 400, {{0, "A"}, {300, "B"}}},
+      {"ShortBetween", {{0, "A"}, {100, "Flash"}, {102, "B"}}, 300, {{0, "A"}, {100, "B"}}},
+      {"ShortOnesInARowMakeOneLongEnough",
+       {{0, "A"}, {100, "X"}, {140, "Y"}, {180, "B"}},
+       181,
+       {{0, "A"}, {100, "Y"}}},
+      {"ShortLast", {{0, "A"}, {100, "B"}}, 120, {{0, "A"}}},
+      {"AllShort", {{0, "A"}, {10, "B"}}, 20, {{0, "B"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Chapters joined = host::JoinShortChapters(c.scenes, c.frames, 70);
+    ASSERT_EQ(joined.size(), c.chapters.size());
+    for (size_t i = 0; i < joined.size(); ++i) {
+      EXPECT_EQ(joined[i].first_frame, c.chapters[i].first_frame) << i;
+      EXPECT_EQ(joined[i].scene, c.chapters[i].scene) << i;
+    }
+  }
+}
+
+// The picture and the sound both start at 0 in every container, and the sound holds no more
+// than it was given: no encoder's lead-in kept before it (which would put it out of step).
+TEST(VideoStart, PictureAndSoundAtZeroWithNoLeadIn) {
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.song_path = dir.Write("song.mod", ShortModBytes());
+  std::map<std::string, size_t> samples;
+  for (const char* name : {"start.mp4", "start.mkv"}) {
+    SCOPED_TRACE(name);
+    host::RecordJob job;
+    job.path = (dir.Path() / name).string();
+    job.size = "320x200";
+    job.range = {3, 3};
+    const Result result = Record(job, kit);
+    ASSERT_EQ(result.code, 0) << result.errors;
+    const std::string streams =
+        Output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,start_time", "-of",
+                "csv=p=0", job.path});
+    EXPECT_TRUE(streams.starts_with("video,0.000000\naudio,0.000000\n")) << streams;
+    samples[name] = DecodedSound(job.path).size();
+  }
+  EXPECT_EQ(samples["start.mkv"], samples["start.mp4"]) << "the MP4 keeps the lead-in's length";
 }
 
 // The cores the program may run on, for the encoders it starts.
