@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedRecording,
                                                     "vilkuset: stopped; x.mp4 holds the", true},
                                            StopCase{"FolderByTerm", "frames/", "", SIGTERM, 300ms,
                                                     "vilkuset: stopped; frames/ holds the", true},
-                                           StopCase{"NothingInRangeYet", "x.mp4", "5", SIGINT,
+                                           StopCase{"NothingInRangeYet", "x.mp4", "100", SIGINT,
                                                     300ms, "vilkuset: stopped; nothing", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 

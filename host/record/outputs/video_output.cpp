@@ -11,6 +11,7 @@
 #include "host/display/frame_pixels.h"
 #include "host/display/geometry.h"
 #include "host/display/palette_widening.h"
+#include "host/display/sharp_scale.h"
 #include "host/record/record_error.h"
 
 namespace host {
@@ -95,24 +96,59 @@ VideoOutput::VideoOutput(const RecordTarget& target, const OutputSettings& setti
       video_(target.path, ".video.part"),
       audio_(target.path, ".audio.part"),
       chapters_file_(target.path, ".chapters.part"),
+      pieces_list_(target.path, ".pieces.part"),
       log_(target.path, ".ffmpeg.log") {
-  if (whole_blocks_) {
-    rgb_.resize(static_cast<size_t>(kWidth) * kHeight * 3);
-  } else {
-    argb_.resize(static_cast<size_t>(kWidth) * kHeight);
-    scaled_.resize(static_cast<size_t>(settings.size.width) * settings.size.height);
-  }
   // Made first: a folder that cannot take files is reported as such, not as ffmpeg's failure.
   // ffmpeg writes these by name; made here, where nothing can be planted in their place.
   log_.Create();
-  video_.Create();
   audio_.Create();
   final_.Create();
-  encoder_.emplace(EncodeArguments(), log_.Temporary(), true, settings_.watch);
+  if (codec_.pieces) {
+    pieces_.emplace(
+        target.path, [this](const std::filesystem::path& piece) { return EncodeArguments(piece); },
+        [this] { return MakeConverter(); }, log_.Temporary(), settings_.watch);
+  } else {
+    video_.Create();
+    convert_ = MakeConverter();
+    encoder_.emplace(EncodeArguments(video_.Temporary()), log_.Temporary(), true, settings_.watch);
+  }
   sound_.emplace(SoundArguments(), log_.Temporary(), true, settings_.watch);
 }
 
-std::vector<std::string> VideoOutput::EncodeArguments() const {
+PiecewiseEncoder::Converter VideoOutput::MakeConverter() const {
+  if (whole_blocks_) {
+    auto rgb = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(kWidth) * kHeight * 3);
+    return [rgb](const uint8_t* pixels, const platform::Palette& dac) {
+      const WidePalette colours = WidenPalette(dac);
+      uint8_t* out = rgb->data();
+      for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i, out += 3) {
+        const auto& c = colours[pixels[i]];
+        out[0] = c[0];
+        out[1] = c[1];
+        out[2] = c[2];
+      }
+      return std::pair<const void*, size_t>(rgb->data(), rgb->size());
+    };
+  }
+  struct Scaled {
+    std::vector<uint32_t> argb;    // the frame as ARGB ...
+    std::vector<uint32_t> scaled;  // ... and drawn at the video's size
+    SharpScaler scaler;
+  };
+  const FrameSize size = settings_.size;
+  auto s = std::make_shared<Scaled>();
+  s->argb.resize(static_cast<size_t>(kWidth) * kHeight);
+  s->scaled.resize(static_cast<size_t>(size.width) * size.height);
+  return [s, size](const uint8_t* pixels, const platform::Palette& dac) {
+    uint32_t colours[256];
+    PaletteToArgb(dac, colours);
+    IndicesToArgb(pixels, false, colours, s->argb.data(), kWidth * 4);
+    s->scaler.Draw(s->argb.data(), s->scaled.data(), size.width, size.height, size.width * 4);
+    return std::pair<const void*, size_t>(s->scaled.data(), s->scaled.size() * sizeof(uint32_t));
+  };
+}
+
+std::vector<std::string> VideoOutput::EncodeArguments(const std::filesystem::path& output) const {
   const FrameSize size = settings_.size;
   const std::string rate = settings_.frames_per_second > 0
                                ? std::to_string(settings_.frames_per_second)
@@ -138,7 +174,7 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
   args.insert(args.end(), {"-vf", filter, "-an", "-c:v"});
   args.insert(args.end(), codec_.picture.begin(), codec_.picture.end());
   args.insert(args.end(), kSameBytes.begin(), kSameBytes.end());
-  args.insert(args.end(), {"-f", target_.container, FfmpegFileArgument(video_.Temporary())});
+  args.insert(args.end(), {"-f", target_.container, FfmpegFileArgument(output)});
   return args;
 }
 
@@ -159,8 +195,13 @@ std::vector<std::string> VideoOutput::SoundArguments() const {
 }
 
 std::vector<std::string> VideoOutput::MuxArguments() const {
-  std::vector<std::string> args =
-      FfmpegRun(settings_.ffmpeg, {"-i", FfmpegFileArgument(video_.Temporary())});
+  std::vector<std::string> args = FfmpegRun(settings_.ffmpeg, {});
+  if (pieces_) {
+    args.insert(args.end(),
+                {"-f", "concat", "-safe", "0", "-i", FfmpegFileArgument(pieces_list_.Temporary())});
+  } else {
+    args.insert(args.end(), {"-i", FfmpegFileArgument(video_.Temporary())});
+  }
   // Matroska keeps no edit list: read from 0, the AAC encoder's lead-in (its first packet) is
   // left out, and the sound starts at 0 with the picture, as in the MP4.
   if (target_.container == "matroska" && codec_.sound.front() == "aac")
@@ -198,37 +239,35 @@ void VideoOutput::WriteChapters() const {
 }
 
 void VideoOutput::Frame(const Refresh& refresh) {
-  if (chapters_.empty() || chapters_.back().scene != refresh.tags.scene)
-    chapters_.push_back({frames_, refresh.tags.scene});
+  const bool scene_starts = chapters_.empty() || chapters_.back().scene != refresh.tags.scene;
+  if (scene_starts) chapters_.push_back({frames_, refresh.tags.scene});
   ++frames_;
-  const void* data;
-  size_t bytes;
-  if (whole_blocks_) {
-    const WidePalette colours = WidenPalette(*refresh.dac);
-    uint8_t* out = rgb_.data();
-    for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i, out += 3) {
-      const auto& c = colours[refresh.pixels[i]];
-      out[0] = c[0];
-      out[1] = c[1];
-      out[2] = c[2];
+  if (pieces_) {
+    try {
+      pieces_->Frame(refresh.pixels, *refresh.dac, scene_starts);
+    } catch (...) {
+      PictureFailed("encoding", std::current_exception());
     }
-    data = rgb_.data();
-    bytes = rgb_.size();
-  } else {
-    uint32_t colours[256];
-    PaletteToArgb(*refresh.dac, colours);
-    IndicesToArgb(refresh.pixels, false, colours, argb_.data(), kWidth * 4);
-    scaler_.Draw(argb_.data(), scaled_.data(), settings_.size.width, settings_.size.height,
-                 settings_.size.width * 4);
-    data = scaled_.data();
-    bytes = scaled_.size() * sizeof(uint32_t);
+    return;
   }
+  const auto [data, bytes] = convert_(refresh.pixels, *refresh.dac);
   try {
     encoder_->Write(data, bytes);
   } catch (const ChildHung& e) {
     Hung(e, "encoding");
   } catch (const RecordError&) {
     FailedChild("stopped while encoding", encoder_->Wait());
+  }
+}
+
+// A piece's failure, said as the one encoder's would be.
+void VideoOutput::PictureFailed(const char* stage, const std::exception_ptr& failure) const {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ChildHung& e) {
+    Hung(e, stage);
+  } catch (const PieceFailed& e) {
+    FailedChild(e.stage, e.code);
   }
 }
 
@@ -244,8 +283,15 @@ void VideoOutput::Sound(const int16_t* stereo, size_t frames) {
 
 void VideoOutput::Finish() {
   try {
-    if (const int code = encoder_->Wait(video_.Temporary()); code != 0)
+    if (pieces_) {
+      try {
+        pieces_->Finish(pieces_list_.Temporary());
+      } catch (...) {
+        PictureFailed("finishing", std::current_exception());
+      }
+    } else if (const int code = encoder_->Wait(video_.Temporary()); code != 0) {
       FailedChild("failed encoding", code);
+    }
     if (const int code = sound_->Wait(audio_.Temporary()); code != 0)
       FailedChild("failed encoding the sound of", code);
     WriteChapters();
@@ -267,8 +313,25 @@ void VideoOutput::KeepThePicture(int code) {
   }
   std::error_code ignored;
   std::filesystem::remove(final_.Temporary(), ignored);  // its room, for the rename
-  video_.Commit(settings_.replace);
+  if (pieces_) {
+    MuxPictureAlone();
+  } else {
+    video_.Commit(settings_.replace);
+  }
   throw RecordError(why + "; " + target_.path.string() + " holds the picture without sound");
+}
+
+// The pieces joined into the file without the sound.
+void VideoOutput::MuxPictureAlone() {
+  std::vector<std::string> args =
+      FfmpegRun(settings_.ffmpeg, {"-f", "concat", "-safe", "0", "-i",
+                                   FfmpegFileArgument(pieces_list_.Temporary()), "-c", "copy"});
+  args.insert(args.end(), kSameBytes.begin(), kSameBytes.end());
+  args.insert(args.end(), {"-f", target_.container, FfmpegFileArgument(final_.Temporary())});
+  ChildProcess join(args, log_.Temporary(), false, settings_.watch);
+  if (const int code = join.Wait(final_.Temporary()); code != 0)
+    FailedChild("failed joining the picture of", code);
+  final_.Commit(settings_.replace);
 }
 
 void VideoOutput::Hung(const ChildHung& e, const char* what) const {
@@ -279,8 +342,12 @@ void VideoOutput::Hung(const ChildHung& e, const char* what) const {
 void VideoOutput::FailedChild(const char* what, int code) const {
   std::string last = LastLogLine(log_.Temporary());
   // ffmpeg names the hidden files it writes; the user knows the one asked for.
-  for (const StagedPath* part : {&final_, &video_, &audio_, &chapters_file_}) {
-    const std::string hidden = FfmpegFileArgument(part->Temporary());
+  std::vector<std::filesystem::path> hidden_files =
+      pieces_ ? pieces_->Files() : std::vector<std::filesystem::path>{};
+  for (const StagedPath* part : {&final_, &video_, &audio_, &chapters_file_, &pieces_list_})
+    hidden_files.push_back(part->Temporary());
+  for (const std::filesystem::path& file : hidden_files) {
+    const std::string hidden = FfmpegFileArgument(file);
     for (size_t at; (at = last.find(hidden)) != std::string::npos;)
       last.replace(at, hidden.size(), target_.path.string());
   }

@@ -1,18 +1,19 @@
 #pragma once
-// A recording into a video file with sound. One ffmpeg encodes the frames as they come, a second
-// one the sound beside it, and a last run puts the two together with one chapter per scene.
-// Both start at the first written frame, so they are aligned to the sample. At a size of whole
-// blocks (a multiple of 320 x 200) the 320 x 200 frame goes through the pipe and ffmpeg repeats
-// each pixel; any other size is drawn here by the sharp scale, at 4:3 with square pixels.
+// A recording into a video file with sound. The picture is encoded as the frames come, by one
+// ffmpeg or, with x264, in pieces two at a time (video_pieces.h); a second ffmpeg encodes the
+// sound beside it, and a last run puts the two together with one chapter per scene. Both start
+// at the first written frame, so they are aligned to the sample. At a size of whole blocks (a
+// multiple of 320 x 200) the 320 x 200 frame goes through the pipe and ffmpeg repeats each
+// pixel; any other size is drawn here by the sharp scale, at 4:3 with square pixels.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/display/sharp_scale.h"
 #include "host/record/outputs/child_process.h"
 #include "host/record/outputs/output_file.h"
 #include "host/record/outputs/output_table.h"
 #include "host/record/outputs/video_codecs.h"
+#include "host/record/outputs/video_pieces.h"
 #include "host/record/record_output.h"
 #include "host/record/record_target.h"
 
@@ -46,7 +47,11 @@ class VideoOutput final : public RecordOutput {
 
  private:
   using Chapter = VideoChapter;
-  std::vector<std::string> EncodeArguments() const;
+  // The picture's encoder writing `output` (the whole picture, or one piece of it).
+  std::vector<std::string> EncodeArguments(const std::filesystem::path& output) const;
+  PiecewiseEncoder::Converter MakeConverter() const;
+  void PictureFailed(const char* stage, const std::exception_ptr& failure) const;
+  void MuxPictureAlone();
   std::vector<std::string> SoundArguments() const;
   std::vector<std::string> MuxArguments() const;
   void WriteChapters() const;
@@ -64,13 +69,12 @@ class VideoOutput final : public RecordOutput {
   StagedPath video_;
   StagedPath audio_;
   StagedPath chapters_file_;
+  StagedPath pieces_list_;
   StagedPath log_;
   std::optional<ChildProcess> sound_;
-  std::optional<ChildProcess> encoder_;
-  std::vector<uint8_t> rgb_;      // whole blocks: the frame as RGB
-  std::vector<uint32_t> argb_;    // otherwise: the frame as ARGB ...
-  std::vector<uint32_t> scaled_;  // ... and drawn at the video's size
-  SharpScaler scaler_;
+  std::optional<ChildProcess> encoder_;     // the picture in one piece, or ...
+  std::optional<PiecewiseEncoder> pieces_;  // ... in pieces
+  PiecewiseEncoder::Converter convert_;     // the frame as the one encoder takes it
   int64_t frames_ = 0;
   std::vector<Chapter> chapters_;
 };

@@ -226,7 +226,7 @@ TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
   modwriter::TempDir dir;
   const std::string ffmpeg =
       Script(dir, "full.sh",
-             "case \"$*\" in *'-c copy'*)\n"
+             "case \"$*\" in *'-map 1:a:0'*)\n"
              "  echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
              "  exit 1;;\n"
              "esac\n"

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "host/display/palette_widening.h"
 #include "host/record/outputs/output_table.h"
@@ -321,6 +322,61 @@ class CoresAllowed {
  private:
   cpu_set_t all_;
 };
+
+// Every refresh's picture up to the end of position 13, as a hash of its RGB.
+class RefreshHashes final : public host::RefreshSink {
+ public:
+  void OnRefresh(const host::Refresh& r) override {
+    if (r.tags.position > 13) return;
+    const Rgb rgb = ToRgb(r.pixels, *r.dac);
+    hashes.push_back(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size())));
+  }
+  std::vector<size_t> hashes;
+};
+
+// A video long enough to be encoded in several pieces, joined: every refresh exactly once, in
+// order, none lost or doubled where two pieces meet, and the same bytes on one core as on all.
+TEST(VideoBytes, APictureInPiecesIsEveryRefreshOnceTheSameOnAnyCores) {
+  CoresAllowed cores;
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.song_path = dir.Write("song.mod", ShortModBytes());
+  std::string bytes[2];
+  std::vector<size_t> shown;
+  for (int run = 0; run < 2; ++run) {
+    if (run == 0) cores.OnlyOne();
+    host::RecordJob job;
+    job.path = (dir.Path() / ("pieces" + std::to_string(run) + ".mp4")).string();
+    job.size = "320x200";
+    job.quality = "lossless";
+    job.range = {0, 13};
+    RefreshHashes refreshes;
+    const Result result = Record(job, kit, [&](host::ProgramRunner& runner) {
+      if (run == 1) runner.display().AddOutput(&refreshes);
+    });
+    cores.All();
+    ASSERT_EQ(result.code, 0) << result.errors;
+    bytes[run] = ReadAll(job.path);
+    if (run == 1) shown = refreshes.hashes;
+  }
+  EXPECT_TRUE(bytes[0] == bytes[1]) << "the recordings differ";
+  ASSERT_GT(static_cast<int64_t>(shown.size()), host::PiecewiseEncoder::kLongest);
+  const fs::path raw = dir.Path() / "frames.rgb";
+  host::ChildProcess ffmpeg(
+      {"ffmpeg", "-v", "error", "-i", (dir.Path() / "pieces1.mp4").string(), "-map", "0:v",
+       "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()},
+      dir.Path() / "log", false);
+  ASSERT_EQ(ffmpeg.Wait(), 0) << ReadAll(dir.Path() / "log");
+  const std::string decoded = ReadAll(raw);
+  constexpr size_t kFrame = 64000 * 3;
+  ASSERT_EQ(decoded.size(), shown.size() * kFrame);
+  for (size_t k = 0; k < shown.size(); ++k) {
+    ASSERT_EQ(std::hash<std::string_view>{}(std::string_view(decoded).substr(k * kFrame, kFrame)),
+              shown[k])
+        << "frame " << k;
+  }
+}
 
 TEST(VideoBytes, TheSameOnOneCoreAsOnAll) {
   CoresAllowed cores;
