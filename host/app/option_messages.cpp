@@ -98,6 +98,7 @@ constexpr OptionUse kUses[] = {
     {"--record-quality", kRecording},
     {"--record-audio-rate", kRecording},
     {"--overwrite", kRecording},
+    {"--record-inside", kRecording},
 };
 
 // What the command line asks for, as one of the uses; playing may be either output.

@@ -86,24 +86,36 @@ bool IsWholeBlocks(FrameSize size) {
   return size.width % kWidth == 0 && size.height % kHeight == 0;
 }
 
+FrameSize InsidePictureSize(int height) {
+  const int width = (height * kAspectWidth + kAspectHeight - 1) / kAspectHeight;
+  return {(width + 1) & ~1, height};
+}
+
+FrameSize InsideFrameSize(int height) {
+  return {InsidePictureSize(height).width + kPanelWidth * PanelScaleFor(height), height};
+}
+
 VideoOutput::VideoOutput(const RecordTarget& target, const OutputSettings& settings, int sound_rate)
     : target_(target),
       settings_(settings),
       sound_rate_(sound_rate),
       codec_(CodecFor(target.container, settings.quality)),
-      whole_blocks_(IsWholeBlocks(settings.size)),
+      whole_blocks_(!settings.inside && IsWholeBlocks(settings.size)),
+      picture_(settings.inside ? InsidePictureSize(settings.size.height) : settings.size),
+      frame_(settings.inside ? InsideFrameSize(settings.size.height) : settings.size),
       final_(target.path),
       video_(target.path, ".video.part"),
       audio_(target.path, ".audio.part"),
       chapters_file_(target.path, ".chapters.part"),
       pieces_list_(target.path, ".pieces.part"),
       log_(target.path, ".ffmpeg.log") {
+  if (settings.inside) inside_.emplace(settings.inside);
   // Made first: a folder that cannot take files is reported as such, not as ffmpeg's failure.
   // ffmpeg writes these by name; made here, where nothing can be planted in their place.
   log_.Create();
   audio_.Create();
   final_.Create();
-  if (codec_.pieces) {
+  if (codec_.pieces && !inside_) {
     pieces_.emplace(
         target.path, [this](const std::filesystem::path& piece) { return EncodeArguments(piece); },
         [this] { return MakeConverter(); }, log_.Temporary(), settings_.watch);
@@ -127,7 +139,7 @@ PiecewiseEncoder::Converter VideoOutput::MakeConverter() const {
         out[1] = c[1];
         out[2] = c[2];
       }
-      return std::pair<const void*, size_t>(rgb->data(), rgb->size());
+      return std::pair<void*, size_t>(rgb->data(), rgb->size());
     };
   }
   struct Scaled {
@@ -135,17 +147,18 @@ PiecewiseEncoder::Converter VideoOutput::MakeConverter() const {
     std::vector<uint32_t> scaled;  // ... and drawn at the video's size
     SharpScaler scaler;
   };
-  const FrameSize size = settings_.size;
   auto s = std::make_shared<Scaled>();
   s->argb.resize(static_cast<size_t>(kWidth) * kHeight);
-  s->scaled.resize(static_cast<size_t>(size.width) * size.height);
-  return [s, size](const uint8_t* pixels, const platform::Palette& dac) {
-    uint32_t colours[256];
-    PaletteToArgb(dac, colours);
-    IndicesToArgb(pixels, false, colours, s->argb.data(), kWidth * 4);
-    s->scaler.Draw(s->argb.data(), s->scaled.data(), size.width, size.height, size.width * 4);
-    return std::pair<const void*, size_t>(s->scaled.data(), s->scaled.size() * sizeof(uint32_t));
-  };
+  s->scaled.resize(static_cast<size_t>(frame_.width) * frame_.height);
+  return
+      [s, picture = picture_, frame = frame_](const uint8_t* pixels, const platform::Palette& dac) {
+        uint32_t colours[256];
+        PaletteToArgb(dac, colours);
+        IndicesToArgb(pixels, false, colours, s->argb.data(), kWidth * 4);
+        s->scaler.Draw(s->argb.data(), s->scaled.data(), picture.width, picture.height,
+                       frame.width * 4);
+        return std::pair<void*, size_t>(s->scaled.data(), s->scaled.size() * sizeof(uint32_t));
+      };
 }
 
 std::vector<std::string> VideoOutput::EncodeArguments(const std::filesystem::path& output) const {
@@ -159,7 +172,7 @@ std::vector<std::string> VideoOutput::EncodeArguments(const std::filesystem::pat
     args.insert(args.end(), {"-pix_fmt", "rgb24", "-video_size", SizeArgument(kWidth, kHeight)});
   } else {
     args.insert(args.end(),
-                {"-pix_fmt", "bgr0", "-video_size", SizeArgument(size.width, size.height)});
+                {"-pix_fmt", "bgr0", "-video_size", SizeArgument(frame_.width, frame_.height)});
   }
   args.insert(args.end(), {"-framerate", rate, "-i", "pipe:0"});
   // Whole-pixel blocks, not a blur, shown at 4:3 whatever the size; the colours turned into
@@ -251,6 +264,12 @@ void VideoOutput::Frame(const Refresh& refresh) {
     return;
   }
   const auto [data, bytes] = convert_(refresh.pixels, *refresh.dac);
+  if (inside_) {
+    const PanelImage& panel = inside_->Draw(refresh.tags, *refresh.dac);
+    const int scale = PanelScaleFor(frame_.height);
+    DrawScaled(panel, scale, static_cast<uint32_t*>(data), frame_.width, frame_.height,
+               frame_.width * 4, picture_.width, (frame_.height - panel.height * scale) / 2);
+  }
   try {
     encoder_->Write(data, bytes);
   } catch (const ChildHung& e) {

@@ -45,8 +45,8 @@ class PiecewiseEncoder {
   // The encoder's command line writing one piece into the file given.
   using Arguments = std::function<std::vector<std::string>(const std::filesystem::path& piece)>;
   // The bytes the encoder takes for one frame of indices and palette.
-  using Converter = std::function<std::pair<const void*, size_t>(const uint8_t* pixels,
-                                                                 const platform::Palette&)>;
+  using Converter =
+      std::function<std::pair<void*, size_t>(const uint8_t* pixels, const platform::Palette&)>;
 
   // Pieces are files hidden beside `target`; `converter` makes one converter for each piece,
   // whose worker uses it alone.
