@@ -120,6 +120,13 @@ VideoOutput::VideoOutput(const RecordTarget& target, const OutputSettings& setti
         target.path, [this](const std::filesystem::path& piece) { return EncodeArguments(piece); },
         [this] { return MakeConverter(); }, log_.Temporary(), settings_.watch);
   } else {
+    // In one piece, x264 gets the threads every one-piece encoder has.
+    if (codec_.pieces) {
+      std::vector<std::string> picture;
+      for (const std::string& arg : codec_.picture)
+        picture.push_back(!picture.empty() && picture.back() == "-threads" ? kEncoderThreads : arg);
+      codec_.picture = std::move(picture);
+    }
     video_.Create();
     convert_ = MakeConverter();
     encoder_.emplace(EncodeArguments(video_.Temporary()), log_.Temporary(), true, settings_.watch);
