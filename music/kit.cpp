@@ -113,9 +113,8 @@ Module* Kit::Load(const char* file_name) {
     try {
       module->song = LoadSong(path);
     } catch (const KitError& error) {
-      const bool searched = options_.song_path.empty();
-      throw KitError{
-          WithPlacesTried(error.text, SongPlaces(options_, file_name), searched ? path : "")};
+      throw KitError{WithPlacesTried(error.text, SongPlaces(options_, file_name), path,
+                                     options_.song_path.empty())};
     }
   }
   module_ = std::move(module);

@@ -25,8 +25,9 @@ std::string ResolveSongPath(const KitOptions& options, const char* file_name) {
 }
 
 std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places,
-                            const std::string& found) {
-  if (text != kFileDoesNotExist) return found.empty() ? text : text + " (" + found + ")";
+                            const std::string& tried, bool searched) {
+  if (text == kUnableToOpenFile || text == kUnableToReadFile) return text + " (" + tried + ")";
+  if (text != kFileDoesNotExist) return searched ? text + " (" + tried + ")" : text;
   if (places.empty()) return text;
   // A long $XDG_DATA_DIRS would make one line of many kilobytes: the first few, then a count.
   constexpr size_t kFoldersNamed = 6;

@@ -18,13 +18,14 @@ std::vector<std::string> SongPlaces(const KitOptions& options, const char* file_
 // The first of SongPlaces that exists, else the first of them.
 std::string ResolveSongPath(const KitOptions& options, const char* file_name);
 
-// A KitError's text with the places tried when the song was not found where it was looked
-// for: "File does not exist (vilkuset.mod; also looked in /usr/share/vilkuset)", the folders
-// after the first few counted rather than named. When the search found something there that
-// is no song (a folder, a FIFO, another file), the place `found`: "Invalid module file
-// (vilkuset.mod)". A song named by the viewer (options.song_path) is named by them already.
+// A KitError's text with the file it concerns: the places tried when the song was not found
+// where it was looked for ("File does not exist (vilkuset.mod; also looked in
+// /usr/share/vilkuset)", the folders after the first few counted rather than named); the file
+// `tried` when it could not be opened or read ("Unable to open file (songs/)"), and when the
+// search found something there that is no song ("Invalid module file (vilkuset.mod)"). A song
+// the viewer named (`searched` false) is named by them already in any other error.
 std::string WithPlacesTried(const std::string& text, const std::vector<std::string>& places,
-                            const std::string& found = {});
+                            const std::string& tried, bool searched);
 
 // The file at `path` read, checked, prepared for the player and loaded; throws KitError.
 std::unique_ptr<XmpSong> LoadSong(const std::string& path);

@@ -1,12 +1,12 @@
 #include "host/app/options.h"
 
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "host/app/option_messages.h"
 #include "scenes/scenes.h"
 
 namespace host {
@@ -45,9 +45,7 @@ CLI::Option* AddChoice(CLI::App& app, const std::string& option, std::string& na
                        const Choices<Choice>& choices, const std::string& help) {
   std::string listed;
   for (const std::string& n : Names(choices)) listed += (listed.empty() ? "" : "|") + n;
-  return app.add_option(option, name, help)
-      ->option_text(listed)
-      ->check(CLI::IsMember(Names(choices)));
+  return app.add_option(option, name, help)->option_text(listed)->check(OneOf(Names(choices)));
 }
 
 // `name` has passed the option's check against Names(choices).
@@ -84,39 +82,6 @@ constexpr const char* kKeysHelp =
     "  Esc, q                      End\n"
     "  f, F11, Alt+Enter           Full screen on or off (the window; a double click too)\n";
 
-// What only a recording takes: given without --record, they would do nothing.
-constexpr const char* kRecordingOnly[] = {"--record-from",       "--record-to",  "--record-seconds",
-                                          "--record-size",       "--record-fps", "--record-quality",
-                                          "--record-audio-rate", "--overwrite",  "--record-inside"};
-
-// A number that is one: "nan" reads as a double, and every comparison of a range lets it by.
-const CLI::Validator kFinite(
-    [](std::string& text) {
-      double value = 0;
-      return CLI::detail::lexical_cast(text, value) && std::isfinite(value)
-                 ? std::string()
-                 : std::string("not a number");
-    },
-    "", "finite");
-
-// A number option given as "" would be taken as 0, its default, rather than refused.
-const CLI::Validator kNotEmpty(
-    [](std::string& text) { return text.empty() ? std::string("a value is needed") : ""; }, "",
-    "not empty");
-
-// CLI11's message with every value longer than a line cut, so that one bad argument of
-// thousands of characters is still one short line.
-std::string CutValues(std::string message, int argc, char** argv) {
-  constexpr size_t kMost = 80;
-  for (int i = 1; i < argc; ++i) {
-    const std::string value = argv[i];
-    if (value.size() <= kMost) continue;
-    for (size_t at; (at = message.find(value)) != std::string::npos;)
-      message.replace(at, value.size(), value.substr(0, kMost) + "...");
-  }
-  return message;
-}
-
 }  // namespace
 
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
@@ -133,18 +98,17 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.add_option("--scale", o.scale,
                  "Window size: 320 x 240 times N, 1 to 12 (default 3: 960 x 720)")
       ->option_text("N")
-      ->check(CLI::Range(1, 12));
+      ->check(WholeNumber(1, 12, "a whole number"));
   app.add_option("--fps", o.frames_per_second,
                  "Frames the demo draws a second (default: one per refresh, 70.086; 0: unpaced, "
                  "in a recording as fast as a period PC's video bus allows)")
       ->option_text("N")
-      ->check(kFinite)
-      ->check(CLI::Range(0.0, 100000.0));
+      ->check(Number(0, 100000, false, "a number"));
   app.add_option("--heap", o.heap_bytes,
                  "Bytes of DOS heap for the program, up to 1 GiB (default 524288; too little "
                  "shows the run-time error 203)")
       ->option_text("BYTES")
-      ->check(CLI::Range(size_t{0}, size_t{1} << 30));
+      ->check(WholeNumber(0, 1 << 30, "a whole number of bytes"));
   AddChoice(app, "--sound", sound, kSoundChoices,
             "Sound output (default auto). host: a PulseAudio or PipeWire server where one "
             "runs, else SDL's output, and an error when none opens; auto: as host, but "
@@ -167,18 +131,17 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Record one span of the song: from the first moment it stands at position P "
                  "(default: from the start)")
       ->option_text("P")
-      ->check(CLI::Range(0, 255));
+      ->check(WholeNumber(0, 255, "a song position"));
   app.add_option("--record-to", o.record_to,
                  "... up to the moment it leaves position Q; then the recording ends (default: "
                  "to the end)")
       ->option_text("Q")
-      ->check(CLI::Range(0, 255));
+      ->check(WholeNumber(0, 255, "a song position"));
   app.add_option("--record-seconds", o.record_seconds,
                  "Record at most S seconds (default: all of it; a recording also ends where the "
                  "song starts over)")
       ->option_text("S")
-      ->check(kFinite)
-      ->check(CLI::Range(0.001, 1e7));
+      ->check(Number(0, 1e7, true, "a number of seconds"));
   app.add_option("--record-size", o.record_size,
                  "Video size, always shown at 4:3 (default 640x400; whole multiples of 320x200 "
                  "are exact blocks, other sizes such as 1440x1080 are scaled sharply)")
@@ -187,18 +150,16 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Frames a second of a video or a folder, each the refresh a screen of that rate "
                  "shows: 30, 50 or 60 (default: one per refresh, 70.086; a WebM 60)")
       ->option_text("N")
-      ->check(kNotEmpty)
-      ->check(CLI::IsMember({30, 50, 60}));
+      ->check(OneOf({"30", "50", "60"}));
   app.add_option("--record-quality", o.record_quality,
                  "Video quality (default normal; lossless: FFV1 in .mkv, x264 RGB in .mp4)")
       ->option_text("lossless|high|normal")
-      ->check(CLI::IsMember({"lossless", "high", "normal"}));
+      ->check(OneOf({"lossless", "high", "normal"}));
   app.add_option("--record-audio-rate", o.record_audio_rate,
                  "Sound sample rate, mixed at that rate (default 48000 for a video, 44100 for "
                  "a folder or a .wav)")
       ->option_text("44100|48000")
-      ->check(kNotEmpty)
-      ->check(CLI::IsMember({44100, 48000}));
+      ->check(OneOf({"44100", "48000"}));
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording (default: refuse)");
   app.add_flag("--record-inside", o.record_inside,
                "Record the inside view (the song as a tracker shows it, the palette, the scene) "
@@ -210,7 +171,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Begin at song position P, 0 to 26, as seeking there would; with --record, "
                  "record from there (default 0; --list-positions shows them)")
       ->option_text("P")
-      ->check(CLI::Range(0, static_cast<int>(kLastPosition)));
+      ->check(WholeNumber(0, kLastPosition, "a song position"));
   AddChoice(app, "--present", present, kPresentChoices,
             "When the window presents (default auto): display (on its display's refreshes, "
             "the newest each time), source (each refresh as it falls due, for fast or "
@@ -232,7 +193,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     std::cout << "vilkuset " << VILKUSET_VERSION << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vilkuset: " << CutValues(e.what(), argc, argv) << " (see --help)\n";
+    std::cerr << "vilkuset: " << FailureLine(e, app, argc, argv) << "\n";
     return 2;
   }
   if (app.count("--record") > 0 && o.record.empty()) {
@@ -244,12 +205,9 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   o.terminal_graphics = Chosen(kTerminalGraphicsChoices, terminal_graphics);
   o.present = Chosen(kPresentChoices, present);
   o.vga_rate = Chosen(kVgaRates, vga_rate);
-  if (o.record.empty()) {
-    for (const char* name : kRecordingOnly) {
-      if (app.count(name) == 0) continue;
-      std::cerr << "vilkuset: " << name << " is for recordings; give --record PATH too\n";
-      return 2;
-    }
+  if (const std::string line = OptionsThatDoNothing(app); !line.empty()) {
+    std::cerr << "vilkuset: " << line << "\n";
+    return 2;
   }
   if (o.start && !o.record.empty()) {
     if (o.record_from) {

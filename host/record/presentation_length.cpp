@@ -72,10 +72,14 @@ std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit,
   }
 }
 
-std::optional<platform::Ticks> PresentationLength(const music::KitOptions& kit) {
+std::optional<ShowLength> PresentationLength(const music::KitOptions& kit) {
   const std::optional<SongPass> pass = WalkFirstPass(kit);
   if (!pass) return std::nullopt;
-  return pass->presentation_end ? pass->presentation_end : pass->started_over;
+  if (pass->presentation_end &&
+      (!pass->started_over || *pass->presentation_end <= *pass->started_over))
+    return ShowLength{*pass->presentation_end, false};
+  if (pass->started_over) return ShowLength{*pass->started_over, true};
+  return std::nullopt;
 }
 
 std::optional<ExpectedRecording> ExpectRecording(const SongPass& pass, const PositionRange& range,

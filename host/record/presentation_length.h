@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/record/recorder.h"
+#include "host/viewer/status_line.h"
 #include "music/kit_options.h"
 #include "platform/clock.h"
 
@@ -32,10 +33,10 @@ struct SongPass {
 std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit,
                                       const std::function<bool()>& stop = {});
 
-// How long the presentation runs with the song the kit is set up to play: to its end, or to where
-// the song starts over; nothing when that is not known (the song cannot be read). The viewer's
-// status line says it as the total time, in every output.
-std::optional<platform::Ticks> PresentationLength(const music::KitOptions& kit);
+// How long the presentation runs with the song the kit is set up to play: to its end, or, when
+// the song starts over first, for ever after its first pass; nothing when that is not known (the
+// song cannot be read). The viewer's status line says it as the total time, in every output.
+std::optional<ShowLength> PresentationLength(const music::KitOptions& kit);
 
 struct ExpectedRecording {
   platform::Ticks run;      // how long the run takes, from the song's start

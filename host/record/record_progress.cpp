@@ -35,9 +35,9 @@ void RecordProgress::Show(platform::Ticks now) {
   if (length_ && *length_ > 0) {
     const double fraction =
         std::clamp(static_cast<double>(now) / static_cast<double>(*length_), 0.0, 1.0);
-    n = std::snprintf(line, sizeof line, "recording %3d%%  ", static_cast<int>(fraction * 100));
+    n = std::snprintf(line, sizeof line, "vilkuset: recording %3d%%  ", static_cast<int>(fraction * 100));
   } else {
-    n = std::snprintf(line, sizeof line, "recording  ");
+    n = std::snprintf(line, sizeof line, "vilkuset: recording  ");
   }
   n += std::snprintf(line + n, sizeof line - n, "%lld refreshes  %.1fx real time",
                      static_cast<long long>(written_()), speed);

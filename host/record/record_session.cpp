@@ -16,6 +16,7 @@
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
+#include "host/record/record_writable.h"
 #include "host/runner/stop_signals.h"
 #include "music/sample_sink.h"
 
@@ -85,6 +86,7 @@ Destination CheckDestination(const RecordJob& job) {
     throw BadRecordValue(
         "--record-inside shows the view beside the picture: record a folder or a video");
   CheckNotOverwriting(target, job.overwrite);
+  CheckWritable(target);
   return {target, settings};
 }
 

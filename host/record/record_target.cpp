@@ -29,21 +29,18 @@ std::string Shown(const std::string& value) {
 
 RecordTarget ParseRecordTarget(const std::string& path) {
   if (path.empty()) throw BadRecordValue("--record needs a path");
-  std::error_code error;
-  if (fs::equivalent(path, "/", error)) throw BadRecordValue("will not record into /");
-  const bool folder = path.back() == '/' || fs::is_directory(path, error);
+  if (path.find_first_not_of('/') == std::string::npos)
+    throw BadRecordValue("will not record into /, the root folder");
   const std::string extension = LowerExtension(path);
-  const std::string ending = folder ? "/" : extension;
   const auto formats = OutputFormats();
-  // A folder named like a file ("x.wav") was most likely meant as the file.
-  if (folder && path.back() != '/') {
-    for (const OutputFormat& format : formats) {
-      if (format.kind != RecordKind::kFolder && extension == format.ending) {
-        throw BadRecordValue(Shown(path) + " is a folder; give " + Shown(path) +
-                             "/ to record frames into it");
-      }
-    }
-  }
+  // A path named like a file ("x.wav") means the file, even where a folder has that name (which
+  // CheckNotOverwriting refuses): what is asked for is told from the command line alone.
+  bool named_file = false;
+  for (const OutputFormat& format : formats)
+    named_file = named_file || (format.kind != RecordKind::kFolder && extension == format.ending);
+  std::error_code error;
+  const bool folder = path.back() == '/' || (!named_file && fs::is_directory(path, error));
+  const std::string ending = folder ? "/" : extension;
   std::string files;  // the file endings, for the error: ".wav, .mp4 or .webm"
   for (const OutputFormat& format : formats) {
     if (ending == format.ending) return {format.kind, fs::path(path), format.container, &format};
@@ -76,9 +73,15 @@ void CheckNotALink(const RecordTarget& target) {
 
 void CheckNotOverwriting(const RecordTarget& target, bool overwrite) {
   CheckNotALink(target);
-  if (overwrite) return;
   std::error_code error;
+  if (fs::equivalent(target.path, "/", error))
+    throw RecordError("will not record into " + Shown(target.path.string()) + ", the root folder");
   const fs::file_status status = fs::status(target.path, error);
+  if (target.kind != RecordKind::kFolder && fs::is_directory(status)) {
+    throw RecordError(Shown(target.path.string()) + " is a folder; give " +
+                      Shown(target.path.string()) + "/ to record frames into it");
+  }
+  if (overwrite) return;
   if (!fs::exists(status)) return;
   if (target.kind == RecordKind::kFolder) {
     if (!fs::is_directory(status)) {
@@ -103,8 +106,10 @@ FrameSize ParseFrameSize(const std::string& text) {
   constexpr int kMax = 8192;
   if (!ok || size.width < 2 || size.height < 2 || size.width > kMax || size.height > kMax ||
       size.width % 2 != 0 || size.height % 2 != 0) {
-    throw BadRecordValue("--record-size wants WIDTHxHEIGHT, both even, 2 to 8192 (for example " +
-                         std::string("1600x1200), not ") + Shown(text));
+    throw BadRecordValue(
+        "--record-size must be WIDTHxHEIGHT, both even, from 2 to 8192 (for example "
+        "1600x1200), not '" +
+        Shown(text) + "'");
   }
   return size;
 }

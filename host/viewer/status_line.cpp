@@ -28,7 +28,8 @@ bool StatusLine::Update(const ViewerStatus& status, Clock::time_point now) {
       "position " + std::to_string(status.position) + " row " + std::to_string(status.row);
   if (length_) {
     if (*status.scene != '\0') where += std::string(" - ") + status.scene;
-    where += " - " + MinutesSeconds(status.elapsed) + " / " + MinutesSeconds(*length_);
+    where += " - " + MinutesSeconds(status.elapsed) + " / " +
+             (length_->loops ? std::string("looping") : MinutesSeconds(length_->pass));
   }
   if (just_keyed && !note_.empty()) where += " - " + note_;
   if (just_arrived && status.unreached >= 0)

@@ -12,14 +12,22 @@
 
 namespace host {
 
+// How long the presentation runs: to its end, or, with a song that starts over before the end,
+// for ever (`pass` is then its first pass, which a recording holds).
+struct ShowLength {
+  platform::Ticks pass = 0;
+  bool loops = false;
+};
+
 class StatusLine {
  public:
   using Clock = std::chrono::steady_clock;
   // How long where a seek landed, or what a key did, stays said.
   static constexpr auto kAfterSeek = std::chrono::seconds(2);
 
-  // `length`: how long the presentation runs, if known; unset leaves out the time and scene.
-  explicit StatusLine(std::optional<platform::Ticks> length = std::nullopt) : length_(length) {}
+  // `length`: how long the presentation runs, if known; unset leaves out the time and scene. A
+  // song that loops has no total: the time runs on past its pass ("0:32 / looping").
+  explicit StatusLine(std::optional<ShowLength> length = std::nullopt) : length_(length) {}
 
   // Takes the runner's status at `now`; true when the text to show has changed.
   bool Update(const ViewerStatus& status, Clock::time_point now);
@@ -29,7 +37,7 @@ class StatusLine {
   const std::string& text() const { return text_; }
 
  private:
-  std::optional<platform::Ticks> length_;
+  std::optional<ShowLength> length_;
   uint32_t arrivals_ = 0;
   Clock::time_point arrived_at_{};
   std::string note_;

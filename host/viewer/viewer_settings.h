@@ -6,12 +6,13 @@
 #include <string>
 
 #include "host/display/frame_exchange.h"
+#include "host/viewer/status_line.h"
 #include "platform/clock.h"
 
 namespace host {
 
 struct ViewerSettings {
-  std::optional<platform::Ticks> length = std::nullopt;  // unset: the line leaves out the time
+  std::optional<ShowLength> length = std::nullopt;  // unset: the line leaves out the time
   // Writes the frame shown; what the status line says of it. Unset: the key does nothing.
   std::function<std::string(const Frame&)> screenshot = {};
 };

@@ -1,5 +1,6 @@
 // analyse-flashes on folder recordings made by the program: its exit code says whether some
-// second fails (3) or none (0); a folder it cannot read gets one line and exit code 1.
+// second fails (3) or none (0); a folder it cannot read gets one line and exit code 1, a command
+// line it cannot read one line and exit code 2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,6 +67,30 @@ TEST_F(AnalyseFlashes, AFolderThatIsNoRecordingGetsOneLine) {
   EXPECT_TRUE(Errors()[0].starts_with("analyse-flashes: no-pictures/000007.png: ")) << Errors()[0];
 
   EXPECT_EQ(Analyse({}).code, 2) << "no folder given";
+}
+
+// A command line it cannot read: one line of its own and exit code 2, never its whole help.
+TEST_F(AnalyseFlashes, AUsageErrorIsOneLineAndExitCodeTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{},
+       "analyse-flashes: give the folder recording to read (vilkuset --record DIR/ makes one; "
+       "see --help)"},
+      {{"gentle", "as-it-stands"},
+       "analyse-flashes: reads one folder recording; 'as-it-stands' is "
+       "one too many"},
+      {{"--colour", "gentle"}, "analyse-flashes: there is no option '--colour' (see --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(Analyse(c.args).code, 2);
+    EXPECT_EQ(Errors(), std::vector<std::string>{c.line});
+  }
+  EXPECT_EQ(Analyse({"--version"}).code, 0);
+  EXPECT_TRUE(Errors().empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The program itself on songs it cannot play: one "vilkuset: MIDAS Error: " line, exit code 1, at
-// once, and no recording left behind.
+// The program itself on songs it cannot play: one "vilkuset: MIDAS Error: " line naming the file
+// where it could not be opened, exit code 1, at once, and no recording left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +44,9 @@ TEST_P(BadSongRun, OneLineExitCodeOneAtOnce) {
   ASSERT_TRUE(ending) << "still running after 5 s";
   EXPECT_EQ(ending->code, 1);
   EXPECT_LT(ending->took.count(), 1000);
-  EXPECT_EQ(e2e::Lines(dir.Path() / "errors.txt"), std::vector<std::string>{GetParam().line});
+  std::string line = GetParam().line;  // "{path}": the song's path
+  if (const size_t at = line.find("{path}"); at != std::string::npos) line.replace(at, 6, song);
+  EXPECT_EQ(e2e::Lines(dir.Path() / "errors.txt"), std::vector<std::string>{line});
   EXPECT_TRUE(fs::is_empty(dir.Path() / "run")) << "no recording, no staged file";
 }
 
@@ -55,18 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::create_directory(dir / "folder.mod");
                                 return (dir / "folder.mod").string();
                               },
-                              "vilkuset: MIDAS Error: Unable to open file"},
+                              "vilkuset: MIDAS Error: Unable to open file ({path})"},
                       BadPath{"FifoWithoutWriter",
                               [](const fs::path& dir, std::string&) {
                                 const std::string path = (dir / "fifo.mod").string();
                                 EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
                                 return path;
                               },
-                              "vilkuset: MIDAS Error: Unable to open file"},
+                              "vilkuset: MIDAS Error: Unable to open file ({path})"},
                       BadPath{
                           "EndlessDevice",
                           [](const fs::path&, std::string&) { return std::string("/dev/zero"); },
-                          "vilkuset: MIDAS Error: Unable to open file"},
+                          "vilkuset: MIDAS Error: Unable to open file ({path})"},
                       BadPath{"Truncated",
                               [](const fs::path& dir, std::string&) {
                                 std::vector<uint8_t> bytes = GoodSong();
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::permissions(path, fs::perms::none);
                                 return path;
                               },
-                              "vilkuset: MIDAS Error: Unable to open file"}),
+                              "vilkuset: MIDAS Error: Unable to open file ({path})"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -276,23 +276,23 @@ INSTANTIATE_TEST_SUITE_P(
                   std::filesystem::create_directory(dir / "folder.mod");
                   return (dir / "folder.mod").string();
                 },
-                "MIDAS Error: Unable to open file"},
+                "MIDAS Error: Unable to open file ({path})"},
         OddPath{"FifoWithoutWriter",
                 [](const std::filesystem::path& dir, std::string&) {
                   const std::string path = (dir / "fifo.mod").string();
                   EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
                   return path;
                 },
-                "MIDAS Error: Unable to open file"},
+                "MIDAS Error: Unable to open file ({path})"},
         OddPath{"EndlessDevice",
                 [](const std::filesystem::path&, std::string&) { return std::string("/dev/zero"); },
-                "MIDAS Error: Unable to open file"},
+                "MIDAS Error: Unable to open file ({path})"},
         OddPath{"LinkToEndlessDevice",
                 [](const std::filesystem::path& dir, std::string&) {
                   std::filesystem::create_symlink("/dev/zero", dir / "zero.mod");
                   return (dir / "zero.mod").string();
                 },
-                "MIDAS Error: Unable to open file"},
+                "MIDAS Error: Unable to open file ({path})"},
         OddPath{"InsideAFile",
                 [](const std::filesystem::path& dir, std::string&) {
                   modwriter::WriteFile(dir / "plain", kGood);
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::filesystem::permissions(dir / "locked.mod", std::filesystem::perms::none);
                   return (dir / "locked.mod").string();
                 },
-                "MIDAS Error: Unable to open file"}),
+                "MIDAS Error: Unable to open file ({path})"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "host/gentle/flash_analysis.h"
 #include "host/gentle/gentle_stage.h"
@@ -41,6 +42,18 @@ bool SamePicture(const uint8_t* a, const platform::Palette& pa, const uint8_t* b
   return true;
 }
 
+// A command line that cannot be read, in one line of our own.
+std::string UsageLine(const CLI::ParseError& error, CLI::App& app) {
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr)
+    return "give the folder recording to read (vilkuset --record DIR/ makes one; see --help)";
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !app.remaining().empty()) {
+    const std::string extra = app.remaining().front().substr(0, 80);
+    if (extra.starts_with("-")) return "there is no option '" + extra + "' (see --help)";
+    return "reads one folder recording; '" + extra + "' is one too many";
+  }
+  return std::string(error.what()).substr(0, 200) + " (see --help)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,13 +62,17 @@ int main(int argc, char** argv) {
   bool gentle_too = false;
   app.add_option("recording", folder, "a folder recorded with vilkuset --record DIR/")->required();
   app.add_flag("--gentle", gentle_too, "also analyse what the gentle stage would show");
+  app.set_version_flag("--version", std::string(VILKUSET_VERSION));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "analyse-flashes " << VILKUSET_VERSION << "\n";
+    return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "analyse-flashes: " << e.what() << "\n" << app.help();
+    std::cerr << "analyse-flashes: " << UsageLine(e, app) << "\n";
     return 2;
   }
 

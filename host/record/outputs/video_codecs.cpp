@@ -23,7 +23,7 @@ Args Join(Args a, const Args& b) {
 }
 
 VideoCodec X264(VideoQuality quality) {
-  const Args threads = {"-threads", kEncoderThreads};
+  const Args threads = {"-threads", kPieceThreads};
   switch (quality) {
     case VideoQuality::kLossless:
       // x264's RGB form at quantiser 0: every level as it was, which ffmpeg, mpv and VLC decode.
@@ -31,19 +31,22 @@ VideoCodec X264(VideoQuality quality) {
           Join(Join({"libx264rgb", "-preset", "superfast", "-qp", "0"}, threads), RgbTags("rgb24")),
           true,
           {"alac"},
-          "mp4"};
+          "mp4",
+          true};
     case VideoQuality::kHigh:
       return {Join(Join({"libx264", "-preset", "medium", "-crf", "14"}, threads), kYuvTags),
               false,
               {"aac", "-b:a", "256k"},
-              "mp4"};
+              "mp4",
+              true};
     case VideoQuality::kNormal:
       break;
   }
   return {Join(Join({"libx264", "-preset", "superfast", "-crf", "20"}, threads), kYuvTags),
           false,
           {"aac", "-b:a", "192k"},
-          "mp4"};
+          "mp4",
+          true};
 }
 
 VideoCodec Vp9(VideoQuality quality) {

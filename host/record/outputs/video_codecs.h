@@ -21,6 +21,8 @@ struct VideoCodec {
   // After "-c:a", and ffmpeg's muxer for the sound on its own until the picture joins it.
   std::vector<std::string> sound;
   const char* sound_muxer;
+  // The picture is encoded in pieces, two at once (video_pieces.h), each with kPieceThreads.
+  bool pieces = false;
 };
 
 // `container` is ffmpeg's muxer: "mp4", "matroska" or "webm".
@@ -28,5 +30,7 @@ VideoCodec CodecFor(const std::string& container, VideoQuality quality);
 
 // The thread count every encoder is given: x264's output depends on it.
 inline constexpr const char* kEncoderThreads = "4";
+// x264's, for each of the two pieces it encodes at once.
+inline constexpr const char* kPieceThreads = "1";
 
 }  // namespace host

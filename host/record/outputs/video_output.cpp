@@ -13,6 +13,7 @@
 #include "host/display/frame_pixels.h"
 #include "host/display/geometry.h"
 #include "host/display/palette_widening.h"
+#include "host/display/sharp_scale.h"
 #include "host/record/record_error.h"
 
 namespace host {
@@ -75,6 +76,27 @@ const std::vector<std::string> kSameBytes = {"-fflags", "+bitexact"};
 
 }  // namespace
 
+std::vector<VideoChapter> JoinShortChapters(const std::vector<VideoChapter>& chapters,
+                                            int64_t frames, int64_t shortest) {
+  std::vector<VideoChapter> joined;
+  int64_t pending = -1;  // where short scenes not yet in a chapter began
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    const bool last = i + 1 == chapters.size();
+    const int64_t end = last ? frames : chapters[i + 1].first_frame;
+    const int64_t first = pending >= 0 ? pending : chapters[i].first_frame;
+    pending = -1;
+    const bool short_one = end - first < shortest;
+    if (short_one && !last) {
+      pending = first;
+      continue;
+    }
+    // A short last one: the chapter before it runs on to the end.
+    if (short_one && !joined.empty()) break;
+    joined.push_back({first, chapters[i].scene});
+  }
+  return joined;
+}
+
 bool IsWholeBlocks(FrameSize size) {
   return size.width % kWidth == 0 && size.height % kHeight == 0;
 }
@@ -100,25 +122,68 @@ VideoOutput::VideoOutput(const RecordTarget& target, const OutputSettings& setti
       video_(target.path, ".video.part"),
       audio_(target.path, ".audio.part"),
       chapters_file_(target.path, ".chapters.part"),
+      pieces_list_(target.path, ".pieces.part"),
       log_(target.path, ".ffmpeg.log") {
-  if (whole_blocks_) {
-    rgb_.resize(static_cast<size_t>(kWidth) * kHeight * 3);
-  } else {
-    argb_.resize(static_cast<size_t>(kWidth) * kHeight);
-    scaled_.resize(static_cast<size_t>(frame_.width) * frame_.height);
-  }
   if (settings.inside) inside_.emplace(settings.inside);
   // Made first: a folder that cannot take files is reported as such, not as ffmpeg's failure.
   // ffmpeg writes these by name; made here, where nothing can be planted in their place.
   log_.Create();
-  video_.Create();
   audio_.Create();
   final_.Create();
-  encoder_.emplace(EncodeArguments(), log_.Temporary(), true, settings_.watch);
+  if (codec_.pieces && !inside_) {
+    pieces_.emplace(
+        target.path, [this](const std::filesystem::path& piece) { return EncodeArguments(piece); },
+        [this] { return MakeConverter(); }, log_.Temporary(), settings_.watch);
+  } else {
+    // In one piece, x264 gets the threads every one-piece encoder has.
+    if (codec_.pieces) {
+      std::vector<std::string> picture;
+      for (const std::string& arg : codec_.picture)
+        picture.push_back(!picture.empty() && picture.back() == "-threads" ? kEncoderThreads : arg);
+      codec_.picture = std::move(picture);
+    }
+    video_.Create();
+    convert_ = MakeConverter();
+    encoder_.emplace(EncodeArguments(video_.Temporary()), log_.Temporary(), true, settings_.watch);
+  }
   sound_.emplace(SoundArguments(), log_.Temporary(), true, settings_.watch);
 }
 
-std::vector<std::string> VideoOutput::EncodeArguments() const {
+PiecewiseEncoder::Converter VideoOutput::MakeConverter() const {
+  if (whole_blocks_) {
+    auto rgb = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(kWidth) * kHeight * 3);
+    return [rgb](const uint8_t* pixels, const platform::Palette& dac) {
+      const WidePalette colours = WidenPalette(dac);
+      uint8_t* out = rgb->data();
+      for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i, out += 3) {
+        const auto& c = colours[pixels[i]];
+        out[0] = c[0];
+        out[1] = c[1];
+        out[2] = c[2];
+      }
+      return std::pair<void*, size_t>(rgb->data(), rgb->size());
+    };
+  }
+  struct Scaled {
+    std::vector<uint32_t> argb;    // the frame as ARGB ...
+    std::vector<uint32_t> scaled;  // ... and drawn at the video's size
+    SharpScaler scaler;
+  };
+  auto s = std::make_shared<Scaled>();
+  s->argb.resize(static_cast<size_t>(kWidth) * kHeight);
+  s->scaled.resize(static_cast<size_t>(frame_.width) * frame_.height);
+  return
+      [s, picture = picture_, frame = frame_](const uint8_t* pixels, const platform::Palette& dac) {
+        uint32_t colours[256];
+        PaletteToArgb(dac, colours);
+        IndicesToArgb(pixels, false, colours, s->argb.data(), kWidth * 4);
+        s->scaler.Draw(s->argb.data(), s->scaled.data(), picture.width, picture.height,
+                       frame.width * 4);
+        return std::pair<void*, size_t>(s->scaled.data(), s->scaled.size() * sizeof(uint32_t));
+      };
+}
+
+std::vector<std::string> VideoOutput::EncodeArguments(const std::filesystem::path& output) const {
   const FrameSize size = settings_.size;
   const std::string rate = settings_.frames_per_second > 0
                                ? std::to_string(settings_.frames_per_second)
@@ -144,7 +209,7 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
   args.insert(args.end(), {"-vf", filter, "-an", "-c:v"});
   args.insert(args.end(), codec_.picture.begin(), codec_.picture.end());
   args.insert(args.end(), kSameBytes.begin(), kSameBytes.end());
-  args.insert(args.end(), {"-f", target_.container, FfmpegFileArgument(video_.Temporary())});
+  args.insert(args.end(), {"-f", target_.container, FfmpegFileArgument(output)});
   return args;
 }
 
@@ -165,8 +230,17 @@ std::vector<std::string> VideoOutput::SoundArguments() const {
 }
 
 std::vector<std::string> VideoOutput::MuxArguments() const {
-  std::vector<std::string> args =
-      FfmpegRun(settings_.ffmpeg, {"-i", FfmpegFileArgument(video_.Temporary())});
+  std::vector<std::string> args = FfmpegRun(settings_.ffmpeg, {});
+  if (pieces_) {
+    args.insert(args.end(),
+                {"-f", "concat", "-safe", "0", "-i", FfmpegFileArgument(pieces_list_.Temporary())});
+  } else {
+    args.insert(args.end(), {"-i", FfmpegFileArgument(video_.Temporary())});
+  }
+  // Matroska keeps no edit list: read from 0, the AAC encoder's lead-in (its first packet) is
+  // left out, and the sound starts at 0 with the picture, as in the MP4.
+  if (target_.container == "matroska" && codec_.sound.front() == "aac")
+    args.insert(args.end(), {"-ss", "0"});
   args.insert(args.end(), {"-i", FfmpegFileArgument(audio_.Temporary())});
   args.insert(args.end(),
               {"-f", "ffmetadata", "-i", FfmpegFileArgument(chapters_file_.Temporary())});
@@ -177,18 +251,22 @@ std::vector<std::string> VideoOutput::MuxArguments() const {
   return args;
 }
 
-// One chapter per scene, from its first frame to the next one's, in frames of the video.
+// One chapter per scene, from its first frame to the next one's, in frames of the video; a
+// scene shorter than a second (the setup, a single flash) joins the next one, or at the end
+// the one before.
 void VideoOutput::WriteChapters() const {
+  const int frames_a_second = settings_.frames_per_second > 0 ? settings_.frames_per_second : 70;
+  const std::vector<Chapter> chapters = JoinShortChapters(chapters_, frames_, frames_a_second);
   const std::string time_base = settings_.frames_per_second > 0
                                     ? "1/" + std::to_string(settings_.frames_per_second)
                                     : std::to_string(platform::kTicksPerRefresh) + "/" +
                                           std::to_string(platform::kTicksPerSecond);
   std::string text = ";FFMETADATA1\n";
-  for (size_t i = 0; i < chapters_.size(); ++i) {
-    const int64_t end = i + 1 < chapters_.size() ? chapters_[i + 1].first_frame : frames_;
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    const int64_t end = i + 1 < chapters.size() ? chapters[i + 1].first_frame : frames_;
     text += "[CHAPTER]\nTIMEBASE=" + time_base +
-            "\nSTART=" + std::to_string(chapters_[i].first_frame) + "\nEND=" + std::to_string(end) +
-            "\ntitle=" + MetadataValue(chapters_[i].scene) + "\n";
+            "\nSTART=" + std::to_string(chapters[i].first_frame) + "\nEND=" + std::to_string(end) +
+            "\ntitle=" + MetadataValue(chapters[i].scene) + "\n";
   }
   OutputFile file(chapters_file_.Temporary());
   file.Write(text.data(), text.size());
@@ -196,35 +274,23 @@ void VideoOutput::WriteChapters() const {
 }
 
 void VideoOutput::Frame(const Refresh& refresh) {
-  if (chapters_.empty() || chapters_.back().scene != refresh.tags.scene)
-    chapters_.push_back({frames_, refresh.tags.scene});
+  const bool scene_starts = chapters_.empty() || chapters_.back().scene != refresh.tags.scene;
+  if (scene_starts) chapters_.push_back({frames_, refresh.tags.scene});
   ++frames_;
-  const void* data;
-  size_t bytes;
-  if (whole_blocks_) {
-    const WidePalette colours = WidenPalette(*refresh.dac);
-    uint8_t* out = rgb_.data();
-    for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i, out += 3) {
-      const auto& c = colours[refresh.pixels[i]];
-      out[0] = c[0];
-      out[1] = c[1];
-      out[2] = c[2];
+  if (pieces_) {
+    try {
+      pieces_->Frame(refresh.pixels, *refresh.dac, scene_starts);
+    } catch (...) {
+      PictureFailed("encoding", std::current_exception());
     }
-    data = rgb_.data();
-    bytes = rgb_.size();
-  } else {
-    uint32_t colours[256];
-    PaletteToArgb(*refresh.dac, colours);
-    IndicesToArgb(refresh.pixels, false, colours, argb_.data(), kWidth * 4);
-    scaler_.Draw(argb_.data(), scaled_.data(), picture_.width, picture_.height, frame_.width * 4);
-    if (inside_) {
-      const PanelImage& panel = inside_->Draw(refresh.tags, *refresh.dac);
-      const int scale = PanelScaleFor(frame_.height);
-      DrawScaled(panel, scale, scaled_.data(), frame_.width, frame_.height, frame_.width * 4,
-                 picture_.width, (frame_.height - panel.height * scale) / 2);
-    }
-    data = scaled_.data();
-    bytes = scaled_.size() * sizeof(uint32_t);
+    return;
+  }
+  const auto [data, bytes] = convert_(refresh.pixels, *refresh.dac);
+  if (inside_) {
+    const PanelImage& panel = inside_->Draw(refresh.tags, *refresh.dac);
+    const int scale = PanelScaleFor(frame_.height);
+    DrawScaled(panel, scale, static_cast<uint32_t*>(data), frame_.width, frame_.height,
+               frame_.width * 4, picture_.width, (frame_.height - panel.height * scale) / 2);
   }
   try {
     encoder_->Write(data, bytes);
@@ -232,6 +298,17 @@ void VideoOutput::Frame(const Refresh& refresh) {
     Hung(e, "encoding");
   } catch (const RecordError&) {
     FailedChild("stopped while encoding", encoder_->Wait());
+  }
+}
+
+// A piece's failure, said as the one encoder's would be.
+void VideoOutput::PictureFailed(const char* stage, const std::exception_ptr& failure) const {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ChildHung& e) {
+    Hung(e, stage);
+  } catch (const PieceFailed& e) {
+    FailedChild(e.stage, e.code);
   }
 }
 
@@ -247,9 +324,19 @@ void VideoOutput::Sound(const int16_t* stereo, size_t frames) {
 
 void VideoOutput::Finish() {
   try {
-    if (const int code = encoder_->Wait(video_.Temporary()); code != 0)
+    if (pieces_) {
+      try {
+        pieces_->Finish(pieces_list_.Temporary());
+      } catch (...) {
+        PictureFailed("finishing", std::current_exception());
+      }
+      for (const std::filesystem::path& piece : pieces_->Files())
+        if (IsEmpty(piece)) WroteNothing("encoding");
+    } else if (const int code = encoder_->Wait(video_.Temporary()); code != 0) {
       FailedChild("failed encoding", code);
-    if (IsEmpty(video_.Temporary())) WroteNothing("encoding");
+    } else if (IsEmpty(video_.Temporary())) {
+      WroteNothing("encoding");
+    }
     if (const int code = sound_->Wait(audio_.Temporary()); code != 0)
       FailedChild("failed encoding the sound of", code);
     if (IsEmpty(audio_.Temporary())) WroteNothing("encoding the sound of");
@@ -275,7 +362,11 @@ void VideoOutput::KeepThePicture(int code) {
   }
   std::error_code ignored;
   std::filesystem::remove(final_.Temporary(), ignored);  // its room, for the rename
-  video_.Commit(settings_.replace);
+  if (pieces_) {
+    MuxPictureAlone();
+  } else {
+    video_.Commit(settings_.replace);
+  }
   throw RecordError(why + "; " + target_.path.string() + " holds the picture without sound");
 }
 
@@ -283,6 +374,19 @@ void VideoOutput::KeepThePicture(int code) {
 void VideoOutput::WroteNothing(const char* what) const {
   throw RecordError(settings_.ffmpeg + " wrote nothing " + what + " " + target_.path.string() +
                     " (exit code 0)");
+}
+
+// The pieces joined into the file without the sound.
+void VideoOutput::MuxPictureAlone() {
+  std::vector<std::string> args =
+      FfmpegRun(settings_.ffmpeg, {"-f", "concat", "-safe", "0", "-i",
+                                   FfmpegFileArgument(pieces_list_.Temporary()), "-c", "copy"});
+  args.insert(args.end(), kSameBytes.begin(), kSameBytes.end());
+  args.insert(args.end(), {"-f", target_.container, FfmpegFileArgument(final_.Temporary())});
+  ChildProcess join(args, log_.Temporary(), false, settings_.watch);
+  if (const int code = join.Wait(final_.Temporary()); code != 0)
+    FailedChild("failed joining the picture of", code);
+  final_.Commit(settings_.replace);
 }
 
 void VideoOutput::Hung(const ChildHung& e, const char* what) const {
@@ -293,8 +397,12 @@ void VideoOutput::Hung(const ChildHung& e, const char* what) const {
 void VideoOutput::FailedChild(const char* what, int code) const {
   std::string last = LastLogLine(log_.Temporary());
   // ffmpeg names the hidden files it writes; the user knows the one asked for.
-  for (const StagedPath* part : {&final_, &video_, &audio_, &chapters_file_}) {
-    const std::string hidden = FfmpegFileArgument(part->Temporary());
+  std::vector<std::filesystem::path> hidden_files =
+      pieces_ ? pieces_->Files() : std::vector<std::filesystem::path>{};
+  for (const StagedPath* part : {&final_, &video_, &audio_, &chapters_file_, &pieces_list_})
+    hidden_files.push_back(part->Temporary());
+  for (const std::filesystem::path& file : hidden_files) {
+    const std::string hidden = FfmpegFileArgument(file);
     for (size_t at; (at = last.find(hidden)) != std::string::npos;)
       last.replace(at, hidden.size(), target_.path.string());
   }

@@ -1,21 +1,22 @@
 #pragma once
-// A recording into a video file with sound. One ffmpeg encodes the frames as they come, a second
-// one the sound beside it, and a last run puts the two together with one chapter per scene.
-// Both start at the first written frame, so they are aligned to the sample. At a size of whole
-// blocks (a multiple of 320 x 200) the 320 x 200 frame goes through the pipe and ffmpeg repeats
-// each pixel; any other size is drawn here by the sharp scale, at 4:3 with square pixels. With
-// the inside view the video is wider: the picture drawn so, the size's height at 4:3, and the
-// panel beside it in whole blocks.
+// A recording into a video file with sound. The picture is encoded as the frames come, by one
+// ffmpeg or, with x264, in pieces two at a time (video_pieces.h); a second ffmpeg encodes the
+// sound beside it, and a last run puts the two together with one chapter per scene. Both start
+// at the first written frame, so they are aligned to the sample. At a size of whole blocks (a
+// multiple of 320 x 200) the 320 x 200 frame goes through the pipe and ffmpeg repeats each
+// pixel; any other size is drawn here by the sharp scale, at 4:3 with square pixels. With the
+// inside view the video is wider: the picture drawn so, the size's height at 4:3, and the panel
+// beside it in whole blocks (drawn as the refreshes come, so in one piece).
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/display/sharp_scale.h"
 #include "host/inside/inside_view.h"
 #include "host/record/outputs/child_process.h"
 #include "host/record/outputs/output_file.h"
 #include "host/record/outputs/output_table.h"
 #include "host/record/outputs/video_codecs.h"
+#include "host/record/outputs/video_pieces.h"
 #include "host/record/record_output.h"
 #include "host/record/record_target.h"
 
@@ -26,6 +27,17 @@ inline constexpr const char* kFfmpegFrameRate = "25175000/359200";
 
 // True when `size` repeats every pixel a whole number of times across and down.
 bool IsWholeBlocks(FrameSize size);
+
+// A scene's chapter: the video's frame it begins at.
+struct VideoChapter {
+  int64_t first_frame;
+  std::string scene;
+};
+
+// `chapters` of a `frames`-long video with every one shorter than `shortest` frames joined to
+// the one after it (it begins where the short one did), a short last one to the one before.
+std::vector<VideoChapter> JoinShortChapters(const std::vector<VideoChapter>& chapters,
+                                            int64_t frames, int64_t shortest);
 
 // A video with the inside view: its picture's part, `height` high at 4:3 (rounded up to an even
 // width), and the whole frame with the panel beside it.
@@ -42,11 +54,12 @@ class VideoOutput final : public RecordOutput {
   void Finish() override;
 
  private:
-  struct Chapter {
-    int64_t first_frame;
-    std::string scene;
-  };
-  std::vector<std::string> EncodeArguments() const;
+  using Chapter = VideoChapter;
+  // The picture's encoder writing `output` (the whole picture, or one piece of it).
+  std::vector<std::string> EncodeArguments(const std::filesystem::path& output) const;
+  PiecewiseEncoder::Converter MakeConverter() const;
+  void PictureFailed(const char* stage, const std::exception_ptr& failure) const;
+  void MuxPictureAlone();
   std::vector<std::string> SoundArguments() const;
   std::vector<std::string> MuxArguments() const;
   void WriteChapters() const;
@@ -68,13 +81,12 @@ class VideoOutput final : public RecordOutput {
   StagedPath video_;
   StagedPath audio_;
   StagedPath chapters_file_;
+  StagedPath pieces_list_;
   StagedPath log_;
   std::optional<ChildProcess> sound_;
-  std::optional<ChildProcess> encoder_;
-  std::vector<uint8_t> rgb_;      // whole blocks: the frame as RGB
-  std::vector<uint32_t> argb_;    // otherwise: the frame as ARGB ...
-  std::vector<uint32_t> scaled_;  // ... and drawn at the video's size
-  SharpScaler scaler_;
+  std::optional<ChildProcess> encoder_;     // the picture in one piece, or ...
+  std::optional<PiecewiseEncoder> pieces_;  // ... in pieces
+  PiecewiseEncoder::Converter convert_;     // the frame as the one encoder takes it
   int64_t frames_ = 0;
   std::vector<Chapter> chapters_;
 };

@@ -27,6 +27,7 @@ TEST(PresentationLength, NoEndForASongThatNeverGetsThereNoPassForOneThatCannotBe
   const std::optional<host::SongPass> pass = host::WalkFirstPass(short_script);
   ASSERT_TRUE(pass);
   EXPECT_EQ(pass->presentation_end, std::nullopt);
+  EXPECT_EQ(host::PresentationLength(short_script), std::nullopt) << "no end known";
 
   modwriter::TempDir dir;
   music::KitOptions bad_file;
@@ -49,6 +50,25 @@ TEST(PresentationLength, ModuleFileOnTheSearchPathEndsAtRow61OfPosition26) {
   const platform::Ticks expected = platform::TimeOfSample(frames, music::kMixRate);
   EXPECT_NEAR(platform::ToSeconds(*pass->presentation_end), platform::ToSeconds(expected),
               (26 * 64 + 61) * 0.00025);
+}
+
+// The viewer's total: the presentation's end, or for a song that starts over first its first
+// pass, after which it plays on for ever.
+TEST(PresentationLength, OfASongThatLoopsIsItsFirstPassAndOnForEver) {
+  const std::optional<host::ShowLength> whole = host::PresentationLength(ScriptKit());
+  ASSERT_TRUE(whole);
+  EXPECT_FALSE(whole->loops);
+  EXPECT_EQ(whole->pass, host::WalkFirstPass(ScriptKit())->presentation_end);
+
+  modwriter::TempDir dir;
+  modwriter::ModSong song;
+  song.orders = {0, 0, 0};
+  music::KitOptions kit;
+  kit.song_path = dir.Write("short.mod", song.FillWithNotes().Bytes());
+  const std::optional<host::ShowLength> looping = host::PresentationLength(kit);
+  ASSERT_TRUE(looping);
+  EXPECT_TRUE(looping->loops);
+  EXPECT_EQ(looping->pass, host::WalkFirstPass(kit)->started_over);
 }
 
 TEST(PresentationLength, ExpectedRecordingOfARangeOrALimit) {

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RecordFault,
     ::testing::Values(
         Case{"UnknownKind", "x.avi", {}, "", "ffmpeg", "cannot tell what to record", 2},
-        Case{"FolderWithAFilesEnding", "dir.wav", {}, "", "ffmpeg", "dir.wav is a folder", 2},
+        Case{"FolderWithAFilesEnding", "dir.wav", {}, "", "ffmpeg", "dir.wav is a folder"},
         Case{"Root", "/", {}, "", "ffmpeg", "will not record into /", 2},
         Case{"HugeSize", "x.mp4", {}, "99999x99999", "ffmpeg", "--record-size", 2},
         Case{"NoSize", "x.mp4", {}, "0x0", "ffmpeg", "--record-size", 2},
@@ -244,7 +244,7 @@ TEST(RecordFullDisk, AVideoWithoutRoomForItsSoundKeepsItsPicture) {
   modwriter::TempDir dir;
   const std::string ffmpeg =
       Script(dir, "full.sh",
-             "case \"$*\" in *'-c copy'*)\n"
+             "case \"$*\" in *'-map 1:a:0'*)\n"
              "  echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
              "  echo 'Conversion failed!' >&2\n"
              "  exit 1;;\n"
@@ -278,7 +278,7 @@ TEST(RecordSilentFfmpeg, AStageThatWritesNothingIsAFailureNamed) {
   const Stage stages[] = {
       {"picture", "*rawvideo*", "wrote nothing encoding ", false},
       {"sound", "*s16le*", "wrote nothing encoding the sound of ", false},
-      {"mux", "*'-c copy'*", "wrote nothing adding the sound to ", true},
+      {"mux", "*'-map 1:a:0'*", "wrote nothing adding the sound to ", true},
   };
   for (const Stage& stage : stages) {
     modwriter::TempDir dir;

@@ -24,14 +24,18 @@ void PrintTo(const Span& c, std::ostream* out) {
        << (c.inside ? " with the inside view" : "");
 }
 
-// An ffmpeg that weighs the parts it is given to put together, into `parts`, then runs ffmpeg.
+// An ffmpeg that weighs what the recording holds in its folder as the parts are put together
+// (the encoded picture, in one part or in pieces, and the sound), into `parts`, then runs
+// ffmpeg.
 std::string WeighingFfmpeg(const modwriter::TempDir& dir) {
   const std::string path = dir.Write("ffmpeg.sh", {});
+  const std::string folder = dir.Path().string();
   std::ofstream(path) << "#!/bin/sh\ncase \"$*\" in *-map_chapters*)\n  total=0\n"
-                         "  for a; do case \"$a\" in file:*) f=\"${a#file:}\"; [ -f \"$f\" ] && "
-                         "total=$((total + $(stat -c %s \"$f\")));; esac; done\n"
-                         "  echo $total > '"
-                      << (dir.Path() / "parts").string() << "';;\nesac\nexec ffmpeg \"$@\"\n";
+                         "  for f in '" << folder << "'/.* '" << folder << "'/*; do\n"
+                         "    case \"${f##*/}\" in ffmpeg.sh|parts) continue;; esac\n"
+                         "    [ -f \"$f\" ] && total=$((total + $(stat -c %s \"$f\")))\n"
+                         "  done\n"
+                         "  echo $total > '" << folder << "/parts';;\nesac\nexec ffmpeg \"$@\"\n";
   fs::permissions(path, fs::perms::owner_all);
   return path;
 }

@@ -1,9 +1,11 @@
 // What a video holds, decoded again by ffmpeg: lossless frames equal to the refreshes the rate
-// says, colours within 2 levels at every size, one chapter per scene, and the same bytes whatever
-// the cores the encoders run on.
+// says, colours within 2 levels at every size, one chapter per scene (none under a second),
+// picture and sound from 0, and the same bytes whatever the cores the encoders run on.
 #include <sched.h>
 
 #include <cstring>
+#include <map>
+#include <string_view>
 
 #include "host/display/palette_widening.h"
 #include "host/record/outputs/output_table.h"
@@ -17,6 +19,8 @@
 namespace {
 
 using namespace record_test;
+
+std::string DecodedSound(const fs::path& video);
 
 using Rgb = std::vector<uint8_t>;  // a frame as rgb24
 
@@ -240,6 +244,62 @@ TEST(VideoChapters, OnePerSceneNamedAsTheTimelineNamesThem) {
   }
 }
 
+// A scene shorter than a second makes no chapter of its own: it joins the one after it, or at
+// the end the one before.
+TEST(VideoChapters, AShortSceneJoinsTheNext) {
+  using Chapters = std::vector<host::VideoChapter>;
+  struct Case {
+    const char* name;
+    Chapters scenes;
+    int64_t frames;
+    Chapters chapters;
+  };
+  const Case cases[] = {
+      {"AllLong", {{0, "A"}, {100, "B"}}, 200, {{0, "A"}, {100, "B"}}},
+      {"ShortFirst", {{0, "Setup"}, {1, "A"}, {300, "B"}}, 400, {{0, "A"}, {300, "B"}}},
+      {"ShortBetween", {{0, "A"}, {100, "Flash"}, {102, "B"}}, 300, {{0, "A"}, {100, "B"}}},
+      {"ShortOnesInARowMakeOneLongEnough",
+       {{0, "A"}, {100, "X"}, {140, "Y"}, {180, "B"}},
+       181,
+       {{0, "A"}, {100, "Y"}}},
+      {"ShortLast", {{0, "A"}, {100, "B"}}, 120, {{0, "A"}}},
+      {"AllShort", {{0, "A"}, {10, "B"}}, 20, {{0, "B"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Chapters joined = host::JoinShortChapters(c.scenes, c.frames, 70);
+    ASSERT_EQ(joined.size(), c.chapters.size());
+    for (size_t i = 0; i < joined.size(); ++i) {
+      EXPECT_EQ(joined[i].first_frame, c.chapters[i].first_frame) << i;
+      EXPECT_EQ(joined[i].scene, c.chapters[i].scene) << i;
+    }
+  }
+}
+
+// The picture and the sound both start at 0 in every container, and the sound holds no more
+// than it was given: no encoder's lead-in kept before it (which would put it out of step).
+TEST(VideoStart, PictureAndSoundAtZeroWithNoLeadIn) {
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.song_path = dir.Write("song.mod", ShortModBytes());
+  std::map<std::string, size_t> samples;
+  for (const char* name : {"start.mp4", "start.mkv"}) {
+    SCOPED_TRACE(name);
+    host::RecordJob job;
+    job.path = (dir.Path() / name).string();
+    job.size = "320x200";
+    job.range = {3, 3};
+    const Result result = Record(job, kit);
+    ASSERT_EQ(result.code, 0) << result.errors;
+    const std::string streams =
+        Output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,start_time", "-of",
+                "csv=p=0", job.path});
+    EXPECT_TRUE(streams.starts_with("video,0.000000\naudio,0.000000\n")) << streams;
+    samples[name] = DecodedSound(job.path).size();
+  }
+  EXPECT_EQ(samples["start.mkv"], samples["start.mp4"]) << "the MP4 keeps the lead-in's length";
+}
+
 // The cores the program may run on, for the encoders it starts.
 class CoresAllowed {
  public:
@@ -262,6 +322,61 @@ class CoresAllowed {
  private:
   cpu_set_t all_;
 };
+
+// Every refresh's picture up to the end of position 13, as a hash of its RGB.
+class RefreshHashes final : public host::RefreshSink {
+ public:
+  void OnRefresh(const host::Refresh& r) override {
+    if (r.tags.position > 13) return;
+    const Rgb rgb = ToRgb(r.pixels, *r.dac);
+    hashes.push_back(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size())));
+  }
+  std::vector<size_t> hashes;
+};
+
+// A video long enough to be encoded in several pieces, joined: every refresh exactly once, in
+// order, none lost or doubled where two pieces meet, and the same bytes on one core as on all.
+TEST(VideoBytes, APictureInPiecesIsEveryRefreshOnceTheSameOnAnyCores) {
+  CoresAllowed cores;
+  modwriter::TempDir dir;
+  music::KitOptions kit;
+  kit.song_path = dir.Write("song.mod", ShortModBytes());
+  std::string bytes[2];
+  std::vector<size_t> shown;
+  for (int run = 0; run < 2; ++run) {
+    if (run == 0) cores.OnlyOne();
+    host::RecordJob job;
+    job.path = (dir.Path() / ("pieces" + std::to_string(run) + ".mp4")).string();
+    job.size = "320x200";
+    job.quality = "lossless";
+    job.range = {0, 13};
+    RefreshHashes refreshes;
+    const Result result = Record(job, kit, [&](host::ProgramRunner& runner) {
+      if (run == 1) runner.display().AddOutput(&refreshes);
+    });
+    cores.All();
+    ASSERT_EQ(result.code, 0) << result.errors;
+    bytes[run] = ReadAll(job.path);
+    if (run == 1) shown = refreshes.hashes;
+  }
+  EXPECT_TRUE(bytes[0] == bytes[1]) << "the recordings differ";
+  ASSERT_GT(static_cast<int64_t>(shown.size()), host::PiecewiseEncoder::kLongest);
+  const fs::path raw = dir.Path() / "frames.rgb";
+  host::ChildProcess ffmpeg(
+      {"ffmpeg", "-v", "error", "-i", (dir.Path() / "pieces1.mp4").string(), "-map", "0:v",
+       "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()},
+      dir.Path() / "log", false);
+  ASSERT_EQ(ffmpeg.Wait(), 0) << ReadAll(dir.Path() / "log");
+  const std::string decoded = ReadAll(raw);
+  constexpr size_t kFrame = 64000 * 3;
+  ASSERT_EQ(decoded.size(), shown.size() * kFrame);
+  for (size_t k = 0; k < shown.size(); ++k) {
+    ASSERT_EQ(std::hash<std::string_view>{}(std::string_view(decoded).substr(k * kFrame, kFrame)),
+              shown[k])
+        << "frame " << k;
+  }
+}
 
 TEST(VideoBytes, TheSameOnOneCoreAsOnAll) {
   CoresAllowed cores;

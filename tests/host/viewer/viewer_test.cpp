@@ -20,7 +20,7 @@ TEST(StatusLine, SaysWhereWithTheSceneAndTheTimeWhilePausedOrJustAfterAKey) {
   status.scene = "PlasmaScene2";
   status.elapsed = platform::FromSeconds(92.9);
   const Clock::time_point t0{};
-  host::StatusLine line(length);
+  host::StatusLine line(host::ShowLength{length});
   EXPECT_FALSE(line.Update(status, t0)) << "nothing while it simply plays";
   EXPECT_EQ(line.text(), "");
   status.paused = true;
@@ -38,6 +38,16 @@ TEST(StatusLine, SaysWhereWithTheSceneAndTheTimeWhilePausedOrJustAfterAKey) {
   status.paused = true;
   plain.Update(status, t0);
   EXPECT_EQ(plain.text(), "paused - position 12 row 3");
+
+  // A song that starts over before the presentation's end plays on past its first pass: no
+  // total that the time would pass.
+  host::StatusLine looping(host::ShowLength{platform::FromSeconds(15.4), true});
+  status.position = 2;
+  status.row = 0;
+  status.scene = "PlasmaScene1";
+  status.elapsed = platform::FromSeconds(32.5);
+  looping.Update(status, t0);
+  EXPECT_EQ(looping.text(), "paused - position 2 row 0 - PlasmaScene1 - 0:32 / looping");
 }
 
 TEST(ViewerLoudness, StepsOfTenAndAMuteThatKeepsTheStep) {
