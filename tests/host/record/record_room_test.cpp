@@ -31,11 +31,14 @@ std::string WeighingFfmpeg(const modwriter::TempDir& dir) {
   const std::string path = dir.Write("ffmpeg.sh", {});
   const std::string folder = dir.Path().string();
   std::ofstream(path) << "#!/bin/sh\ncase \"$*\" in *-map_chapters*)\n  total=0\n"
-                         "  for f in '" << folder << "'/.* '" << folder << "'/*; do\n"
+                         "  for f in '"
+                      << folder << "'/.* '" << folder
+                      << "'/*; do\n"
                          "    case \"${f##*/}\" in ffmpeg.sh|parts) continue;; esac\n"
                          "    [ -f \"$f\" ] && total=$((total + $(stat -c %s \"$f\")))\n"
                          "  done\n"
-                         "  echo $total > '" << folder << "/parts';;\nesac\nexec ffmpeg \"$@\"\n";
+                         "  echo $total > '"
+                      << folder << "/parts';;\nesac\nexec ffmpeg \"$@\"\n";
   fs::permissions(path, fs::perms::owner_all);
   return path;
 }
