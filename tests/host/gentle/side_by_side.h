@@ -25,6 +25,12 @@ inline bool SamePicture(const platform::Refresh& a, const uint8_t* b,
   return true;
 }
 
+inline float MeanLuminance(const uint8_t* pixels, const gentle::PaletteMeasures& m) {
+  double sum = 0;
+  for (int p = 0; p < platform::kScreenBytes; ++p) sum += m.luminance[pixels[p]];
+  return static_cast<float>(sum / platform::kScreenBytes);
+}
+
 // Both runs side by side: the refreshes as scanned out and as the stage shows them.
 class SideBySide final : public host::RefreshSink {
  public:
@@ -34,6 +40,9 @@ class SideBySide final : public host::RefreshSink {
     bool cue;  // the screen's background turns white: a credits hit, a row flash, a strobe
     bool changed_given;
     bool changed_shown;
+    int position;
+    platform::Ticks time;
+    float mean_shown;  // relative luminance over the whole picture
   };
 
   void OnRefresh(const host::Refresh& r) override {
@@ -41,14 +50,16 @@ class SideBySide final : public host::RefreshSink {
     if (!(*r.dac == dac_)) dac_ = *r.dac, measures_ = gentle::Measure(dac_);
     const platform::Refresh& out = stage.Show(r);
     const bool calmed = &out != &r;
+    const gentle::PaletteMeasures shown_measures = calmed ? gentle::Measure(*out.dac) : measures_;
     given.Add(r.time, r.pixels, measures_, r.tags.scene);
-    shown.Add(r.time, out.pixels, calmed ? gentle::Measure(*out.dac) : measures_, r.tags.scene);
+    shown.Add(r.time, out.pixels, shown_measures, r.tags.scene);
     constexpr platform::Rgb6 kWhite{63, 63, 63};
     const bool first = seen.empty();
     seen.push_back({r.tags.scene, calmed,
                     !first && (*r.dac)[0] == kWhite && !(last_dac_[0] == kWhite),
                     !first && !SamePicture(r, last_given_.data(), last_dac_),
-                    !first && !SamePicture(out, last_shown_.data(), last_shown_dac_)});
+                    !first && !SamePicture(out, last_shown_.data(), last_shown_dac_),
+                    r.tags.position, r.time, MeanLuminance(out.pixels, shown_measures)});
     std::memcpy(last_given_.data(), r.pixels, last_given_.size());
     last_dac_ = *r.dac;
     std::memcpy(last_shown_.data(), out.pixels, last_shown_.size());
