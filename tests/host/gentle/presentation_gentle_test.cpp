@@ -46,9 +46,9 @@ TEST(GentlePresentation, NoSecondFailsAndOnlyTheFailingOnesChangeAndEveryCueShow
 }
 
 // The product pattern calmed looks like itself in a dim room, not a dark one: over its last
-// position the mean luminance shown is at least 0.20 (as it stands, 0.49), and full beats
-// still pass as they are.
-TEST(GentlePresentation, CalmedPatternIsAMidGreyWithBeats) {
+// position the mean luminance shown is at least 0.20 (as it stands, 0.49), what was white is
+// the lighter on every refresh, and full beats still pass as they are.
+TEST(GentlePresentation, CalmedPatternIsAMidGreyWhiteTheLighterWithBeats) {
   SideBySide both;
   ASSERT_TRUE(PlaySideBySide(VILKUSET_SONG, both));
   double sum = 0;
@@ -58,6 +58,9 @@ TEST(GentlePresentation, CalmedPatternIsAMidGreyWithBeats) {
     sum += s.mean_shown;
     ++refreshes;
     untouched += !s.calmed;
+    if (s.dark_shown >= 0 && s.light_shown >= 0) {
+      ASSERT_GT(s.light_shown, s.dark_shown) << "refresh at " << s.time;
+    }
   }
   ASSERT_GT(refreshes, 70);
   const double mean = sum / refreshes;

@@ -43,6 +43,10 @@ class SideBySide final : public host::RefreshSink {
     int position;
     platform::Ticks time;
     float mean_shown;  // relative luminance over the whole picture
+    // The mean luminance shown of the pixels given dark (under a half), and of those given
+    // light; -1 where there are none.
+    float dark_shown;
+    float light_shown;
   };
 
   void OnRefresh(const host::Refresh& r) override {
@@ -59,7 +63,9 @@ class SideBySide final : public host::RefreshSink {
                     !first && (*r.dac)[0] == kWhite && !(last_dac_[0] == kWhite),
                     !first && !SamePicture(r, last_given_.data(), last_dac_),
                     !first && !SamePicture(out, last_shown_.data(), last_shown_dac_),
-                    r.tags.position, r.time, MeanLuminance(out.pixels, shown_measures)});
+                    r.tags.position, r.time, MeanLuminance(out.pixels, shown_measures),
+                    MeanShown(r.pixels, out.pixels, shown_measures, false),
+                    MeanShown(r.pixels, out.pixels, shown_measures, true)});
     std::memcpy(last_given_.data(), r.pixels, last_given_.size());
     last_dac_ = *r.dac;
     std::memcpy(last_shown_.data(), out.pixels, last_shown_.size());
@@ -71,6 +77,19 @@ class SideBySide final : public host::RefreshSink {
   std::vector<Seen> seen;
 
  private:
+  // Over the pixels given light (or dark): their mean luminance as shown, `shown_pixels` in `m`.
+  float MeanShown(const uint8_t* given_pixels, const uint8_t* shown_pixels,
+                  const gentle::PaletteMeasures& m, bool light) const {
+    double sum = 0;
+    int n = 0;
+    for (int p = 0; p < platform::kScreenBytes; ++p) {
+      if ((measures_.luminance[given_pixels[p]] >= 0.5f) != light) continue;
+      sum += m.luminance[shown_pixels[p]];
+      ++n;
+    }
+    return n == 0 ? -1.0f : static_cast<float>(sum / n);
+  }
+
   platform::Palette dac_{};
   gentle::PaletteMeasures measures_ = gentle::Measure(dac_);
   std::array<uint8_t, platform::kScreenBytes> last_given_{}, last_shown_{};
