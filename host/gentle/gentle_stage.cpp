@@ -33,6 +33,14 @@ bool Banned(Way way, ChangeCounter& changes, platform::Ticks now) {
 // Halvings of the contrast searched for: the limit found is within 1/256 of the most allowed.
 constexpr int kSteps = 8;
 
+// Going to the mid level from elsewhere is a change made by choice: it keeps room for two
+// more, for a picture that cannot be calmed but by a change.
+constexpr int kToMid = 2;
+// Resting at the mid level, a picture let through as it is keeps room for the way back, which
+// is one change each way (its black rises to the mid grey as its white falls to it): else the
+// calm after it would have to fall to black, and stay there while the second has no room.
+constexpr int kBackToMid = 2;
+
 }  // namespace
 
 bool GentleStage::Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now,
@@ -72,10 +80,13 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
     Allowed(pixels_.data(), measures_, now_, true);
     return Commit(out_, measures_);
   }
+  spare_ = at_mid_ ? kBackToMid : 0;
   const bool allowed = Allowed(refresh.pixels, m, now_, true, true);
+  spare_ = 0;
   last_calmed_ = !(allowed || !graphics || !shown_any_);
   if (!last_calmed_) {
     ++counts_.passed;
+    at_mid_ = false;
     return Commit(refresh, m);
   }
   calmed_at_ = now_;
@@ -87,6 +98,7 @@ void GentleStage::Watch(const platform::Refresh& refresh) {
   const PaletteMeasures m = refresh.mode == platform::kMode13h ? Measure(*refresh.dac) : kDark;
   now_ = clock_.Show(refresh);
   last_calmed_ = false;
+  at_mid_ = false;
   Allowed(refresh.pixels, m, now_, true);
   Commit(refresh, m);
 }
@@ -123,9 +135,7 @@ float GentleStage::WithMargin(const platform::Refresh& refresh, float most) {
 bool GentleStage::CalmedToward(const platform::Refresh& refresh, const PaletteMeasures& m,
                                const Bans& bans) {
   FindCalmLevels(refresh.pixels, m, last_pixels_.data(), last_measures_, bans, levels_);
-  // Going to the mid level from elsewhere is a change made by choice: it keeps room for two
-  // more, for a picture that cannot be calmed but by a change.
-  spare_ = bans.balanced && !bans.near_where_shown ? 2 : 0;
+  spare_ = bans.balanced && !bans.near_where_shown ? kToMid : 0;
   const bool calmed = SearchedContrast(refresh);
   spare_ = 0;
   return calmed;
@@ -171,7 +181,8 @@ const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
   mid.balanced = true;
   Bans near = mid;
   near.near_where_shown = true;
-  if (CalmedToward(refresh, m, mid) || (balanced_ && CalmedToward(refresh, m, near)) ||
+  at_mid_ = CalmedToward(refresh, m, mid);
+  if (at_mid_ || (balanced_ && CalmedToward(refresh, m, near)) ||
       (balanced_ && !bans.rise && !bans.fall &&
        CalmedToward(refresh, m, {.rise = true, .redder = bans.redder})) ||
       CalmedToward(refresh, m, bans) || (!balanced_ && CalmedToward(refresh, m, near))) {

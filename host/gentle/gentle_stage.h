@@ -81,6 +81,8 @@ class GentleStage {
   bool balanced_ = false;
   // Changes that a picture allowed must leave room for, besides its own.
   int spare_ = 0;
+  // Whether the picture shown last was calmed toward the mid level (and rests there).
+  bool at_mid_ = false;
   // For the refresh being calmed: per entry, whether it is pulled and the level toward which.
   CalmLevels levels_;
   // The calmed refresh.
