@@ -9,38 +9,19 @@
 
 #include "host/app/options.h"
 #include "host/app/position_list.h"
-#include "host/app/song_search_path.h"
+#include "host/app/session_settings.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_session.h"
 #include "host/record/screenshot.h"
-#include "host/sound/open_sound_device.h"
+#include "host/runner/stop_signals_held.h"
 #include "host/terminal/play_in_terminal.h"
 #include "host/window/play_in_window.h"
+#include "host/window/window_video.h"
 #include "music/kit_error.h"
 #include "music/kit_options.h"
 #include "scenes/scenes.h"
 
 namespace {
-
-music::KitOptions KitOptionsFor(const host::Options& o) {
-  music::KitOptions kit;
-  kit.sound = o.sound;
-  kit.host_device = host::OpenHostSoundDevice;
-  kit.song_path = o.song;
-  kit.song_search_path = host::SongSearchPath();
-  return kit;
-}
-
-host::SessionSettings SessionSettingsFor(const host::Options& o) {
-  host::SessionSettings session;
-  session.machine.frames_per_second = o.frames_per_second;
-  if (o.heap_bytes != 0) session.machine.heap_bytes = o.heap_bytes;
-  session.machine.console_prefix = "vilkuset: ";
-  session.gentle = o.gentle;
-  session.start = o.start;
-  session.kit = KitOptionsFor(o);
-  return session;
-}
 
 host::RecordJob RecordJobFor(const host::Options& o) {
   host::RecordJob job;
@@ -62,15 +43,28 @@ host::ViewerSettings ViewerSettingsFor(const music::KitOptions& kit) {
   return {host::PresentationLength(kit), host::TakeScreenshot};
 }
 
+// The window's session made at the display's rate and played in a window; -1 when none opens.
+int PlayWindow(const host::Options& options, const host::SessionSettings& shared,
+               const host::ViewerSettings& viewer, std::string& error) {
+  const host::WindowVideo video;
+  if (!video.ok()) {
+    error = video.error();
+    return -1;
+  }
+  host::ProgramRunner runner(host::ForWindow(shared, options.vga_rate, video.DesktopHz()));
+  return host::PlayInWindow(runner, {options.fullscreen, options.scale, options.present}, viewer,
+                            error);
+}
+
 // A window when one opens, else the terminal when standard output is one.
 int Play(const host::Options& options) {
-  const host::SessionSettings session = SessionSettingsFor(options);
-  const host::ViewerSettings viewer = ViewerSettingsFor(*session.kit);
+  const host::SessionSettings shared = host::SessionSettingsFor(options);
+  const host::ViewerSettings viewer = ViewerSettingsFor(*shared.kit);
+  // Before SDL or the program starts a thread: the runner takes Ctrl+C and SIGTERM.
+  const host::StopSignalsHeld held;
   std::string window_error, terminal_error;
   if (options.display != host::DisplayChoice::kTerminal) {
-    const int code =
-        host::PlayInWindow({options.fullscreen, options.scale, options.present, options.vga_rate},
-                           viewer, session, window_error);
+    const int code = PlayWindow(options, shared, viewer, window_error);
     if (code >= 0) return code;
     if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
       std::cerr << "vilkuset: cannot open a window (" << window_error
@@ -78,8 +72,9 @@ int Play(const host::Options& options) {
       return 1;
     }
   }
+  host::ProgramRunner runner(shared);
   const int code =
-      host::PlayInTerminal({options.terminal_graphics}, viewer, session, terminal_error);
+      host::PlayInTerminal(runner, {options.terminal_graphics}, viewer, terminal_error);
   if (code >= 0) return code;
   std::cerr << "vilkuset: cannot play in this terminal (" << terminal_error
             << "); use --record FILE to render the presentation to a file instead\n";
@@ -111,11 +106,10 @@ int Main(int argc, char** argv) {
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const host::Options& options = std::get<host::Options>(parsed);
 
-  if (options.list_positions) return ListPositions(KitOptionsFor(options));
-  if (!options.record.empty()) {
-    return host::RunRecording(RecordJobFor(options), SessionSettingsFor(options),
-                              KitOptionsFor(options), std::cerr);
-  }
+  if (options.list_positions) return ListPositions(host::KitOptionsFor(options));
+  if (!options.record.empty())
+    return host::RecordPresentation(RecordJobFor(options), host::SessionSettingsFor(options),
+                                    std::cerr);
   const int code = Play(options);
   SDL_Quit();  // what SDL keeps across its subsystems (hints, driver lists) goes too
   return code;

@@ -75,10 +75,7 @@ Destination CheckDestination(const RecordJob& job) {
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
   if (!job.quality.empty()) settings.quality = ParseVideoQuality(job.quality);
   settings.frames_per_second = job.frames_per_second;
-  // Video sound is 48 kHz; the kit mixes at that rate itself rather than have it resampled.
-  settings.sound_rate = job.sound_rate != 0                 ? job.sound_rate
-                        : target.kind == RecordKind::kVideo ? kVideoSoundRate
-                                                            : music::kMixRate;
+  settings.sound_rate = RecordSoundRate(job);
   if (target.container == "webm") WebmSettings(job, settings);
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
@@ -87,23 +84,16 @@ Destination CheckDestination(const RecordJob& job) {
   return {target, settings};
 }
 
-// Takes the kit's sound for the length of a scope, then sets the kit up as it was.
-class KitSetup {
+// Gives the kit back its setup from before the recording, however the run ends.
+class KitGivenBack {
  public:
-  KitSetup(music::KitOptions kit, music::SampleSink* sink, int rate) : kit_(std::move(kit)) {
-    music::KitOptions recording = kit_;
-    recording.mix_rate = rate;
-    recording.sound = music::SoundChoice::kNone;
-    recording.host_device = {};
-    recording.sample_sink = sink;
-    music::ConfigureKit(recording);
-  }
-  ~KitSetup() { music::ConfigureKit(kit_); }
-  KitSetup(const KitSetup&) = delete;
-  KitSetup& operator=(const KitSetup&) = delete;
+  explicit KitGivenBack(const music::KitOptions& kit) : kit_(kit) {}
+  ~KitGivenBack() { music::ConfigureKit(kit_); }
+  KitGivenBack(const KitGivenBack&) = delete;
+  KitGivenBack& operator=(const KitGivenBack&) = delete;
 
  private:
-  music::KitOptions kit_;
+  const music::KitOptions& kit_;
 };
 
 // A run stopped from outside (a signal): what was written so far is made a whole recording, or
@@ -151,29 +141,26 @@ std::string WrittenLine(const std::string& path, int64_t refreshes) {
 
 }  // namespace
 
-int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOptions kit,
-                 std::ostream& errors, const BeforeRun& before_run) {
-  // A recording runs from the start, unseen until its range: a start position begins the range
-  // (a run that replays there shows the same). It takes the kit's sound for itself below.
-  RecordJob job = asked;
-  if (session.start && !job.range.from) job.range.from = session.start;
-  session.start.reset();
-  session.kit.reset();
-  session.machine.virtual_time = true;
-  // Only a recording with pictures pays for the gentle stage: a WAV is the song alone. (A path
-  // that names no recording is reported below.)
+int RecordSoundRate(const RecordJob& job) {
+  if (job.sound_rate != 0) return job.sound_rate;
   try {
-    if (ParseRecordTarget(job.path).kind == RecordKind::kWav) session.gentle = false;
+    return ParseRecordTarget(job.path).kind == RecordKind::kVideo ? kVideoSoundRate
+                                                                  : music::kMixRate;
   } catch (const RecordError&) {
+    return music::kMixRate;  // no recording: the run says why
   }
-  ProgramRunner runner(session);
+}
+
+int RunRecording(ProgramRunner& runner, const RecordJob& job, RecordSound& sound,
+                 const music::KitOptions& song, std::ostream& errors, const BeforeRun& before_run) {
+  const KitGivenBack given_back(song);
   try {
     Destination destination = CheckDestination(job);
     destination.settings.watch.stop_requested = [&runner] { return runner.StopRequested(); };
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
     const std::optional<SongPass> pass =
-        WalkFirstPass(kit, [] { return StopSignalPending() != 0; });
+        WalkFirstPass(song, [] { return StopSignalPending() != 0; });
     if (const int signal = StopSignalPending()) {
       errors << "vilkuset: stopped; nothing recorded\n";
       return 128 + signal;
@@ -197,10 +184,9 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
       runner.display().AddOutput(&*progress);
     }
     if (before_run) before_run(runner);
-    {
-      KitSetup setup(kit, &recorder, destination.settings.sound_rate);
-      runner.Run();
-    }
+    sound.Attach(&recorder);
+    runner.Run();
+    sound.Attach(nullptr);
     const int code = runner.ExitCode();
     if (progress) progress->Finish(code == 0 && !runner.Stopped());
     const RecordEnd end = recorder.Ended();
