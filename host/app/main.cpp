@@ -1,6 +1,7 @@
 // vilkuset: plays the presentation in a window or a terminal, or records it offline. The only
-// code that reads the command line's options: each output gets its own small settings, and the
-// settings every output shares go to the session, which applies them.
+// code that reads the command line's options: the session is made from the settings every
+// output shares (host/app/session_settings), and the output chosen receives it with a small
+// settings struct of its own.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -8,15 +9,12 @@
 #include <iostream>
 
 #include "host/app/options.h"
+#include "host/app/play.h"
 #include "host/app/position_list.h"
 #include "host/app/session_settings.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_session.h"
 #include "host/record/screenshot.h"
-#include "host/runner/stop_signals_held.h"
-#include "host/terminal/play_in_terminal.h"
-#include "host/window/play_in_window.h"
-#include "host/window/window_video.h"
 #include "music/kit_error.h"
 #include "music/kit_options.h"
 #include "scenes/scenes.h"
@@ -43,42 +41,14 @@ host::ViewerSettings ViewerSettingsFor(const music::KitOptions& kit) {
   return {host::PresentationLength(kit), host::TakeScreenshot};
 }
 
-// The window's session made at the display's rate and played in a window; -1 when none opens.
-int PlayWindow(const host::Options& options, const host::SessionSettings& shared,
-               const host::ViewerSettings& viewer, std::string& error) {
-  const host::WindowVideo video;
-  if (!video.ok()) {
-    error = video.error();
-    return -1;
-  }
-  host::ProgramRunner runner(host::ForWindow(shared, options.vga_rate, video.DesktopHz()));
-  return host::PlayInWindow(runner, {options.fullscreen, options.scale, options.present}, viewer,
-                            error);
-}
-
-// A window when one opens, else the terminal when standard output is one.
 int Play(const host::Options& options) {
   const host::SessionSettings shared = host::SessionSettingsFor(options);
-  const host::ViewerSettings viewer = ViewerSettingsFor(*shared.kit);
-  // Before SDL or the program starts a thread: the runner takes Ctrl+C and SIGTERM.
-  const host::StopSignalsHeld held;
-  std::string window_error, terminal_error;
-  if (options.display != host::DisplayChoice::kTerminal) {
-    const int code = PlayWindow(options, shared, viewer, window_error);
-    if (code >= 0) return code;
-    if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
-      std::cerr << "vilkuset: cannot open a window (" << window_error
-                << "); use --record FILE to render the presentation to a file instead\n";
-      return 1;
-    }
-  }
-  host::ProgramRunner runner(shared);
-  const int code =
-      host::PlayInTerminal(runner, {options.terminal_graphics}, viewer, terminal_error);
-  if (code >= 0) return code;
-  std::cerr << "vilkuset: cannot play in this terminal (" << terminal_error
-            << "); use --record FILE to render the presentation to a file instead\n";
-  return 1;
+  host::PlayChoice choice;
+  choice.display = options.display;
+  choice.window = {options.fullscreen, options.scale, options.present};
+  choice.vga_rate = options.vga_rate;
+  choice.terminal = {options.terminal_graphics};
+  return host::Play(choice, shared, ViewerSettingsFor(*shared.kit));
 }
 
 // --list-positions: the table, with when each position first starts in the song's first pass.

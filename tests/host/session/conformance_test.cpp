@@ -26,12 +26,9 @@
 #include <string>
 #include <thread>
 
+#include "host/app/play.h"
 #include "host/app/session_settings.h"
 #include "host/runner/program_runner.h"
-#include "host/runner/stop_signals_held.h"
-#include "host/terminal/play_in_terminal.h"
-#include "host/window/play_in_window.h"
-#include "host/window/window_video.h"
 #include "tests/host/web/fake_worker.h"
 #include "tests/support/mod_writer.h"
 
@@ -98,7 +95,8 @@ struct Asked {
 };
 
 // Between the machine and the output drawing on its own thread: the machine waits at its next
-// clock call until the output has drawn the newest refresh (or a second has gone by).
+// clock call until the output has drawn the newest refresh (or a second has gone by). On the
+// runner's display chain before the output's sinks, it is told of each refresh first.
 class Lockstep final : public host::RefreshSink {
  public:
   void OnRefresh(const host::Refresh& refresh) override { latest_ = refresh.number; }
@@ -165,33 +163,32 @@ host::SessionSettings AsMainMakesThem(const Asked& asked, Shown& shown, Lockstep
   return settings;
 }
 
-// Notes each refresh an output has drawn, and stops the run after kRefreshesDrawn.
-std::function<void(const host::Frame&)> Drawing(const Asked& asked, Shown& shown, Lockstep& step,
-                                                host::ProgramRunner& runner) {
-  return [&shown, &step, &runner, refreshes = asked.refreshes](const host::Frame& frame) {
+// Played as main plays: host::Play with the output chosen, the run in step with the output's
+// drawing and stopped once it has drawn `asked.refreshes`.
+void PlayAsMain(host::PlayChoice choice, const Asked& asked, Shown& shown) {
+  Lockstep step;
+  host::ProgramRunner* runner = nullptr;
+  choice.made = [&](host::ProgramRunner& made) {
+    runner = &made;
+    made.display().AddOutput(&step);
+  };
+  choice.window.shown = choice.terminal.shown = [&](const host::Frame& frame) {
     uint64_t digest = Digest(frame.pixels.data(), frame.pixels.size());
     digest = Digest(frame.dac.data(), sizeof frame.dac, digest);
     shown.Draw(frame.number, frame.tags.position, digest);
-    if (static_cast<int64_t>(shown.drawn.size()) == refreshes) runner.RequestStop();
+    if (static_cast<int64_t>(shown.drawn.size()) == asked.refreshes) runner->RequestStop();
     step.Drawn(frame.number);
   };
+  EXPECT_EQ(host::Play(choice, AsMainMakesThem(asked, shown, step), {}), 0);
 }
 
 Shown Window(const Asked& asked) {
   Shown shown;
-  Lockstep step;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  const host::StopSignalsHeld held;
-  const host::WindowVideo video;
-  EXPECT_TRUE(video.ok()) << video.error();
-  host::ProgramRunner runner(
-      host::ForWindow(AsMainMakesThem(asked, shown, step), host::VgaRate::kVga, video.DesktopHz()));
-  runner.display().AddOutput(&step);
-  host::WindowSettings window;
-  window.scale = 1;
-  window.shown = Drawing(asked, shown, step, runner);
-  std::string error;
-  EXPECT_EQ(host::PlayInWindow(runner, window, {}, error), 0) << error;
+  host::PlayChoice choice;
+  choice.display = host::DisplayChoice::kWindow;
+  choice.window.scale = 1;
+  PlayAsMain(choice, asked, shown);
   return shown;
 }
 
@@ -234,15 +231,11 @@ class OnPseudoTerminal {
 template <host::TerminalGraphicsChoice kGraphics>
 Shown Terminal(const Asked& asked) {
   Shown shown;
-  Lockstep step;
   const OnPseudoTerminal terminal;
-  host::ProgramRunner runner(AsMainMakesThem(asked, shown, step));
-  runner.display().AddOutput(&step);
-  host::TerminalSettings settings;
-  settings.graphics = kGraphics;
-  settings.shown = Drawing(asked, shown, step, runner);
-  std::string error;
-  EXPECT_EQ(host::PlayInTerminal(runner, settings, {}, error), 0) << error;
+  host::PlayChoice choice;
+  choice.display = host::DisplayChoice::kTerminal;
+  choice.terminal.graphics = kGraphics;
+  PlayAsMain(choice, asked, shown);
   return shown;
 }
 
