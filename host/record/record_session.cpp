@@ -12,6 +12,7 @@
 #include "host/record/outputs/output_table.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_end.h"
+#include "host/viewer/status_line.h"
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
@@ -135,7 +136,7 @@ std::string SizeText(uintmax_t bytes) {
 
 // The line after the progress line: what was written, how long it plays and how big it is.
 std::string WrittenLine(const std::string& path, int64_t refreshes) {
-  return "wrote " + path + ": " + ClockTime(refreshes * platform::kTicksPerRefresh) + " (" +
+  return "wrote " + path + ": " + MinutesSeconds(refreshes * platform::kTicksPerRefresh) + " (" +
          std::to_string(refreshes) + " refreshes), " + SizeText(BytesOf(path));
 }
 

@@ -20,15 +20,12 @@ namespace {
 
 using std::chrono::steady_clock;
 
-bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
-  return key.keysym.sym == SDLK_F11 ||
-         (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
-}
-
-// The viewer's keys; a held arrow key seeks on, one position a repeat.
+// The viewer's keys (Alt+Enter among them); a held arrow key seeks on, one position a repeat.
 std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
-  if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
-  const ViewerKey* row = WindowKey(SDL_GetKeyName(key.keysym.sym));
+  if ((key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
+  const std::string name = ((key.keysym.mod & KMOD_ALT) != 0 ? "Alt+" : "") +
+                           std::string(SDL_GetKeyName(key.keysym.sym));
+  const ViewerKey* row = WindowKey(name);
   if (row == nullptr || (key.repeat && !row->repeats)) return std::nullopt;
   return row->command;
 }
@@ -150,8 +147,6 @@ void WindowLoop::Handle(const SDL_Event& e) {
     window_.Exposed();
   } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
              e.button.clicks == 2) {
-    window_.ToggleFullscreen();
-  } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
     window_.ToggleFullscreen();
   } else if (e.type == SDL_KEYDOWN) {
     HandleKey(e.key);
