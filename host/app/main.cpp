@@ -12,7 +12,7 @@
 #include "host/app/play.h"
 #include "host/app/position_list.h"
 #include "host/app/session_settings.h"
-#include "host/record/presentation_length.h"
+#include "host/session/song_pass.h"
 #include "host/record/record_session.h"
 #include "host/record/screenshot.h"
 #include "music/kit_error.h"

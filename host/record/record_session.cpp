@@ -10,7 +10,7 @@
 
 #include "host/display/geometry.h"
 #include "host/record/outputs/output_table.h"
-#include "host/record/presentation_length.h"
+#include "host/record/expected_recording.h"
 #include "host/record/record_end.h"
 #include "host/viewer/status_line.h"
 #include "host/record/record_error.h"

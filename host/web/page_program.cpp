@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/record/presentation_length.h"
+#include "host/session/song_pass.h"
 #include "host/session/clocked_session.h"
 #include "host/viewer/screenshot_name.h"
 #include "host/viewer/viewer_controls.h"

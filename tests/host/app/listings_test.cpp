@@ -10,7 +10,7 @@
 
 #include "host/app/options.h"
 #include "host/app/position_list.h"
-#include "host/record/presentation_length.h"
+#include "host/session/song_pass.h"
 #include "host/viewer/viewer_keys.h"
 #include "scenes/scenes.h"
 
