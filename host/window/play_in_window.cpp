@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -33,31 +32,6 @@ std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
 std::chrono::nanoseconds RealTimeOf(platform::Ticks ticks) {
   return std::chrono::nanoseconds(ticks * 1'000'000'000 / platform::kTicksPerSecond);
 }
-
-// The program's end (by itself or stopped by a signal) wakes the event loop, only while the
-// loop still listens: a wake-up sent from another thread is a message to the window through
-// the X server, and after the loop has left there is nothing to wake.
-class EndWakeup {
- public:
-  EndWakeup() : event_(SDL_RegisterEvents(1)) {}
-  Uint32 event() const { return event_; }
-  void Wake() {
-    std::lock_guard lock(lock_);
-    if (!listening_) return;
-    SDL_Event e{};
-    e.type = event_;
-    SDL_PushEvent(&e);
-  }
-  void StopListening() {
-    std::lock_guard lock(lock_);
-    listening_ = false;
-  }
-
- private:
-  Uint32 event_;
-  std::mutex lock_;
-  bool listening_ = true;
-};
 
 // The window's events and pictures while the program runs. Paced by the display: one picture
 // per refresh of the host's display, each time the newest refresh of the machine; 70 Hz content
@@ -92,7 +66,6 @@ class WindowLoop {
   const WindowSettings& settings_;
   ViewerControls controls_;
   FrameExchange exchange_;  // the window takes the newest refresh on its own clock
-  EndWakeup end_;
   std::chrono::nanoseconds source_refresh_{};
   std::chrono::nanoseconds display_refresh_{};
   bool source_paced_ = false;
@@ -114,10 +87,12 @@ void WindowLoop::Start() {
                   (settings_.present == PresentChoice::kAuto &&
                    display_refresh_ <= source_refresh_ * 101 / 100);
   if (source_paced_) window_.PresentAtOnce();
-  // The machine's thread never wakes the window for a refresh (with X, each wake-up would be a
-  // message through the display server).
+  // The machine's thread never wakes the window, for a refresh or at the program's end: the
+  // loop looks at least once a refresh. With X each wake-up would be a message through the
+  // display server, sent on a connection of SDL's own, and one that reached the window after
+  // it had closed was an X error that ended the program with exit code 1.
   runner_.display().AddOutput(&exchange_);
-  runner_.Start([this] { end_.Wake(); });
+  runner_.Start();
 }
 
 void WindowLoop::Run() {
@@ -130,17 +105,15 @@ void WindowLoop::Run() {
         Handle(e);
       } while (SDL_PollEvent(&e));
     }
+    if (runner_.Done()) running_ = false;  // ended by itself, or stopped by a signal
     const auto now = steady_clock::now();
     if (running_ && now >= next_present_) Show(now);
   }
-  end_.StopListening();
 }
 
 void WindowLoop::Handle(const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
     runner_.RequestStop();  // the program stops at its next hardware access
-    running_ = false;
-  } else if (e.type == end_.event()) {
     running_ = false;
   } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string_view>
+
+#include "host/window/x_errors.h"
 
 namespace host {
 namespace {
@@ -28,7 +31,13 @@ WindowVideo::WindowVideo() {
   }
   if (drivers != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (!ok_) error_ = SDL_GetError();
+  if (!ok_) {
+    error_ = SDL_GetError();
+    return;
+  }
+  // After SDL's start, which sets up Xlib with the default handler.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") KeepXErrorsFromEnding();
 }
 
 WindowVideo::~WindowVideo() {

@@ -1,0 +1,12 @@
+#pragma once
+// X errors kept from ending the program. Xlib's own handler prints the error and exits with 1;
+// SDL installs none of its own for the connection it wakes its event loop through, so a wake-up
+// that reaches a window just destroyed (the program's end racing the window's close) would end
+// a show that had finished well with exit code 1. Nothing the program asks of the X server
+// needs an error to stop it.
+namespace host {
+
+// From now on, for the process, where the window is on X11 (a no-op elsewhere).
+void KeepXErrorsFromEnding();
+
+}  // namespace host
