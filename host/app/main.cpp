@@ -6,15 +6,17 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "host/app/options.h"
 #include "host/app/play.h"
 #include "host/app/position_list.h"
 #include "host/app/session_settings.h"
-#include "host/session/song_pass.h"
 #include "host/record/record_session.h"
 #include "host/record/screenshot.h"
+#include "host/session/song_pass.h"
 #include "music/kit_error.h"
 #include "music/kit_options.h"
 #include "scenes/scenes.h"
@@ -45,9 +47,16 @@ int Play(const host::Options& options) {
   const host::SessionSettings shared = host::SessionSettingsFor(options);
   host::PlayChoice choice;
   choice.display = options.display;
-  choice.window = {options.fullscreen, options.scale, options.present};
+  // The program's own environment variables, read here only.
+  const char* stats = std::getenv("VILKUSET_STATS");
+  const char* painter = std::getenv("VILKUSET_WINDOW");
+  choice.window.fullscreen = options.fullscreen;
+  choice.window.scale = options.scale;
+  choice.window.present = options.present;
+  choice.window.painter = painter != nullptr ? painter : "";
+  choice.window.stats = choice.terminal.stats = stats != nullptr && std::string_view(stats) == "1";
   choice.vga_rate = options.vga_rate;
-  choice.terminal = {options.terminal_graphics};
+  choice.terminal.graphics = options.terminal_graphics;
   return host::Play(choice, shared, ViewerSettingsFor(*shared.kit));
 }
 

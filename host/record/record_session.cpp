@@ -9,13 +9,13 @@
 #include <ostream>
 
 #include "host/display/geometry.h"
-#include "host/record/outputs/output_table.h"
 #include "host/record/expected_recording.h"
+#include "host/record/outputs/output_table.h"
 #include "host/record/record_end.h"
-#include "host/viewer/status_line.h"
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
+#include "host/viewer/status_line.h"
 #include "music/sample_sink.h"
 
 namespace host {
@@ -48,19 +48,6 @@ struct Destination {
   OutputSettings settings;
 };
 
-// WebM keeps times in milliseconds, which a frame of 1/70.086 s does not fall on, and its shape
-// in whole display pixels: its frames come 60 a second unless asked otherwise, and its pixels are
-// square, 640 x 480 unless another 4:3 size is asked for.
-void WebmSettings(const RecordJob& job, OutputSettings& settings) {
-  if (settings.frames_per_second == 0) settings.frames_per_second = 60;
-  if (job.size.empty()) settings.size = {640, 480};
-  if (settings.size.width * kAspectHeight != settings.size.height * kAspectWidth) {
-    throw BadRecordValue(
-        "a WebM video is 4:3 with square pixels: give --record-size 640x480, "
-        "1440x1080 or another 4:3 size");
-  }
-}
-
 Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
   if (job.seconds && !(*job.seconds > 0 && std::isfinite(*job.seconds)))
@@ -77,7 +64,7 @@ Destination CheckDestination(const RecordJob& job) {
   if (!job.quality.empty()) settings.quality = ParseVideoQuality(job.quality);
   settings.frames_per_second = job.frames_per_second;
   settings.sound_rate = RecordSoundRate(job);
-  if (target.container == "webm") WebmSettings(job, settings);
+  if (target.format->settle) target.format->settle(!job.size.empty(), settings);
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
   settings.watch.stall_limit = job.stall_limit;

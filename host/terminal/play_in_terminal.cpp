@@ -252,7 +252,7 @@ int PlayInTerminal(ProgramRunner& runner, const TerminalSettings& settings,
   // the terminal is back.
   std::ostringstream console;
   runner.machine().SetConsole(&console);
-  TerminalStats stats;
+  TerminalStats stats(settings.stats);
   TerminalLoop(runner, settings, viewer, signals, wake, *size).Run(stats);
   held_stderr.Release();
   stats.Report(std::cerr);

@@ -14,6 +14,7 @@ namespace host {
 // What only the terminal has.
 struct TerminalSettings {
   TerminalGraphicsChoice graphics = TerminalGraphicsChoice::kAuto;
+  bool stats = false;  // what the terminal output did, told after the terminal is back
   // Told of each refresh just after its picture has been written (a test's view of the terminal).
   std::function<void(const Frame&)> shown = {};
 };

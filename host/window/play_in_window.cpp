@@ -180,9 +180,10 @@ void WindowLoop::PlanNext(bool taken, steady_clock::time_point now) {
 
 int PlayInWindow(ProgramRunner& runner, const WindowSettings& settings,
                  const ViewerSettings& viewer, std::string& error) {
-  FlashProbe flashes;  // before the program starts: its machine's thread reports to it
+  FlashProbe flashes(settings.stats);  // before the program starts: its machine's thread reports
   const int width = platform::kScreenWidth * settings.scale;
-  auto window = Window::Open(width, PictureHeightFor(width), settings.fullscreen, error);
+  auto window = Window::Open(width, PictureHeightFor(width),
+                             {settings.fullscreen, settings.painter, settings.stats}, error);
   if (!window) return -1;
   if (flashes.Enabled()) runner.display().AddOutput(&flashes);
   {

@@ -22,6 +22,8 @@ struct WindowSettings {
   bool fullscreen = false;
   int scale = 3;  // a window of 320 x 240 times this
   PresentChoice present = PresentChoice::kAuto;
+  std::string painter = {};  // renderer, surface or xrender; empty: the window picks
+  bool stats = false;        // what the window did, and the flashes, told as it closes
   // Told of each refresh just after the window has shown it (a test's view of the window).
   std::function<void(const Frame&)> shown = {};
 };

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <string_view>
 
 #include "host/window/x_errors.h"
 
@@ -30,14 +29,11 @@ WindowVideo::WindowVideo() {
     return;
   }
   if (drivers != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  // Before SDL's start: SDL keeps the handler it finds, calls it from its own and puts it back
+  // as it closes its connections, when an error left over would otherwise reach Xlib's.
+  KeepXErrorsFromEnding();
   ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (!ok_) {
-    error_ = SDL_GetError();
-    return;
-  }
-  // After SDL's start, which sets up Xlib with the default handler.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::string_view(driver) == "x11") KeepXErrorsFromEnding();
+  if (!ok_) error_ = SDL_GetError();
 }
 
 WindowVideo::~WindowVideo() {

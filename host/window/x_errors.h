@@ -6,7 +6,8 @@
 // needs an error to stop it.
 namespace host {
 
-// From now on, for the process, where the window is on X11 (a no-op elsewhere).
+// From now on, for the process (a no-op where the program is built without Xlib). Call it
+// before SDL's video starts.
 void KeepXErrorsFromEnding();
 
 }  // namespace host

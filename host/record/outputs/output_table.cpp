@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "host/display/geometry.h"
 #include "host/record/outputs/folder_output.h"
 #include "host/record/outputs/frame_rate_output.h"
 #include "host/record/outputs/video_output.h"
 #include "host/record/outputs/wav_output.h"
+#include "host/record/record_error.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -69,12 +71,25 @@ double WebmRate(const OutputSettings& settings) {
   return 2 * VideoRate(settings);
 }
 
+// WebM keeps times in milliseconds, which a frame of 1/70.086 s does not fall on, and its shape
+// in whole display pixels: its frames come 60 a second unless asked otherwise, and its pixels are
+// square, 640 x 480 unless another 4:3 size is asked for.
+void WebmRules(bool size_given, OutputSettings& settings) {
+  if (settings.frames_per_second == 0) settings.frames_per_second = 60;
+  if (!size_given) settings.size = {640, 480};
+  if (settings.size.width * kAspectHeight != settings.size.height * kAspectWidth) {
+    throw BadRecordValue(
+        "a WebM video is 4:3 with square pixels: give --record-size 640x480, "
+        "1440x1080 or another 4:3 size");
+  }
+}
+
 constexpr OutputFormat kFormats[] = {
     {"/", RecordKind::kFolder, "", Folder, FolderRate},
     {".wav", RecordKind::kWav, "", Wav, WavRate},
     {".mp4", RecordKind::kVideo, "mp4", Video, VideoRate},
     {".mkv", RecordKind::kVideo, "matroska", Video, VideoRate},
-    {".webm", RecordKind::kVideo, "webm", Video, WebmRate},
+    {".webm", RecordKind::kVideo, "webm", Video, WebmRate, WebmRules},
 };
 
 }  // namespace

@@ -34,6 +34,9 @@ struct OutputFormat {
   std::unique_ptr<RecordOutput> (*make)(const RecordTarget& target, const OutputSettings& settings);
   // About how many bytes a second of the presentation takes, as measured on its own song.
   double (*bytes_per_second)(const OutputSettings& settings);
+  // The format's own rules on the settings (`size_given`: --record-size was), before anything
+  // is written; throws BadRecordValue. Null: none.
+  void (*settle)(bool size_given, OutputSettings& settings) = nullptr;
 };
 
 std::span<const OutputFormat> OutputFormats();
