@@ -185,6 +185,10 @@ void PlayAsMain(host::PlayChoice choice, const Asked& asked, Shown& shown) {
 Shown Window(const Asked& asked) {
   Shown shown;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // SDL's software renderer, not the GL it would load for the off-screen window (and unload
+  // again, leaking where a sanitizer cannot name it): the window then paints on its surface,
+  // as it does without a GPU.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
   host::PlayChoice choice;
   choice.display = host::DisplayChoice::kWindow;
   choice.window.scale = 1;
