@@ -1,6 +1,7 @@
 #include "core/driver.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/globals.h"
 #include "core/screen.h"
@@ -166,6 +167,23 @@ const StepAbout* AboutStep(const char* name) {
 
 size_t RunningFrameWrites() {
   return g_running != nullptr ? g_running->frame_writes : 0;
+}
+
+const char* StepAtPosition(int position) {
+  int ended_at = 0;  // where the step before ended
+  for (const Step& step : kSequence) {
+    if (step.until == 0) {
+      // A step that counts refreshes instead runs at the start of the position where the one
+      // before it ended.
+      if (position == ended_at) return step.name;
+      continue;
+    }
+    // One that ends where the one before ended lasts no position (a flash of two refreshes).
+    if (step.until == ended_at) continue;
+    if (position < step.until) return step.name;
+    ended_at = step.until;
+  }
+  return kSequence[std::size(kSequence) - 1].name;  // the last runs on to the end
 }
 
 int PositionInPresentation(int position) {

@@ -25,5 +25,9 @@ size_t FrameWritesOf(const char* name);
 // The same for the step running now: what an unpaced frame costs, at the video bus rate.
 size_t RunningFrameWrites();
 
+// The step that runs at the start of song position `position` (0 to kLastPosition): the one
+// whose end comes later in the sequence, as the song reaches the positions.
+const char* StepAtPosition(int position);
+
 // A song position the viewer may go to: `position` held within 0..kLastPosition.
 int PositionInPresentation(int position);

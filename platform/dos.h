@@ -30,7 +30,6 @@ class Heap {
   uint8_t* Allocate(size_t bytes);
   void Release(uint8_t* block, size_t bytes);
   size_t Used() const { return used_; }
-  size_t Capacity() const { return capacity_; }
 
  private:
   size_t capacity_;

@@ -106,7 +106,6 @@ class Machine {
   std::ostream& Console() const { return *console_; }
   // Safe from any thread: the program stops at its next hardware access or wait.
   void PowerOff();
-  bool PoweredOff() const { return powered_off_.load(); }
   // Safe from any thread: while paused the program waits at its next hardware access or wait,
   // and the clock stands still.
   void Pause();

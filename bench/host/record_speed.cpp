@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "host/app/session_settings.h"
 #include "host/record/record_session.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     if (unpaced) config.machine.frames_per_second = 0.0;
     Timer timer;
     const auto start = std::chrono::steady_clock::now();
-    code |= host::RunRecording(job, config, kit, std::cerr, [&](host::ProgramRunner& runner) {
+    config.kit = kit;
+    code |= host::RecordPresentation(job, config, std::cerr, [&](host::ProgramRunner& runner) {
       runner.display().AddOutput(&timer);
     });
     const double wall =

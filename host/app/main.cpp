@@ -1,49 +1,30 @@
 // vilkuset: plays the presentation in a window or a terminal, or records it offline. The only
-// code that reads the command line's options: each output gets its own small settings, and the
-// settings every output shares go to the session, which applies them.
+// code that reads the command line's options: the session is made from the settings every
+// output shares (host/app/session_settings), and the output chosen receives it with a small
+// settings struct of its own.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "host/app/options.h"
+#include "host/app/play.h"
 #include "host/app/position_list.h"
-#include "host/app/song_search_path.h"
-#include "host/record/presentation_length.h"
+#include "host/app/session_settings.h"
 #include "host/record/record_session.h"
 #include "host/record/screenshot.h"
-#include "host/sound/open_sound_device.h"
-#include "host/terminal/play_in_terminal.h"
-#include "host/window/play_in_window.h"
+#include "host/session/song_pass.h"
 #include "music/kit_error.h"
 #include "music/kit_options.h"
 #include "scenes/scenes.h"
 
 namespace {
-
-music::KitOptions KitOptionsFor(const host::Options& o) {
-  music::KitOptions kit;
-  kit.sound = o.sound;
-  kit.host_device = host::OpenHostSoundDevice;
-  kit.song_path = o.song;
-  kit.song_search_path = host::SongSearchPath();
-  return kit;
-}
-
-host::SessionSettings SessionSettingsFor(const host::Options& o) {
-  host::SessionSettings session;
-  session.machine.frames_per_second = o.frames_per_second;
-  if (o.heap_bytes != 0) session.machine.heap_bytes = o.heap_bytes;
-  session.machine.console_prefix = "vilkuset: ";
-  session.gentle = o.gentle;
-  session.start = o.start;
-  session.kit = KitOptionsFor(o);
-  return session;
-}
 
 host::RecordJob RecordJobFor(const host::Options& o) {
   host::RecordJob job;
@@ -66,28 +47,22 @@ host::ViewerSettings ViewerSettingsFor(const music::KitOptions& kit) {
   return {host::PresentationLength(kit), host::TakeScreenshot};
 }
 
-// A window when one opens, else the terminal when standard output is one.
 int Play(const host::Options& options) {
-  const host::SessionSettings session = SessionSettingsFor(options);
-  const host::ViewerSettings viewer = ViewerSettingsFor(*session.kit);
-  std::string window_error, terminal_error;
-  if (options.display != host::DisplayChoice::kTerminal) {
-    const int code =
-        host::PlayInWindow({options.fullscreen, options.scale, options.present, options.vga_rate},
-                           viewer, session, window_error);
-    if (code >= 0) return code;
-    if (options.display == host::DisplayChoice::kWindow || !isatty(STDOUT_FILENO)) {
-      std::cerr << "vilkuset: cannot open a window (" << window_error
-                << "); use --record FILE to render the presentation to a file instead\n";
-      return 1;
-    }
-  }
-  const int code =
-      host::PlayInTerminal({options.terminal_graphics}, viewer, session, terminal_error);
-  if (code >= 0) return code;
-  std::cerr << "vilkuset: cannot play in this terminal (" << terminal_error
-            << "); use --record FILE to render the presentation to a file instead\n";
-  return 1;
+  const host::SessionSettings shared = host::SessionSettingsFor(options);
+  host::PlayChoice choice;
+  choice.display = options.display;
+  // The program's own environment variables, read here only.
+  const char* stats = std::getenv("VILKUSET_STATS");
+  const char* painter = std::getenv("VILKUSET_WINDOW");
+  choice.window.fullscreen = options.fullscreen;
+  choice.window.scale = options.scale;
+  choice.window.present = options.present;
+  choice.window.painter = painter != nullptr ? painter : "";
+  choice.window.stats = choice.terminal.stats = stats != nullptr && std::string_view(stats) == "1";
+  choice.vga_rate = options.vga_rate;
+  choice.terminal.graphics = options.terminal_graphics;
+  choice.window.song = choice.terminal.song = *shared.kit;
+  return host::Play(choice, shared, ViewerSettingsFor(*shared.kit));
 }
 
 // --list-positions: the table, with when each position first starts in the song's first pass.
@@ -127,11 +102,10 @@ int Main(int argc, char** argv) {
   if (const int* code = std::get_if<int>(&parsed)) return *code == 0 ? Printed(0) : *code;
   const host::Options& options = std::get<host::Options>(parsed);
 
-  if (options.list_positions) return Printed(ListPositions(KitOptionsFor(options)));
-  if (!options.record.empty()) {
-    return host::RunRecording(RecordJobFor(options), SessionSettingsFor(options),
-                              KitOptionsFor(options), std::cerr);
-  }
+  if (options.list_positions) return Printed(ListPositions(host::KitOptionsFor(options)));
+  if (!options.record.empty())
+    return host::RecordPresentation(RecordJobFor(options), host::SessionSettingsFor(options),
+                                    std::cerr);
   const int code = Play(options);
   SDL_Quit();  // what SDL keeps across its subsystems (hints, driver lists) goes too
   return code;

@@ -1,12 +1,15 @@
 #include "host/app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "host/app/option_messages.h"
+#include "host/record/outputs/video_codecs.h"
+#include "host/viewer/viewer_keys.h"
 #include "scenes/scenes.h"
 
 namespace host {
@@ -65,34 +68,54 @@ class HelpFormat : public CLI::Formatter {
   }
 };
 
-// The viewer's keys, listed after the options (the manual page makes a section of them).
-constexpr const char* kKeysHelp =
-    "Keys:\n"
-    "  Space                       Pause or go on\n"
-    "  Left                        To the start of this song position when more than a second\n"
-    "                              into it, else of the previous one\n"
-    "  Right                       To the start of the next song position\n"
-    "  Home                        From the beginning\n"
-    "  . and ,                     While paused: one refresh on, one refresh back\n"
-    "  s                           Write the picture shown as a PNG in the working folder\n"
-    "  m                           Mute or unmute\n"
-    "  9, 0                        Volume down, up\n"
-    "  i                           The inside view on or off: the song as a tracker shows it,\n"
-    "                              the palette and the scene beside the picture\n"
-    "  Esc, q                      End\n"
-    "  f, F11, Alt+Enter           Full screen on or off (the window; a double click too)\n";
+// The viewer's keys, listed after the options (the manual page makes a section of them): a
+// line a command, with its keys from the table every output reads.
+std::string KeysHelp() {
+  constexpr size_t kColumn = 30;
+  constexpr size_t kWidth = 94;
+  std::string help = "Keys:\n";
+  for (const ViewerCommandText& command : kViewerCommands) {
+    std::string keys;
+    for (const ViewerKey& key : kViewerKeys) {
+      if (key.command == command.command)
+        keys += (keys.empty() ? "" : ", ") + std::string(key.label);
+    }
+    std::string line = "  " + keys;
+    line.resize(std::max(kColumn, line.size() + 2), ' ');
+    // The description wrapped at word boundaries under its column.
+    std::string_view rest = command.help;
+    while (line.size() + rest.size() > kWidth) {
+      const size_t cut = rest.rfind(' ', kWidth - line.size());
+      line += std::string(rest.substr(0, cut)) + "\n";
+      help += line;
+      line = std::string(kColumn, ' ');
+      rest.remove_prefix(cut + 1);
+    }
+    help += line + std::string(rest) + "\n";
+  }
+  return help;
+}
 
-}  // namespace
+std::vector<std::string> QualityList() {
+  std::vector<std::string> names;
+  for (const VideoQualityName& named : kVideoQualities) names.emplace_back(named.name);
+  return names;
+}
 
-std::variant<Options, int> ParseOptions(int argc, char** argv) {
-  Options o;
+std::string QualityNames(const std::string& between) {
+  std::string names;
+  for (const std::string& name : QualityList()) names += (names.empty() ? "" : between) + name;
+  return names;
+}
+
+// The named choices as given, before they are looked up in their tables.
+struct ChoiceNames {
   std::string sound = "auto", display = "auto", terminal_graphics = "auto";
   std::string present = "auto", vga_rate = "vga";
-  CLI::App app{"vilkuset: a DOS-era demo, ported. The song is the clock; sit back and watch."};
-  app.name("vilkuset");
-  app.formatter(std::make_shared<HelpFormat>());
-  app.footer(kKeysHelp);
-  app.set_version_flag("--version", std::string(VILKUSET_VERSION));
+};
+
+// How the presentation plays: the window, the machine's speed, the sound, the song, the display.
+void AddPlayOptions(CLI::App& app, Options& o, ChoiceNames& names) {
   app.add_flag("--fullscreen", o.fullscreen,
                "Start in full screen (f, F11, Alt+Enter or a double click toggles)");
   app.add_option("--scale", o.scale,
@@ -109,7 +132,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "shows the run-time error 203)")
       ->option_text("BYTES")
       ->check(WholeNumber(0, 1 << 30, "a whole number of bytes"));
-  AddChoice(app, "--sound", sound, kSoundChoices,
+  AddChoice(app, "--sound", names.sound, kSoundChoices,
             "Sound output (default auto). host: a PulseAudio or PipeWire server where one "
             "runs, else SDL's output, and an error when none opens; auto: as host, but "
             "silent when no output opens, and always silent in a recording; none: silent, "
@@ -118,11 +141,15 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "Play another MOD file (default: vilkuset.mod from the working folder, else "
                  "beside the program, else the data folder)")
       ->option_text("FILE");
-  AddChoice(app, "--display", display, kDisplayChoices,
+  AddChoice(app, "--display", names.display, kDisplayChoices,
             "Where to show it (default auto: a window when one opens, else this terminal)");
-  AddChoice(app, "--terminal-graphics", terminal_graphics, kTerminalGraphicsChoices,
+  AddChoice(app, "--terminal-graphics", names.terminal_graphics, kTerminalGraphicsChoices,
             "How the terminal draws: real pixels (kitty's protocol, sixel) or half blocks "
             "(default auto: asks the terminal; half blocks inside tmux or screen)");
+}
+
+// What a recording takes.
+void AddRecordOptions(CLI::App& app, Options& o) {
   app.add_option("--record", o.record,
                  "Render offline instead of playing: a folder of PNG frames (a path ending in "
                  "/), a .wav file, or a .mp4, .mkv or .webm video")
@@ -153,8 +180,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       ->check(OneOf({"30", "50", "60"}));
   app.add_option("--record-quality", o.record_quality,
                  "Video quality (default normal; lossless: FFV1 in .mkv, x264 RGB in .mp4)")
-      ->option_text("lossless|high|normal")
-      ->check(OneOf({"lossless", "high", "normal"}));
+      ->option_text(QualityNames("|"))
+      ->check(OneOf(QualityList()));
   app.add_option("--record-audio-rate", o.record_audio_rate,
                  "Sound sample rate, mixed at that rate (default 48000 for a video, 44100 for "
                  "a folder or a .wav)")
@@ -165,6 +192,10 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                "Record the inside view (the song as a tracker shows it, the palette, the scene) "
                "beside the picture: a video gets it on the right, a folder one NNNNNN-inside.png "
                "beside each frame");
+}
+
+// What every output shares of the viewing, and the positions' list.
+void AddViewOptions(CLI::App& app, Options& o, ChoiceNames& names) {
   app.add_flag("--gentle", o.gentle,
                "Keep flashes within the flash rules (at most three a second) in every output");
   app.add_option("--start", o.start,
@@ -172,39 +203,31 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  "record from there (default 0; --list-positions shows them)")
       ->option_text("P")
       ->check(WholeNumber(0, kLastPosition, "a song position"));
-  AddChoice(app, "--present", present, kPresentChoices,
+  AddChoice(app, "--present", names.present, kPresentChoices,
             "When the window presents (default auto): display (on its display's refreshes, "
             "the newest each time), source (each refresh as it falls due, for fast or "
             "variable-refresh displays); auto picks source where the display's rate is at "
             "least the machine's");
-  AddChoice(app, "--vga-rate", vga_rate, kVgaRates,
+  AddChoice(app, "--vga-rate", names.vga_rate, kVgaRates,
             "The emulated display's refresh in the window (default vga): vga (70.086 Hz, "
             "the original's timing) or host (the window's display's rate, so that no "
             "refresh is dropped; a viewing choice: the song keeps its time, frame-counted "
             "motion follows the host's rate; recordings keep vga)");
   app.add_flag("--list-positions", o.list_positions,
                "List the song's positions: when each starts, its scene and what happens there");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << "vilkuset " << VILKUSET_VERSION << "\n";
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "vilkuset: " << FailureLine(e, app, argc, argv) << "\n";
-    return 2;
-  }
+}
+
+// The options read, checked as a whole: the exit code to end with, or nothing to go on.
+std::optional<int> Settle(const CLI::App& app, const ChoiceNames& names, Options& o) {
   if (app.count("--record") > 0 && o.record.empty()) {
     std::cerr << "vilkuset: --record needs a path\n";
     return 2;
   }
-  o.sound = Chosen(kSoundChoices, sound);
-  o.display = Chosen(kDisplayChoices, display);
-  o.terminal_graphics = Chosen(kTerminalGraphicsChoices, terminal_graphics);
-  o.present = Chosen(kPresentChoices, present);
-  o.vga_rate = Chosen(kVgaRates, vga_rate);
+  o.sound = Chosen(kSoundChoices, names.sound);
+  o.display = Chosen(kDisplayChoices, names.display);
+  o.terminal_graphics = Chosen(kTerminalGraphicsChoices, names.terminal_graphics);
+  o.present = Chosen(kPresentChoices, names.present);
+  o.vga_rate = Chosen(kVgaRates, names.vga_rate);
   if (const std::string line = OptionsThatDoNothing(app); !line.empty()) {
     std::cerr << "vilkuset: " << line << "\n";
     return 2;
@@ -217,6 +240,35 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     }
     o.record_from = o.start;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+  Options o;
+  ChoiceNames names;
+  CLI::App app{"vilkuset: a DOS-era demo, ported. The song is the clock; sit back and watch."};
+  app.name("vilkuset");
+  app.formatter(std::make_shared<HelpFormat>());
+  app.footer(KeysHelp());
+  app.set_version_flag("--version", std::string(VILKUSET_VERSION));
+  AddPlayOptions(app, o, names);
+  AddRecordOptions(app, o);
+  AddViewOptions(app, o, names);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "vilkuset " << VILKUSET_VERSION << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "vilkuset: " << FailureLine(e, app, argc, argv) << "\n";
+    return 2;
+  }
+  if (const std::optional<int> code = Settle(app, names, o)) return *code;
   return o;
 }
 

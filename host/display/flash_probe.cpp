@@ -8,10 +8,7 @@
 
 namespace host {
 
-FlashProbe::FlashProbe() {
-  const char* env = std::getenv("VILKUSET_STATS");
-  enabled_ = env != nullptr && std::string_view(env) == "1";
-}
+FlashProbe::FlashProbe(bool enabled) : enabled_(enabled) {}
 
 void FlashProbe::OnRefresh(const Refresh& refresh) {
   constexpr platform::Rgb6 kWhite{63, 63, 63};

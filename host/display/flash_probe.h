@@ -13,7 +13,7 @@ namespace host {
 
 class FlashProbe final : public RefreshSink {
  public:
-  FlashProbe();
+  explicit FlashProbe(bool enabled);
   ~FlashProbe() override;
   FlashProbe(const FlashProbe&) = delete;
   FlashProbe& operator=(const FlashProbe&) = delete;

@@ -41,8 +41,6 @@ class SharpScaler {
   // the rows redrawn, as areas of that narrow picture.
   const std::vector<Box>& DrawNarrow(const uint32_t* frame, const SourceRows& changed, bool all,
                                      void* out, int out_w, int out_h, int pitch);
-  // The letterbox at the size last planned.
-  const Box& PlannedBox() const { return box_; }
 
  private:
   // Where each output column or row of the box reads: two source pixels and the second's weight

@@ -2,21 +2,10 @@
 
 #include <cstdio>
 
+#include "host/viewer/status_line.h"
 #include "scenes/scenes.h"
 
 namespace host {
-
-std::string ClockTime(platform::Ticks t) {
-  const auto seconds = static_cast<long long>(platform::ToSeconds(t));
-  char text[32];
-  if (seconds >= 3600) {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
-  }
-  return text;
-}
 
 std::string EndedLine(RecordEnd end, platform::Ticks at, platform::Ticks written,
                       const PositionRange& range) {
@@ -25,23 +14,24 @@ std::string EndedLine(RecordEnd end, platform::Ticks at, platform::Ticks written
     case RecordEnd::kLeftRange:
       return "";
     case RecordEnd::kLimit:
-      return "stopped at the --record-seconds limit; recorded " + ClockTime(written);
+      return "stopped at the --record-seconds limit; recorded " + MinutesSeconds(written);
     case RecordEnd::kStartedOver: {
       const std::string before = range.to ? "passing position " + std::to_string(*range.to)
                                           : "the presentation's end (position " +
                                                 std::to_string(kLastPosition) + ", row " +
                                                 std::to_string(kLastRowBeforeEnd + 1) + ")";
-      const std::string kept = range.from ? "recorded " + ClockTime(written) + " from position " +
-                                                std::to_string(*range.from) + " on"
-                                          : "recorded one pass";
-      return "the song started over at " + ClockTime(at) + " before " + before + "; " + kept;
+      const std::string kept = range.from
+                                   ? "recorded " + MinutesSeconds(written) + " from position " +
+                                         std::to_string(*range.from) + " on"
+                                   : "recorded one pass";
+      return "the song started over at " + MinutesSeconds(at) + " before " + before + "; " + kept;
     }
   }
   return "";
 }
 
 std::string NothingRecordedLine(platform::Ticks at, const PositionRange& range) {
-  return "the song started over at " + ClockTime(at) + " without reaching position " +
+  return "the song started over at " + MinutesSeconds(at) + " without reaching position " +
          std::to_string(range.from.value_or(0)) + "; nothing recorded";
 }
 

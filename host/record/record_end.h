@@ -7,9 +7,6 @@
 
 namespace host {
 
-// Minutes and seconds, "1:09" (hours too past the hour, "1:02:03").
-std::string ClockTime(platform::Ticks t);
-
 // For a recording that ended by itself with something written: empty when the song left the
 // chosen positions (that is what was asked), else why it ended, e.g. "the song started over at
 // 1:09 before the presentation's end (position 26, row 61); recorded one pass".

@@ -10,14 +10,15 @@
 
 #include "host/display/geometry.h"
 #include "host/inside/song_inside.h"
+#include "host/record/expected_recording.h"
 #include "host/record/outputs/output_table.h"
-#include "host/record/presentation_length.h"
 #include "host/record/record_end.h"
 #include "host/record/record_error.h"
 #include "host/record/record_progress.h"
 #include "host/record/record_target.h"
 #include "host/record/record_writable.h"
 #include "host/runner/stop_signals.h"
+#include "host/viewer/status_line.h"
 #include "music/sample_sink.h"
 
 namespace host {
@@ -46,19 +47,6 @@ struct Destination {
   OutputSettings settings;
 };
 
-// WebM keeps times in milliseconds, which a frame of 1/70.086 s does not fall on, and its shape
-// in whole display pixels: its frames come 60 a second unless asked otherwise, and its pixels are
-// square, 640 x 480 unless another 4:3 size is asked for.
-void WebmSettings(const RecordJob& job, OutputSettings& settings) {
-  if (settings.frames_per_second == 0) settings.frames_per_second = 60;
-  if (job.size.empty()) settings.size = {640, 480};
-  if (settings.size.width * kAspectHeight != settings.size.height * kAspectWidth) {
-    throw BadRecordValue(
-        "a WebM video is 4:3 with square pixels: give --record-size 640x480, "
-        "1440x1080 or another 4:3 size");
-  }
-}
-
 Destination CheckDestination(const RecordJob& job) {
   CheckRange(job.range);
   if (job.seconds && !(*job.seconds > 0 && std::isfinite(*job.seconds)))
@@ -74,11 +62,8 @@ Destination CheckDestination(const RecordJob& job) {
   settings.size = job.size.empty() ? FrameSize{} : ParseFrameSize(job.size);
   if (!job.quality.empty()) settings.quality = ParseVideoQuality(job.quality);
   settings.frames_per_second = job.frames_per_second;
-  // Video sound is 48 kHz; the kit mixes at that rate itself rather than have it resampled.
-  settings.sound_rate = job.sound_rate != 0                 ? job.sound_rate
-                        : target.kind == RecordKind::kVideo ? kVideoSoundRate
-                                                            : music::kMixRate;
-  if (target.container == "webm") WebmSettings(job, settings);
+  settings.sound_rate = RecordSoundRate(job);
+  if (target.format->settle) target.format->settle(!job.size.empty(), settings);
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
   settings.watch.stall_limit = job.stall_limit;
@@ -90,23 +75,16 @@ Destination CheckDestination(const RecordJob& job) {
   return {target, settings};
 }
 
-// Takes the kit's sound for the length of a scope, then sets the kit up as it was.
-class KitSetup {
+// Gives the kit back its setup from before the recording, however the run ends.
+class KitGivenBack {
  public:
-  KitSetup(music::KitOptions kit, music::SampleSink* sink, int rate) : kit_(std::move(kit)) {
-    music::KitOptions recording = kit_;
-    recording.mix_rate = rate;
-    recording.sound = music::SoundChoice::kNone;
-    recording.host_device = {};
-    recording.sample_sink = sink;
-    music::ConfigureKit(recording);
-  }
-  ~KitSetup() { music::ConfigureKit(kit_); }
-  KitSetup(const KitSetup&) = delete;
-  KitSetup& operator=(const KitSetup&) = delete;
+  explicit KitGivenBack(const music::KitOptions& kit) : kit_(kit) {}
+  ~KitGivenBack() { music::ConfigureKit(kit_); }
+  KitGivenBack(const KitGivenBack&) = delete;
+  KitGivenBack& operator=(const KitGivenBack&) = delete;
 
  private:
-  music::KitOptions kit_;
+  const music::KitOptions& kit_;
 };
 
 // A run stopped from outside (a signal): what was written so far is made a whole recording, or
@@ -148,29 +126,25 @@ std::string SizeText(uintmax_t bytes) {
 
 // The line after the progress line: what was written, how long it plays and how big it is.
 std::string WrittenLine(const std::string& path, int64_t refreshes) {
-  return "wrote " + path + ": " + ClockTime(refreshes * platform::kTicksPerRefresh) + " (" +
+  return "wrote " + path + ": " + MinutesSeconds(refreshes * platform::kTicksPerRefresh) + " (" +
          std::to_string(refreshes) + " refreshes), " + SizeText(BytesOf(path));
 }
 
 }  // namespace
 
-int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOptions kit,
-                 std::ostream& errors, const BeforeRun& before_run) {
-  // A recording runs from the start, unseen until its range: a start position begins the range
-  // (a run that replays there shows the same). It takes the kit's sound for itself below.
-  RecordJob job = asked;
-  if (session.start && !job.range.from) job.range.from = session.start;
-  session.start.reset();
-  session.gentle_from = job.range.from;  // the stage counts what the recording shows
-  session.kit.reset();
-  session.machine.virtual_time = true;
-  // Only a recording with pictures pays for the gentle stage: a WAV is the song alone. (A path
-  // that names no recording is reported below.)
+int RecordSoundRate(const RecordJob& job) {
+  if (job.sound_rate != 0) return job.sound_rate;
   try {
-    if (ParseRecordTarget(job.path).kind == RecordKind::kWav) session.gentle = false;
+    return ParseRecordTarget(job.path).kind == RecordKind::kVideo ? kVideoSoundRate
+                                                                  : music::kMixRate;
   } catch (const RecordError&) {
+    return music::kMixRate;  // no recording: the run says why
   }
-  ProgramRunner runner(session);
+}
+
+int RunRecording(ProgramRunner& runner, const RecordJob& job, RecordSound& sound,
+                 const music::KitOptions& song, std::ostream& errors, const BeforeRun& before_run) {
+  const KitGivenBack given_back(song);
   int finishing_signal = 0;  // a stop that came while the video was being finished
   try {
     Destination destination = CheckDestination(job);
@@ -184,11 +158,11 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
              << " first (stop again to end at once)\n";
       return true;
     };
-    if (job.inside) destination.settings.inside = ReadSongInside(kit);
+    if (job.inside) destination.settings.inside = ReadSongInside(song);
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
     const std::optional<SongPass> pass =
-        WalkFirstPass(kit, [] { return StopSignalPending() != 0; });
+        WalkFirstPass(song, [] { return StopSignalPending() != 0; });
     if (const int signal = StopSignalPending()) {
       errors << "vilkuset: stopped; nothing recorded\n";
       return 128 + signal;
@@ -213,10 +187,9 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
       runner.display().AddOutput(&*progress);
     }
     if (before_run) before_run(runner);
-    {
-      KitSetup setup(kit, &recorder, destination.settings.sound_rate);
-      runner.Run();
-    }
+    sound.Attach(&recorder);
+    runner.Run();
+    sound.Attach(nullptr);
     const int code = runner.ExitCode();
     if (progress) progress->Finish(code == 0 && !runner.Stopped());
     const RecordEnd end = recorder.Ended();

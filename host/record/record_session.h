@@ -13,6 +13,7 @@
 #include "host/runner/program_runner.h"
 #include "host/session/session.h"
 #include "music/kit_options.h"
+#include "music/sample_sink.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -37,15 +38,34 @@ struct RecordJob {
 // test or a benchmark adds a sink of its own).
 using BeforeRun = std::function<void(ProgramRunner&)>;
 
+// Where the kit's sound goes during a recording: the session's kit is set up to send it here
+// (RecordingSession), and the recorder takes it from here once it is made.
+class RecordSound final : public music::SampleSink {
+ public:
+  void Attach(music::SampleSink* to) { to_ = to; }
+  void OnSamples(int64_t first_frame, const int16_t* stereo, size_t frames) override {
+    if (to_ != nullptr) to_->OnSamples(first_frame, stereo, frames);
+  }
+
+ private:
+  music::SampleSink* to_ = nullptr;
+};
+
+// The rate the kit mixes a recording's sound at: the one asked for, else 48 kHz for a video
+// (mixed at that rate rather than resampled) and the kit's own for the rest.
+int RecordSoundRate(const RecordJob& job);
+
 // The program's exit code, or 1 after a recording error, reported as one line on `errors`.
-// `session` holds what every output honours (gentle, the pacing); `kit` is the sound kit's setup;
-// the recording takes its sound and leaves it as it was. A program that fails leaves no recording;
-// one stopped from outside (a signal) leaves what was written so far, finished, and says so in one
-// line. A recording that ends by itself before the presentation does (the song starts over, the
-// time limit) is whole, and one line says why; if the song starts over before anything was
-// recorded, that is an error. The runner is made here, before anything else starts a thread
-// (ffmpeg), so that it alone takes Ctrl+C and SIGTERM.
-int RunRecording(const RecordJob& job, SessionSettings session, music::KitOptions kit,
-                 std::ostream& errors, const BeforeRun& before_run = {});
+// `runner` holds the session made for the recording (RecordingSession: in virtual time, its
+// sound to `sound`), not yet started; `song` is the sound kit's setup as it was before, whose
+// song the recording walks to know its length and which the kit is given back at the end. A
+// program that fails leaves no recording; one stopped from outside (a signal) leaves what was
+// written so far, finished, and says so in one line. A recording that ends by itself before the
+// presentation does (the song starts over, the time limit) is whole, and one line says why; if
+// the song starts over before anything was recorded, that is an error. The runner is made
+// before anything else starts a thread (ffmpeg), so that it alone takes Ctrl+C and SIGTERM.
+int RunRecording(ProgramRunner& runner, const RecordJob& job, RecordSound& sound,
+                 const music::KitOptions& song, std::ostream& errors,
+                 const BeforeRun& before_run = {});
 
 }  // namespace host

@@ -274,4 +274,8 @@ bool Session::StopRequested() const {
   return stop_requested_;
 }
 
+std::string Session::Note(ViewerCommand command) const {
+  return CommandNote(command, *this);
+}
+
 }  // namespace host

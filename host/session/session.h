@@ -23,6 +23,7 @@
 #include "host/viewer/loudness.h"
 #include "host/viewer/replay_gate.h"
 #include "host/viewer/shown_pair.h"
+#include "host/viewer/viewer_controls.h"
 #include "host/viewer/viewer_status.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
@@ -48,14 +49,14 @@ struct SessionSettings {
   std::optional<music::KitOptions> kit = std::nullopt;
 };
 
-class Session {
+class Session : public ViewerTarget {
  public:
   // How the host stands the machine's clock still and holds its sound, or lets them go on.
   using HoldClock = std::function<void(platform::Machine&, bool paused)>;
 
   // The default hold is the machine's own (its program waits at its next access).
   explicit Session(const SessionSettings& settings, HoldClock hold_clock = {});
-  virtual ~Session();
+  ~Session() override;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -81,7 +82,7 @@ class Session {
   // Whether a stop has been asked for (a key, a signal).
   bool StopRequested() const;
   // kQuit is RequestStop().
-  void Command(ViewerCommand command);
+  void Command(ViewerCommand command) override;
   void TogglePause();
   // Gentle on or off from the next refresh, where the settings allow switching it.
   void SetGentle(bool on);
@@ -98,7 +99,8 @@ class Session {
   // While paused: `delta` refreshes on (or back) from the one shown, exactly as a run from the
   // start shows it there, and still paused.
   void StepBy(int delta);
-  ViewerStatus Status() const;
+  ViewerStatus Status() const override;
+  std::string Note(ViewerCommand command) const override;
   // The loudness the mute and volume keys have set.
   ViewerLoudness Loudness() const;
 

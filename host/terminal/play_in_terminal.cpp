@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/display/frame_exchange.h"
-#include "host/runner/program_runner.h"
 #include "host/runner/signal_fd.h"
 #include "host/terminal/graphics_setup.h"
 #include "host/terminal/held_stderr.h"
@@ -24,7 +22,7 @@
 #include "host/terminal/terminal_session.h"
 #include "host/terminal/terminal_size.h"
 #include "host/terminal/terminal_stats.h"
-#include "host/viewer/status_line.h"
+#include "host/viewer/viewer_controls.h"
 
 namespace host {
 namespace {
@@ -36,6 +34,7 @@ constexpr auto kMinPictureInterval = std::chrono::microseconds(1'000'000 / 35);
 // What a local terminal draws smoothly. A picture that changes nearly every cell of a large
 // terminal costs more than this at 35 a second, so such pictures come less often.
 constexpr double kBytesPerSecond = 2'000'000;
+constexpr std::chrono::milliseconds kTerminalDrainTimeout{300};
 
 // The status line on the terminal's bottom row, which the picture leaves free while it shows.
 void AppendStatus(const std::string& text, TerminalSize size, std::string& out) {
@@ -71,12 +70,175 @@ void Suspend(ProgramRunner& runner, TerminalSession& session) {
   if (!was_paused) runner.Command(ViewerCommand::kTogglePause);
 }
 
-constexpr std::chrono::milliseconds kTerminalDrainTimeout{300};
+// The terminal borrowed while the program runs: its signals, keys and pictures.
+class TerminalLoop {
+ public:
+  TerminalLoop(ProgramRunner& runner, const TerminalSettings& settings,
+               const ViewerSettings& viewer, SignalFd& signals, Wakeup& wake, TerminalSize size)
+      : runner_(runner),
+        settings_(settings),
+        controls_(runner, viewer),
+        inside_(settings.song),
+        signals_(signals),
+        wake_(wake),
+        terminal_(size) {}
+
+  ~TerminalLoop() { runner_.display().RemoveOutput(&exchange_); }
+  TerminalLoop(const TerminalLoop&) = delete;
+  TerminalLoop& operator=(const TerminalLoop&) = delete;
+
+  // Until the program ends; `stats` hears of every picture written.
+  void Run(TerminalStats& stats);
+
+ private:
+  static constexpr int kOut = STDOUT_FILENO;
+
+  void Loop(TerminalStats& stats);
+  int Timeout() const;
+  void TakeSignals();
+  void TakeKeys();
+  void Draw(TerminalStats& stats);
+  // The cells the picture and the rows beside it have: all but the bottom row while the
+  // status line shows there.
+  TerminalSize Room() const {
+    return controls_.text().empty() ? terminal_ : TerminalSize{terminal_.cols, terminal_.rows - 1};
+  }
+
+  ProgramRunner& runner_;
+  const TerminalSettings& settings_;
+  ViewerControls controls_;
+  TerminalInside inside_;     // the tracker rows beside the picture
+  bool inside_redraw_ = false;  // the screen is cleared at the next picture
+  SignalFd& signals_;
+  Wakeup& wake_;
+  TerminalSize terminal_;
+  std::optional<TerminalSession> borrowed_;
+  TerminalDrawing drawing_;
+  std::unique_ptr<TerminalPicture> picture_;
+  TerminalKeys keys_;
+  FrameExchange exchange_{[this] { wake_.Notify(); }};
+  bool keys_open_ = isatty(STDIN_FILENO) != 0;
+  Frame frame_;
+  bool have_frame_ = false, pending_ = false, resize_ = false;
+  Clock::time_point next_picture_ = Clock::now();
+};
+
+int TerminalLoop::Timeout() const {
+  int timeout_ms = -1;
+  if (pending_) {
+    const auto wait = next_picture_ - Clock::now();
+    timeout_ms = static_cast<int>(
+        std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+  }
+  if (!controls_.text().empty() && timeout_ms < 0) timeout_ms = 250;  // its row numbers move
+  return timeout_ms;
+}
+
+void TerminalLoop::TakeSignals() {
+  const std::vector<int> signals = signals_.Take();
+  const auto came = [&](int s) {
+    return std::find(signals.begin(), signals.end(), s) != signals.end();
+  };
+  if (came(SIGTSTP)) {
+    Suspend(runner_, *borrowed_);
+    signals_.Take();  // the SIGCONT that woke it, and any resize meanwhile: seen below
+  }
+  // After `fg` (or any stop and continue) the terminal is taken again and redrawn whole, at
+  // whatever size it now has.
+  if (came(SIGTSTP) || came(SIGCONT)) borrowed_->Retake();
+  if (const auto window = CellPixelsOfWindow(kOut)) drawing_.cell = *window;
+  if (const auto now_size = QueryTerminalSize(kOut)) terminal_ = *now_size;
+  resize_ = true;
+}
+
+void TerminalLoop::TakeKeys() {
+  char typed[64];
+  const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
+  for (const ViewerCommand command : keys_.Decode({typed, n > 0 ? size_t(n) : 0})) {
+    // The screenshot is of the refresh shown, or a newer one already handed over (drawn next).
+    if (command == ViewerCommand::kScreenshot && exchange_.TakeNewest(frame_))
+      have_frame_ = pending_ = true;
+    if (command == ViewerCommand::kInside) {
+      inside_.Toggle();
+      resize_ = true;
+    }
+    controls_.Act(command, have_frame_ ? &frame_ : nullptr, Clock::now());
+  }
+}
+
+void TerminalLoop::Draw(TerminalStats& stats) {
+  have_frame_ = exchange_.TakeNewest(frame_) || have_frame_;
+  pending_ = false;
+  if (!have_frame_) return;
+  std::string bytes;
+  picture_->Render(frame_, bytes);
+  inside_.Append(frame_, Room(), std::exchange(inside_redraw_, false), bytes);
+  if (!controls_.text().empty()) AppendStatus(controls_.text(), terminal_, bytes);
+  if (settings_.shown) settings_.shown(frame_);
+  if (bytes.empty()) return;
+  WriteAll(kOut, bytes);
+  stats.Wrote(bytes.size());
+  const auto cost = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(static_cast<double>(bytes.size()) / kBytesPerSecond));
+  next_picture_ = Clock::now() + std::max<Clock::duration>(kMinPictureInterval, cost);
+}
+
+void TerminalLoop::Run(TerminalStats& stats) {
+  runner_.display().AddOutput(&exchange_);
+  borrowed_.emplace(kOut);
+  drawing_ = SetUpTerminalDrawing(settings_.graphics, kOut);
+  picture_ = MakeTerminalPicture(drawing_.kind, terminal_, drawing_.cell);
+  {
+    PictureOff picture_off(kOut, *picture_);
+    stats.Started(drawing_.kind, terminal_, drawing_.cell);
+    runner_.Start([this] { wake_.Notify(); });
+    for (const ViewerCommand command : keys_.Decode(drawing_.typed))
+      controls_.Act(command, nullptr, Clock::now());
+    Loop(stats);
+    runner_.Stop();
+    // An answer that came too late for the start may still be on its way: read here, it does
+    // not land in the shell's input.
+    if (drawing_.unanswered) DrainTerminalReplies(kTerminalDrainTimeout);
+  }
+  borrowed_.reset();  // the terminal restored after the picture is taken off
+}
+
+void TerminalLoop::Loop(TerminalStats& stats) {
+  while (!runner_.Done()) {
+    pollfd fds[3] = {{signals_.fd(), POLLIN, 0},
+                     {wake_.fd(), POLLIN, 0},
+                     {keys_open_ ? STDIN_FILENO : -1, POLLIN, 0}};
+    if (poll(fds, 3, Timeout()) < 0 && errno != EINTR) break;
+    resize_ = false;
+    if (fds[0].revents & POLLIN) TakeSignals();
+    if (fds[2].revents & POLLIN) {
+      TakeKeys();
+    } else if (fds[2].revents != 0) {
+      keys_open_ = false;  // hung up: no more keys
+    }
+    const bool had_status = !controls_.text().empty();
+    if (controls_.Update(Clock::now())) {
+      // The picture gives up the bottom row while the line shows there.
+      resize_ = resize_ || had_status != !controls_.text().empty();
+      pending_ = pending_ || have_frame_;
+    }
+    if (resize_) {
+      picture_->Resize(inside_.PictureSize(Room()), drawing_.cell);
+      inside_redraw_ = true;
+      pending_ = pending_ || have_frame_;  // redraw the last picture at the new size
+    }
+    if (fds[1].revents & POLLIN) {
+      wake_.Drain();
+      pending_ = true;
+    }
+    if (!runner_.Done() && pending_ && Clock::now() >= next_picture_) Draw(stats);
+  }
+}
 
 }  // namespace
 
-int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewer,
-                   const SessionSettings& session, std::string& error) {
+int PlayInTerminal(ProgramRunner& runner, const TerminalSettings& settings,
+                   const ViewerSettings& viewer, std::string& error) {
   const int out = STDOUT_FILENO;
   const std::optional<TerminalSize> size = isatty(out) ? QueryTerminalSize(out) : std::nullopt;
   if (!size) {
@@ -89,133 +251,23 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
               << kMinimumTerminal.rows << '\n';
     return 1;
   }
-
   // Whatever anyone writes to standard error from here on (the sound library's complaints)
   // would land on the picture and stay there: held until the terminal is back.
   HeldStderr held_stderr;
-  // Before any thread starts, so they all inherit the mask: the runner takes Ctrl+C and
-  // the other stop signals, this loop the size changes.
-  ProgramRunner runner(session);
-  // Ctrl+Z and `fg` too: the terminal is given back before the program stops, and taken again.
-  SignalFd resized({SIGWINCH, SIGTSTP, SIGCONT});
+  // Before the program's thread starts, so that it inherits the mask: this loop takes the size
+  // changes, and Ctrl+Z and `fg` (the terminal is given back before the program stops).
+  SignalFd signals({SIGWINCH, SIGTSTP, SIGCONT});
   Wakeup wake;
-  if (!resized.ok() || !wake.ok()) {
+  if (!signals.ok() || !wake.ok()) {
     error = "cannot watch signals";
     return -1;
   }
-  FrameExchange exchange([&wake] { wake.Notify(); });
   // What the program prints (a kit error) would vanish with the alternate screen: held until
   // the terminal is back.
   std::ostringstream console;
-  TerminalStats stats;
-  runner.display().AddOutput(&exchange);
   runner.machine().SetConsole(&console);
-  {
-    TerminalSession borrowed(out);
-    const TerminalDrawing drawing = SetUpTerminalDrawing(settings.graphics, out);
-    CellPixels cell = drawing.cell;
-    const std::unique_ptr<TerminalPicture> picture = MakeTerminalPicture(drawing.kind, *size, cell);
-    PictureOff picture_off(out, *picture);
-    stats.Started(drawing.kind, *size, cell);
-    TerminalSize terminal = *size;
-    TerminalKeys keys;
-    bool keys_open = isatty(STDIN_FILENO) != 0;
-    StatusLine status(viewer.length);
-    TerminalInside inside(session.kit.value_or(music::KitOptions{}));
-    bool inside_redraw = false;  // the screen is cleared at the next picture
-    runner.Start([&wake] { wake.Notify(); });
-    for (const ViewerCommand command : keys.Decode(drawing.typed)) runner.Command(command);
-
-    Frame frame;
-    bool have_frame = false, pending = false;
-    std::string bytes;
-    Clock::time_point next_picture = Clock::now();
-    while (!runner.Done()) {
-      int timeout_ms = -1;
-      if (pending) {
-        const auto wait = next_picture - Clock::now();
-        timeout_ms = static_cast<int>(
-            std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-      }
-      if (!status.text().empty() && timeout_ms < 0) timeout_ms = 250;  // its row numbers move
-      pollfd fds[3] = {{resized.fd(), POLLIN, 0},
-                       {wake.fd(), POLLIN, 0},
-                       {keys_open ? STDIN_FILENO : -1, POLLIN, 0}};
-      if (poll(fds, 3, timeout_ms) < 0 && errno != EINTR) break;
-      bool resize = false;
-      if (fds[0].revents & POLLIN) {
-        const std::vector<int> signals = resized.Take();
-        const auto came = [&](int s) {
-          return std::find(signals.begin(), signals.end(), s) != signals.end();
-        };
-        if (came(SIGTSTP)) {
-          Suspend(runner, borrowed);
-          resized.Take();  // the SIGCONT that woke it, and any resize meanwhile: seen below
-        }
-        // After `fg` (or any stop and continue) the terminal is taken again and redrawn whole,
-        // at whatever size it now has.
-        if (came(SIGTSTP) || came(SIGCONT)) borrowed.Retake();
-        if (const auto window = CellPixelsOfWindow(out)) cell = *window;
-        if (const auto now_size = QueryTerminalSize(out)) terminal = *now_size;
-        resize = true;
-      }
-      if (fds[2].revents & POLLIN) {
-        char typed[64];
-        const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
-        for (const ViewerCommand command : keys.Decode({typed, n > 0 ? size_t(n) : 0})) {
-          if (command == ViewerCommand::kScreenshot) {
-            // The refresh shown, or a newer one already handed over (drawn next).
-            if (exchange.TakeNewest(frame)) have_frame = pending = true;
-            if (have_frame && viewer.screenshot)
-              status.KeyPressed(viewer.screenshot(frame), Clock::now());
-          } else if (command == ViewerCommand::kInside) {
-            inside.Toggle();
-            resize = true;
-          } else if (command != ViewerCommand::kFullScreen) {
-            runner.Command(command);
-            status.KeyPressed(CommandNote(command, runner), Clock::now());
-          }
-        }
-      } else if (fds[2].revents != 0) {
-        keys_open = false;  // hung up: no more keys
-      }
-      const bool had_status = !status.text().empty();
-      if (status.Update(runner.Status(), Clock::now())) {
-        // The picture gives up the bottom row while the line shows there.
-        resize = resize || had_status != !status.text().empty();
-        pending = pending || have_frame;
-      }
-      const TerminalSize room =
-          status.text().empty() ? terminal : TerminalSize{terminal.cols, terminal.rows - 1};
-      if (resize) {
-        picture->Resize(inside.PictureSize(room), cell);
-        inside_redraw = true;
-        pending = pending || have_frame;  // redraw the last picture at the new size
-      }
-      if (fds[1].revents & POLLIN) {
-        wake.Drain();
-        pending = true;
-      }
-      if (runner.Done() || !pending || Clock::now() < next_picture) continue;
-      have_frame = exchange.TakeNewest(frame) || have_frame;
-      pending = false;
-      if (!have_frame) continue;
-      bytes.clear();
-      picture->Render(frame, bytes);
-      inside.Append(frame, room, std::exchange(inside_redraw, false), bytes);
-      if (!status.text().empty()) AppendStatus(status.text(), terminal, bytes);
-      if (bytes.empty()) continue;
-      WriteAll(out, bytes);
-      stats.Wrote(bytes.size());
-      const auto cost = std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(static_cast<double>(bytes.size()) / kBytesPerSecond));
-      next_picture = Clock::now() + std::max<Clock::duration>(kMinPictureInterval, cost);
-    }
-    runner.Stop();
-    // An answer that came too late for the start may still be on its way: read here, it does
-    // not land in the shell's input.
-    if (drawing.unanswered) DrainTerminalReplies(kTerminalDrainTimeout);
-  }  // the picture is taken off and the terminal restored here, on every way out
+  TerminalStats stats(settings.stats);
+  TerminalLoop(runner, settings, viewer, signals, wake, *size).Run(stats);
   held_stderr.Release();
   stats.Report(std::cerr);
   std::cerr << console.str() << std::flush;  // the program's own last words after the rest

@@ -5,10 +5,7 @@
 
 namespace host {
 
-TerminalStats::TerminalStats() {
-  const char* env = std::getenv("VILKUSET_STATS");
-  enabled_ = env != nullptr && std::string(env) == "1";
-}
+TerminalStats::TerminalStats(bool enabled) : enabled_(enabled) {}
 
 void TerminalStats::Started(TerminalGraphics kind, TerminalSize terminal, CellPixels cell) {
   kind_ = kind;

@@ -12,7 +12,7 @@ namespace host {
 
 class TerminalStats {
  public:
-  TerminalStats();
+  explicit TerminalStats(bool enabled);
   void Started(TerminalGraphics kind, TerminalSize terminal, CellPixels cell);
   void Wrote(size_t bytes);
   // The line, if asked for.

@@ -7,7 +7,12 @@ namespace host {
 std::string MinutesSeconds(platform::Ticks t) {
   const auto seconds = static_cast<long long>(platform::ToSeconds(t < 0 ? 0 : t));
   char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  }
   return text;
 }
 

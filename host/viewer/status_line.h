@@ -46,7 +46,8 @@ class StatusLine {
   std::string text_;
 };
 
-// m:ss of a machine time, whole seconds down ("3:27").
+// m:ss of a machine time, whole seconds down ("3:27"; "1:02:03" from an hour on): every
+// time the program says, in every output.
 std::string MinutesSeconds(platform::Ticks t);
 
 }  // namespace host

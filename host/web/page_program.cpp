@@ -3,6 +3,7 @@
 // the worker's script draws, feeds the sound and takes the page's commands.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -11,10 +12,10 @@
 #include <vector>
 
 #include "host/inside/inside_toggle.h"
-#include "host/record/presentation_length.h"
+#include "host/session/song_pass.h"
 #include "host/session/clocked_session.h"
 #include "host/viewer/screenshot_name.h"
-#include "host/viewer/status_line.h"
+#include "host/viewer/viewer_controls.h"
 #include "host/viewer/viewer_keys.h"
 #include "host/web/browser_clock.h"
 #include "host/web/page_display.h"
@@ -22,6 +23,7 @@
 #include "host/web/web_sound_device.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -55,11 +57,13 @@ class ShowOnce final : public host::RefreshSink {
 struct PageRun {
   PageDisplay display;
   PageRunner* runner = nullptr;
-  host::StatusLine status;
+  // The viewer's keys as every output acts on them, while a run has them.
+  std::optional<host::ViewerControls> controls;
   std::ostringstream console;
   bool running = false;
   bool paused = false;              // as the page last asked, also before a run's clock exists
   std::vector<uint8_t> screenshot;  // the PNG of the latest screenshot
+  std::string screenshot_name;
   // The inside view, of this run's song; on or off as the page last asked, across runs.
   std::optional<host::InsideToggle> inside;
   bool inside_on = false;
@@ -72,10 +76,31 @@ PageRun& Run() {
   return run;
 }
 
-// A key of the viewer's was pressed: the status line says where it stands for a moment, with
-// what the key did (`what`, "" for nothing more).
-void KeyPressed(const std::string& what) {
-  Run().status.KeyPressed(what, host::StatusLine::Clock::now());
+// A key the page acted on itself (a seek, the pause): the status line says where the show
+// stands for a moment.
+void KeyPressed() {
+  if (Run().controls) Run().controls->KeyPressed("", host::ViewerControls::Clock::now());
+}
+
+// The screenshot key's work on the page: the refresh as its indexed PNG, for the worker to
+// download; what the status line says of it.
+std::string StoreScreenshot(const host::Frame& frame) {
+  PageRun& run = Run();
+  run.screenshot = host::web::StoredRefreshPng(frame.pixels.data(), frame.dac);
+  run.screenshot_name =
+      host::ScreenshotName(frame.tags.position, frame.tags.row, frame.number) + ".png";
+  return "downloaded " + run.screenshot_name;
+}
+
+// The newest refresh the page has, as the screenshot key takes it.
+host::Frame NewestFrame(const PageDisplay& display) {
+  host::Frame frame;
+  frame.number = display.Number();
+  frame.mode = platform::kMode13h;
+  std::copy(display.Indices().begin(), display.Indices().end(), frame.pixels.begin());
+  frame.dac = display.Dac();
+  frame.tags = display.Tags();
+  return frame;
 }
 
 }  // namespace
@@ -111,13 +136,14 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   run.inside.emplace(kit);
   run.panel.clear();  // a new view counts its revisions from the start again
   if (run.inside_on) run.inside->Toggle();
-  // The status line's total time, as the native viewer has it; virtual time shows no line.
-  run.status = host::StatusLine(virtual_time != 0 ? std::nullopt : host::PresentationLength(kit));
-
   PageRunner runner(settings, [](platform::Ticks from) {
     return std::make_unique<host::web::BrowserClock>(from);
   });
   run.runner = &runner;
+  // The status line's total time, as the native viewer has it; virtual time shows no line.
+  run.controls.emplace(
+      runner, host::ViewerSettings{virtual_time != 0 ? std::nullopt : host::PresentationLength(kit),
+                                   StoreScreenshot});
   runner.SetPaused(run.paused);
   runner.machine().SetConsole(&run.console);
   runner.display().AddOutput(&run.display);
@@ -130,14 +156,15 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
     if (seek_to >= 0 && last_refresh < 0) runner.StartAt(seek_to);
   }
   const int code = runner.Run();
+  run.controls.reset();
   run.runner = nullptr;
   run.running = false;
   return code;
 }
 
 // The viewer's keys as the page reads them, row by row (`what`: 0 the browser's key name, or ""
-// for a key the page leaves to the browser; 1 the command's number in ViewerCommand; 2 whether
-// a held key acts again), or null past the last row.
+// for a key the page leaves to the browser; 1 the command's name, as vilkuset_command takes it;
+// 2 whether a held key acts again), or null past the last row.
 EMSCRIPTEN_KEEPALIVE const char* vilkuset_key(int row, int what) {
   static std::string text;
   if (row < 0 || row >= static_cast<int>(std::size(host::kViewerKeys))) return nullptr;
@@ -145,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE const char* vilkuset_key(int row, int what) {
   if (what == 0) {
     text = key.page;
   } else if (what == 1) {
-    text = std::to_string(static_cast<int>(key.command));
+    text = host::CommandName(key.command);
   } else {
     text = key.repeats ? "1" : "0";
   }
@@ -176,7 +203,7 @@ EMSCRIPTEN_KEEPALIVE void vilkuset_pause(int paused, int key) {
   Run().paused = paused != 0;
   if (Run().runner == nullptr) return;
   Run().runner->SetPaused(paused != 0);
-  if (key != 0) KeyPressed("");
+  if (key != 0) KeyPressed();
 }
 
 // The viewer's seeks: to the start of song position `position`, or of the position `delta` on
@@ -184,27 +211,31 @@ EMSCRIPTEN_KEEPALIVE void vilkuset_pause(int paused, int key) {
 EMSCRIPTEN_KEEPALIVE void vilkuset_seek(int position) {
   if (Run().runner == nullptr) return;
   Run().runner->Seek(position);
-  KeyPressed("");
+  KeyPressed();
 }
 EMSCRIPTEN_KEEPALIVE void vilkuset_seek_by(int delta) {
   if (Run().runner == nullptr) return;
   Run().runner->SeekBy(delta);
-  KeyPressed("");
+  KeyPressed();
 }
 // Left: to the start of the position shown when more than a second into it, else the previous.
 EMSCRIPTEN_KEEPALIVE void vilkuset_seek_back() {
   if (Run().runner == nullptr) return;
   Run().runner->SeekBack();
-  KeyPressed("");
+  KeyPressed();
 }
 
-// The viewer's other commands by their number in ViewerCommand: a step of one refresh while
+// The viewer's other commands by their names (vilkuset_key's): a step of one refresh while
 // paused, mute and volume (the status line says the loudness after them, as the native one does).
-EMSCRIPTEN_KEEPALIVE void vilkuset_command(int command) {
-  if (Run().runner == nullptr) return;
-  const auto asked = static_cast<host::ViewerCommand>(command);
-  Run().runner->Command(asked);
-  KeyPressed(host::CommandNote(asked, *Run().runner));
+EMSCRIPTEN_KEEPALIVE void vilkuset_command(const char* name) {
+  const std::optional<host::ViewerCommand> command = host::CommandNamed(name);
+  if (!Run().controls || !command) return;
+  Run().controls->Act(*command, nullptr, host::ViewerControls::Clock::now());
+}
+
+// The last song position of the presentation: the highest a start or a seek goes to.
+EMSCRIPTEN_KEEPALIVE int vilkuset_last_position() {
+  return kLastPosition;
 }
 
 // Where the viewer stands, for the line under the picture, the native status line's words
@@ -212,9 +243,9 @@ EMSCRIPTEN_KEEPALIVE void vilkuset_command(int command) {
 // presentation simply plays.
 EMSCRIPTEN_KEEPALIVE const char* vilkuset_status() {
   PageRun& run = Run();
-  if (run.runner == nullptr) return "";
-  run.status.Update(run.runner->Status(), host::StatusLine::Clock::now());
-  return run.status.text().c_str();
+  if (!run.controls) return "";
+  run.controls->Update(host::ViewerControls::Clock::now());
+  return run.controls->text().c_str();
 }
 
 // The screenshot key: the newest refresh (the one drawn last, once the worker has drawn it) as
@@ -222,15 +253,11 @@ EMSCRIPTEN_KEEPALIVE const char* vilkuset_status() {
 // before the first refresh), with the bytes at vilkuset_screenshot_bytes. The status line says
 // it was downloaded.
 EMSCRIPTEN_KEEPALIVE const char* vilkuset_screenshot() {
-  static std::string name;
   PageRun& run = Run();
-  const PageDisplay& display = run.display;
-  if (run.runner == nullptr || display.Number() < 0) return "";
-  run.screenshot = host::web::StoredRefreshPng(display.Indices().data(), display.Dac());
-  name =
-      host::ScreenshotName(display.Tags().position, display.Tags().row, display.Number()) + ".png";
-  KeyPressed("downloaded " + name);
-  return name.c_str();
+  if (!run.controls || run.display.Number() < 0) return "";
+  const host::Frame frame = NewestFrame(run.display);
+  run.controls->Act(host::ViewerCommand::kScreenshot, &frame, host::ViewerControls::Clock::now());
+  return run.screenshot_name.c_str();
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_screenshot_bytes() {
   return Run().screenshot.data();
@@ -267,6 +294,20 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
   }
 }
 
+// The step of the program the newest refresh shows ("FlagScene"), for the picture's label.
+EMSCRIPTEN_KEEPALIVE const char* vilkuset_scene() {
+  return Run().display.Tags().scene;
+}
+
+// The sound output's next frames, for the worker's script to queue on the worklet; null when no
+// output is open.
+EMSCRIPTEN_KEEPALIVE const int16_t* vilkuset_sound_frames(int frames) {
+  host::web::WebSoundDevice* device = host::web::OpenDevice();
+  if (device == nullptr || frames <= 0) return nullptr;
+  return device->NextFrames(static_cast<size_t>(frames));
+}
+
+
 // The inside view on (1) or off (0), from the next panel on.
 EMSCRIPTEN_KEEPALIVE void vilkuset_inside(int on) {
   PageRun& run = Run();
@@ -292,19 +333,6 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_inside_panel() {
     run.panel[4 * i + 3] = 0xFF;
   }
   return run.panel.data();
-}
-
-// The step of the program the newest refresh shows ("FlagScene"), for the picture's label.
-EMSCRIPTEN_KEEPALIVE const char* vilkuset_scene() {
-  return Run().display.Tags().scene;
-}
-
-// The sound output's next frames, for the worker's script to queue on the worklet; null when no
-// output is open.
-EMSCRIPTEN_KEEPALIVE const int16_t* vilkuset_sound_frames(int frames) {
-  host::web::WebSoundDevice* device = host::web::OpenDevice();
-  if (device == nullptr || frames <= 0) return nullptr;
-  return device->NextFrames(static_cast<size_t>(frames));
 }
 
 }  // extern "C"

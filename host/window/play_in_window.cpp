@@ -1,23 +1,16 @@
 #include "host/window/play_in_window.h"
 
 #include <SDL.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "host/display/flash_probe.h"
-#include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
 #include "host/inside/inside_toggle.h"
-#include "host/runner/program_runner.h"
-#include "host/runner/stop_signals.h"
-#include "host/viewer/status_line.h"
+#include "host/viewer/viewer_controls.h"
 #include "host/viewer/viewer_keys.h"
 #include "host/window/window.h"
 #include "music/kit_options.h"
@@ -25,227 +18,193 @@
 namespace host {
 namespace {
 
-// Which of SDL's video drivers can show a window here. Left to itself SDL falls back to its
-// off-screen driver, which opens "windows" that nobody sees; a driver named in SDL_VIDEODRIVER
-// is taken as asked.
-const char* VideoDrivers() {
-  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return nullptr;
-  if (std::getenv("WAYLAND_DISPLAY") != nullptr) return "wayland,x11";
-  if (std::getenv("DISPLAY") != nullptr) return "x11";
-  return "";
-}
+using std::chrono::steady_clock;
 
-// SDL's video subsystem, for the length of a scope.
-struct SdlVideo {
-  bool ok = false;
-  std::string error;
-  SdlVideo() {
-    const char* drivers = VideoDrivers();
-    if (drivers != nullptr && *drivers == '\0') {
-      error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-      return;
-    }
-    if (drivers != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
-    ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!ok) error = SDL_GetError();
-  }
-  ~SdlVideo() {
-    if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-};
-
-bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
-  return key.keysym.sym == SDLK_F11 ||
-         (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
-}
-
-// The viewer's keys; a held arrow key seeks on, one position a repeat.
+// The viewer's keys (Alt+Enter among them); a held arrow key seeks on, one position a repeat.
 std::optional<ViewerCommand> CommandFor(const SDL_KeyboardEvent& key) {
-  if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
-  const ViewerKey* row = WindowKey(SDL_GetKeyName(key.keysym.sym));
+  if ((key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0) return std::nullopt;
+  const std::string name = ((key.keysym.mod & KMOD_ALT) != 0 ? "Alt+" : "") +
+                           std::string(SDL_GetKeyName(key.keysym.sym));
+  const ViewerKey* row = WindowKey(name);
   if (row == nullptr || (key.repeat && !row->repeats)) return std::nullopt;
   return row->command;
-}
-
-// The stop signals blocked on this thread (and so on every thread SDL starts) until the runner,
-// made once the display's rate is known, takes them over.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld() {
-    held_ = StopSignalSet();
-    pthread_sigmask(SIG_BLOCK, &held_, &previous_);
-  }
-  ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  StopSignalsHeld(const StopSignalsHeld&) = delete;
-  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t held_{}, previous_{};
-};
-
-// Refreshes a second of the desktop the window opens on; 60 when it does not say.
-int DesktopHz() {
-  SDL_DisplayMode mode{};
-  if (SDL_GetCurrentDisplayMode(0, &mode) != 0 || mode.refresh_rate <= 0) return 60;
-  return mode.refresh_rate;
 }
 
 std::chrono::nanoseconds RealTimeOf(platform::Ticks ticks) {
   return std::chrono::nanoseconds(ticks * 1'000'000'000 / platform::kTicksPerSecond);
 }
 
-}  // namespace
+// The window's events and pictures while the program runs. Paced by the display: one picture
+// per refresh of the host's display, each time the newest refresh of the machine; 70 Hz content
+// on a 60 Hz screen drops the refreshes no one could see. With vsync the present itself waits
+// for the display, and the timer stays in step behind it. Paced by the source: each refresh
+// shortly after the machine hands it over, so that each is shown once, at the machine's own
+// intervals.
+class WindowLoop {
+ public:
+  WindowLoop(ProgramRunner& runner, Window& window, const WindowSettings& settings,
+             const ViewerSettings& viewer)
+      : runner_(runner),
+        window_(window),
+        settings_(settings),
+        controls_(runner, viewer),
+        inside_(settings.song) {}
+  ~WindowLoop() { runner_.display().RemoveOutput(&exchange_); }
+  WindowLoop(const WindowLoop&) = delete;
+  WindowLoop& operator=(const WindowLoop&) = delete;
 
-int PlayInWindow(const WindowSettings& settings, const ViewerSettings& viewer,
-                 const SessionSettings& session, std::string& error) {
-  FlashProbe flashes;  // before the runner, whose machine's thread reports to it
-  // Before SDL or the program starts a thread: the runner takes Ctrl+C and SIGTERM (SDL's own
-  // handlers would make them a window close, exit code 0).
-  StopSignalsHeld held;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SdlVideo video;
-  if (!video.ok) {
-    error = video.error;
-    return -1;
-  }
-  // The emulated display at the host's rate, when asked: every refresh shown once.
-  SessionSettings at_rate = session;
-  platform::MachineConfig& machine = at_rate.machine;
-  const int desktop_hz = DesktopHz();
-  if (settings.vga_rate == VgaRate::kHost)
-    machine.ticks_per_refresh = (platform::kTicksPerSecond + desktop_hz / 2) / desktop_hz;
-  ProgramRunner runner(at_rate);
-  const int width = platform::kScreenWidth * settings.scale;
-  auto window = Window::Open(width, PictureHeightFor(width), settings.fullscreen, error);
-  if (!window) return -1;
-  const auto source_refresh = RealTimeOf(machine.ticks_per_refresh);
-  window->SetSourceRefresh(source_refresh);
-  const auto display_refresh = std::chrono::nanoseconds(1'000'000'000 / window->DisplayHz());
+  void Start();
+  // Until the program ends or the viewer closes the window.
+  void Run();
+
+ private:
+  static constexpr auto kAfterHandOver = std::chrono::milliseconds(1);
+  static constexpr auto kLookAgain = std::chrono::milliseconds(1);
+
+  void Handle(const SDL_Event& e);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void Show(steady_clock::time_point now);
+  void PlanNext(bool taken, steady_clock::time_point now);
+
+  ProgramRunner& runner_;
+  Window& window_;
+  const WindowSettings& settings_;
+  ViewerControls controls_;
+  InsideToggle inside_;     // the inside view beside the picture, of the refresh shown
+  FrameExchange exchange_;  // the window takes the newest refresh on its own clock
+  std::chrono::nanoseconds source_refresh_{};
+  std::chrono::nanoseconds display_refresh_{};
+  bool source_paced_ = false;
+  steady_clock::time_point next_present_ = steady_clock::now();
+  Frame frame_;
+  bool have_frame_ = false;
+  bool running_ = true;
+};
+
+void WindowLoop::Start() {
+  source_refresh_ = RealTimeOf(runner_.machine().RefreshTicks());
+  window_.SetSourceRefresh(source_refresh_);
+  display_refresh_ = std::chrono::nanoseconds(1'000'000'000 / window_.DisplayHz());
   // Each refresh as it falls due where the display can show them all: its refresh no longer
   // than the machine's, give or take a hundredth (a 70 Hz or faster display, or the machine at
   // the display's rate). On a 60 Hz display showing all 70 would cost a sixth more drawing
   // for refreshes the monitor drops all the same.
-  const bool source_paced =
-      settings.present == PresentChoice::kSource ||
-      (settings.present == PresentChoice::kAuto && display_refresh <= source_refresh * 101 / 100);
-  if (source_paced) window->PresentAtOnce();
+  source_paced_ = settings_.present == PresentChoice::kSource ||
+                  (settings_.present == PresentChoice::kAuto &&
+                   display_refresh_ <= source_refresh_ * 101 / 100);
+  if (source_paced_) window_.PresentAtOnce();
+  // The machine's thread never wakes the window, for a refresh or at the program's end: the
+  // loop looks at least once a refresh. With X each wake-up would be a message through the
+  // display server, sent on a connection of SDL's own, and one that reached the window after
+  // it had closed was an X error that ended the program with exit code 1.
+  runner_.display().AddOutput(&exchange_);
+  runner_.Start();
+}
 
-  // The program's end (by itself or stopped by a signal) wakes the event loop.
-  const Uint32 done_event = SDL_RegisterEvents(1);
-  // The window takes the newest refresh on its own clock: the machine's thread never wakes it
-  // (with X, each wake-up would be a message through the display server).
-  FrameExchange exchange;
-  runner.display().AddOutput(&exchange);
-  if (flashes.Enabled()) runner.display().AddOutput(&flashes);
-  // Only while the loop still listens: a wake-up sent from another thread is a message to the
-  // window through the X server, and after the loop has left there is nothing to wake.
-  std::mutex wake_lock;
-  bool listening = true;
-  runner.Start([done_event, &wake_lock, &listening] {
-    std::lock_guard lock(wake_lock);
-    if (!listening) return;
-    SDL_Event e{};
-    e.type = done_event;
-    SDL_PushEvent(&e);
-  });
-
-  // Paced by the display: one picture per refresh of the host's display, each time the newest
-  // refresh of the machine; 70 Hz content on a 60 Hz screen drops the refreshes no one could
-  // see. With vsync the present itself waits for the display, and the timer stays in step
-  // behind it. Paced by the source: each refresh shortly after the machine hands it over, so
-  // that each is shown once, at the machine's own intervals.
-  using std::chrono::steady_clock;
-  constexpr auto kAfterHandOver = std::chrono::milliseconds(1);
-  constexpr auto kLookAgain = std::chrono::milliseconds(1);
-  auto next_present = steady_clock::now();
-  Frame frame;
-  bool have_frame = false;
-  StatusLine status(viewer.length);
-  // The inside view beside the picture, of the refresh the window shows.
-  InsideToggle inside(session.kit.value_or(music::KitOptions{}));
-  bool running = true;
-  while (running) {
+void WindowLoop::Run() {
+  while (running_) {
     const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(next_present - steady_clock::now());
+        std::chrono::ceil<std::chrono::milliseconds>(next_present_ - steady_clock::now());
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(wait.count(), 0))) != 0) {
       do {
-        if (e.type == SDL_QUIT) {
-          runner.RequestStop();  // the program stops at its next hardware access
-          running = false;
-        } else if (e.type == done_event) {
-          running = false;
-        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-          window->Exposed();
-        } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
-                   e.button.clicks == 2) {
-          window->ToggleFullscreen();
-        } else if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key) && !e.key.repeat) {
-          window->ToggleFullscreen();
-        } else if (e.type == SDL_KEYDOWN) {
-          const std::optional<ViewerCommand> command = CommandFor(e.key);
-          if (!command) continue;
-          const auto now = steady_clock::now();
-          if (*command == ViewerCommand::kFullScreen) {
-            window->ToggleFullscreen();
-          } else if (*command == ViewerCommand::kInside) {
-            inside.Toggle();
-            if (have_frame) inside.Draw(frame.tags, frame.dac);
-            window->FitPanel(inside.On());
-          } else if (*command == ViewerCommand::kScreenshot) {
-            // The refresh on screen, or a newer one already handed over.
-            if (exchange.TakeNewest(frame)) {
-              have_frame = true;
-              window->Show(frame, inside.Draw(frame.tags, frame.dac));
-            }
-            if (have_frame && viewer.screenshot) status.KeyPressed(viewer.screenshot(frame), now);
-          } else {
-            runner.Command(*command);
-            status.KeyPressed(CommandNote(*command, runner), now);
-          }
-          // Ending as closing the window does: at once, exit code 0.
-          if (command == ViewerCommand::kQuit) running = false;
-        }
+        Handle(e);
       } while (SDL_PollEvent(&e));
     }
+    if (runner_.Done()) running_ = false;  // ended by itself, or stopped by a signal
     const auto now = steady_clock::now();
-    if (!running || now < next_present) continue;
-    const bool taken = exchange.TakeNewest(frame);
-    if (taken) {
-      have_frame = true;
-      window->Show(frame, inside.Draw(frame.tags, frame.dac));
-      music::SetScreenDelay(window->ScreenDelay());
-    } else if (have_frame) {
-      // Nothing new (paused, say): a resize or a switch to full screen is drawn at once.
-      window->Redraw(frame, inside.Last());
-    }
-    if (status.Update(runner.Status(), now))
-      window->SetTitle(status.text().empty() ? "vilkuset" : "vilkuset - " + status.text());
-    if (source_paced) {
-      // The next refresh is due a refresh after this one was handed over; until it comes (a
-      // machine a little late) look again shortly, and while none comes (paused) less often.
-      if (taken) {
-        next_present = frame.sampled_at + source_refresh + kAfterHandOver;
-      } else {
-        const bool overdue = now - frame.sampled_at > 2 * source_refresh;
-        next_present =
-            now + (overdue ? std::chrono::duration_cast<steady_clock::duration>(source_refresh)
-                           : kLookAgain);
-      }
-      if (next_present <= now) next_present = now + kLookAgain;
-      continue;
-    }
+    if (running_ && now >= next_present_) Show(now);
+  }
+}
+
+void WindowLoop::Handle(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) {
+    runner_.RequestStop();  // the program stops at its next hardware access
+    running_ = false;
+  } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+    window_.Exposed();
+  } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+             e.button.clicks == 2) {
+    window_.ToggleFullscreen();
+  } else if (e.type == SDL_KEYDOWN) {
+    HandleKey(e.key);
+  }
+}
+
+void WindowLoop::HandleKey(const SDL_KeyboardEvent& key) {
+  const std::optional<ViewerCommand> command = CommandFor(key);
+  if (!command) return;
+  if (*command == ViewerCommand::kFullScreen) window_.ToggleFullscreen();
+  if (*command == ViewerCommand::kInside) {
+    inside_.Toggle();
+    if (have_frame_) inside_.Draw(frame_.tags, frame_.dac);
+    window_.FitPanel(inside_.On());
+  }
+  // The screenshot is of the refresh on screen, or a newer one already handed over.
+  if (*command == ViewerCommand::kScreenshot && exchange_.TakeNewest(frame_)) {
+    have_frame_ = true;
+    window_.Show(frame_, inside_.Draw(frame_.tags, frame_.dac));
+  }
+  controls_.Act(*command, have_frame_ ? &frame_ : nullptr, steady_clock::now());
+  // Ending as closing the window does: at once, exit code 0.
+  if (*command == ViewerCommand::kQuit) running_ = false;
+}
+
+void WindowLoop::Show(steady_clock::time_point now) {
+  const bool taken = exchange_.TakeNewest(frame_);
+  if (taken) {
+    have_frame_ = true;
+    window_.Show(frame_, inside_.Draw(frame_.tags, frame_.dac));
+    music::SetScreenDelay(window_.ScreenDelay());
+    if (settings_.shown) settings_.shown(frame_);
+  } else if (have_frame_) {
+    // Nothing new (paused, say): a resize or a switch to full screen is drawn at once.
+    window_.Redraw(frame_, inside_.Last());
+  }
+  if (controls_.Update(now))
+    window_.SetTitle(controls_.text().empty() ? "vilkuset" : "vilkuset - " + controls_.text());
+  PlanNext(taken, now);
+}
+
+void WindowLoop::PlanNext(bool taken, steady_clock::time_point now) {
+  if (!source_paced_) {
     // After a stall (a busy host, a window being dragged) from now on, not in a burst.
-    next_present += display_refresh;
-    if (next_present <= now) next_present = now + display_refresh;
+    next_present_ += display_refresh_;
+    if (next_present_ <= now) next_present_ = now + display_refresh_;
+    return;
   }
-  music::SetScreenDelay(std::chrono::nanoseconds(0));
+  // The next refresh is due a refresh after this one was handed over; until it comes (a
+  // machine a little late) look again shortly, and while none comes (paused) less often.
+  if (taken) {
+    next_present_ = frame_.sampled_at + source_refresh_ + kAfterHandOver;
+  } else {
+    const bool overdue = now - frame_.sampled_at > 2 * source_refresh_;
+    next_present_ =
+        now + (overdue ? std::chrono::duration_cast<steady_clock::duration>(source_refresh_)
+                       : kLookAgain);
+  }
+  if (next_present_ <= now) next_present_ = now + kLookAgain;
+}
+
+}  // namespace
+
+int PlayInWindow(ProgramRunner& runner, const WindowSettings& settings,
+                 const ViewerSettings& viewer, std::string& error) {
+  FlashProbe flashes(settings.stats);  // before the program starts: its machine's thread reports
+  const int width = platform::kScreenWidth * settings.scale;
+  auto window = Window::Open(width, PictureHeightFor(width),
+                             {settings.fullscreen, settings.painter, settings.stats}, error);
+  if (!window) return -1;
+  if (flashes.Enabled()) runner.display().AddOutput(&flashes);
   {
-    std::lock_guard lock(wake_lock);
-    listening = false;
+    WindowLoop loop(runner, *window, settings, viewer);
+    loop.Start();
+    loop.Run();
+    music::SetScreenDelay(std::chrono::nanoseconds(0));
+    runner.Stop();
   }
-  runner.Stop();
+  runner.display().RemoveOutput(&flashes);
   return runner.ExitCode();
 }
 

@@ -17,11 +17,9 @@ namespace {
 
 // Whether the renderer's GL runs on the CPU (Mesa's llvmpipe, softpipe, swrast): there, every
 // textured draw is a software rasteriser's work, and drawing on the window surface is cheaper.
-// VILKUSET_WINDOW=renderer, =surface or =xrender decides instead.
-bool RendererIsSoftware(SDL_Renderer* renderer) {
-  if (const char* choice = std::getenv("VILKUSET_WINDOW")) {
-    return std::string_view(choice) != "renderer";
-  }
+// A painter named (renderer, surface or xrender) decides instead.
+bool RendererIsSoftware(SDL_Renderer* renderer, const std::string& painter) {
+  if (!painter.empty()) return painter != "renderer";
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
   if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
@@ -41,11 +39,13 @@ bool RendererIsSoftware(SDL_Renderer* renderer) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std::string& error) {
+std::unique_ptr<Window> Window::Open(int width, int height, const WindowLook& look,
+                                     std::string& error) {
   std::unique_ptr<Window> w(new Window);
+  w->stats_.SetEnabled(look.stats);
   // Hidden until the way of drawing is chosen: a GL renderer makes SDL replace the window.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (look.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   w->window_ = SDL_CreateWindow("vilkuset", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                 height, flags);
   if (w->window_ == nullptr) {
@@ -65,17 +65,15 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen, std
     error = SDL_GetError();
     return nullptr;
   }
-  if (RendererIsSoftware(renderer)) {
+  if (RendererIsSoftware(renderer, look.painter)) {
     SDL_DestroyRenderer(renderer);
     // Left to itself SDL would back the surface of a GL window with the same GL renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #if VILKUSET_XRENDER
-    // VILKUSET_WINDOW=xrender: the X server spreads the columns. Under Xvfb that saved the
-    // program 0.2% of a core and cost the server 1% (pixman's nearest scaling against its
-    // copy), so the surface painter stays the default.
-    const char* choice = std::getenv("VILKUSET_WINDOW");
-    if (choice != nullptr && std::string_view(choice) == "xrender")
-      w->painter_ = XRenderPainter::Make(w->window_);
+    // The xrender painter: the X server spreads the columns. Under Xvfb that saved the program
+    // 0.2% of a core and cost the server 1% (pixman's nearest scaling against its copy), so
+    // the surface painter stays the default.
+    if (look.painter == "xrender") w->painter_ = XRenderPainter::Make(w->window_);
 #endif
     if (w->painter_) {
       // Drawn by the X server.

@@ -18,10 +18,19 @@
 
 namespace host {
 
+// How the window opens: full screen or not, the painter named (renderer, surface or xrender;
+// empty: the window picks), and whether it tells its stats as it closes.
+struct WindowLook {
+  bool fullscreen = false;
+  std::string painter;
+  bool stats = false;
+};
+
 class Window {
  public:
   // nullptr and `error` set when no window can be opened (no display, say).
-  static std::unique_ptr<Window> Open(int width, int height, bool fullscreen, std::string& error);
+  static std::unique_ptr<Window> Open(int width, int height, const WindowLook& look,
+                                      std::string& error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

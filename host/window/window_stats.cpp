@@ -33,10 +33,7 @@ double SecondsSinceProcessStart() {
 
 }  // namespace
 
-WindowStats::WindowStats() : host_refresh_(std::chrono::microseconds(16'667)) {
-  const char* env = std::getenv("VILKUSET_STATS");
-  enabled_ = env != nullptr && std::string(env) == "1";
-}
+WindowStats::WindowStats() : host_refresh_(std::chrono::microseconds(16'667)) {}
 
 void WindowStats::SetHostRefreshRate(int hz) {
   if (hz <= 0) hz = 60;

@@ -18,6 +18,8 @@ namespace host {
 class WindowStats {
  public:
   WindowStats();
+  // Told on standard error as the window closes, or not (the default).
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
   ~WindowStats();
   WindowStats(const WindowStats&) = delete;
   WindowStats& operator=(const WindowStats&) = delete;

@@ -95,6 +95,18 @@ bool VirtualDisplay::WaitForWindow(const char* title, std::chrono::milliseconds 
   return false;
 }
 
+bool VirtualDisplay::WaitForPicture(const char* title, std::chrono::milliseconds deadline) {
+  const auto give_up = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (!WaitForWindow(title, deadline)) return false;
+    const Picture picture = Capture();
+    for (const uint32_t pixel : picture.rgb)
+      if (pixel != 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 void VirtualDisplay::RequestClose() {
   auto* display = static_cast<Display*>(display_);
   XEvent event{};

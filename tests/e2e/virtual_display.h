@@ -22,6 +22,9 @@ class VirtualDisplay {
 
   // Waits for a top-level window with this title; false if none appears in time.
   bool WaitForWindow(const char* title, std::chrono::milliseconds deadline);
+  // Waits for a window with this title that shows a picture (not all black): SDL may replace
+  // the window it shows first, which is never drawn in. False if none does in time.
+  bool WaitForPicture(const char* title, std::chrono::milliseconds deadline);
   // Sends that window what a window manager sends when the user closes it: WM_DELETE_WINDOW.
   void RequestClose();
   // Whether that window has been destroyed since (SDL replaces the window it shows first when

@@ -35,16 +35,16 @@ TEST_P(WindowEnding, EndsAtOnceWithItsCode) {
   e2e::VirtualDisplay x;
   if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
   modwriter::TempDir dir;
-  std::vector<std::string> command = {VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--display",
-                                      "window"};
+  // From the first plasma, which shows a picture at once.
+  std::vector<std::string> command = {
+      VILKUSET_PROGRAM, "--song", VILKUSET_SONG, "--display", "window", "--start", "3"};
   command.insert(command.end(), GetParam().options.begin(), GetParam().options.end());
   e2e::ChildProcess program(
       command,
       {"DISPLAY=" + x.Name(), "SDL_AUDIODRIVER=dummy", GetParam().environment,
        "LSAN_OPTIONS=print_suppressions=0:suppressions=" VILKUSET_LSAN_SUPPRESSIONS},
       dir.Path(), dir.Path() / "errors.txt");
-  ASSERT_TRUE(x.WaitForWindow("vilkuset", 5s)) << "no window within 5 s";
-  std::this_thread::sleep_for(300ms);  // the presentation under way
+  ASSERT_TRUE(x.WaitForPicture("vilkuset", 5s)) << "no picture within 5 s";  // the show under way
   std::optional<e2e::Ending> ending;
   if (GetParam().signal == 0) {
     // The window found may be the one SDL shows first and then replaces with an OpenGL one for

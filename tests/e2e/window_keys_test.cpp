@@ -20,6 +20,20 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// The share of a picture's rectangle [x0, x1) x [y0, y1) that is not black; all of it unless
+// given.
+double Lit(const e2e::VirtualDisplay::Picture& picture, int x0 = 0, int y0 = 0, int x1 = -1,
+           int y1 = -1) {
+  if (x1 < 0) x1 = picture.width;
+  if (y1 < 0) y1 = picture.height;
+  if (picture.rgb.empty() || x1 > picture.width || y1 > picture.height) return 0;
+  size_t lit = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      lit += picture.rgb[static_cast<size_t>(y) * picture.width + x] != 0;
+  return static_cast<double>(lit) / (static_cast<double>(x1 - x0) * (y1 - y0));
+}
+
 // The program in a window, beginning at song position `start` (the first plasma moves on every
 // refresh from position 3 on).
 class WindowKeys : public ::testing::Test {
@@ -34,8 +48,35 @@ class WindowKeys : public ::testing::Test {
                                      std::string(VILKUSET_LSAN_SUPPRESSIONS)},
         dir_.Path(), dir_.Path() / "errors.txt");
     ASSERT_TRUE(x_.WaitForWindow("vilkuset", 5s)) << "no window within 5 s";
-    std::this_thread::sleep_for(500ms);  // SDL may replace its first window; the show under way
-    ASSERT_TRUE(x_.WaitForWindow("vilkuset", 5s));
+    // SDL may replace the window it shows first, which is never drawn in: the window to press
+    // keys in is the one that shows the plasma.
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         Lit(x_.Capture()) < 0.05 && std::chrono::steady_clock::now() < give_up;
+         std::this_thread::sleep_for(20ms))
+      ASSERT_TRUE(x_.WaitForWindow("vilkuset", 5s));
+    ASSERT_GE(Lit(x_.Capture()), 0.05) << "the window shows no picture";
+  }
+  // Waits until the window shows something other than `before`; what it shows then.
+  std::vector<uint32_t> WaitForChange(const std::vector<uint32_t>& before,
+                                      const std::vector<uint32_t>& also = {}) {
+    std::vector<uint32_t> now = x_.Capture().rgb;
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         (now == before || now == also) && std::chrono::steady_clock::now() < give_up;
+         std::this_thread::sleep_for(20ms))
+      now = x_.Capture().rgb;
+    return now;
+  }
+  // Waits until the picture holds still (the same on two looks a tenth of a second apart).
+  std::vector<uint32_t> WaitForStill() {
+    std::vector<uint32_t> last = x_.Capture().rgb;
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < give_up;) {
+      std::this_thread::sleep_for(100ms);
+      std::vector<uint32_t> now = x_.Capture().rgb;
+      if (now == last) break;
+      last = std::move(now);
+    }
+    return last;
   }
   // Waits for a title that begins with `prefix` (or is `prefix`, when `whole`); the last title
   // seen.
@@ -82,34 +123,17 @@ TEST_F(WindowKeys, EscAndQEndAtOnceWithZero) {
 TEST_F(WindowKeys, SpaceHoldsThePictureUntilPressedAgain) {
   Open(3);
   const auto moving = x_.Capture().rgb;
-  std::this_thread::sleep_for(300ms);
-  ASSERT_NE(x_.Capture().rgb, moving) << "the plasma should move while playing";
+  ASSERT_NE(WaitForChange(moving), moving) << "the plasma should move while playing";
   x_.PressKey("space");
   EXPECT_EQ(WaitForTitle("vilkuset - paused - position 3 row ").rfind("vilkuset - paused", 0), 0u);
-  std::this_thread::sleep_for(200ms);  // the refresh on its way when paused reaches the screen
-  const auto paused = x_.Capture().rgb;
-  std::this_thread::sleep_for(1s);
+  const auto paused = WaitForStill();  // the refresh on its way when paused reaches the screen
+  std::this_thread::sleep_for(1s);     // a second of watching
   EXPECT_EQ(x_.Capture().rgb, paused) << "the picture changed while paused";
   x_.PressKey("space");
   EXPECT_EQ(WaitForTitle("vilkuset", true), "vilkuset");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_NE(x_.Capture().rgb, paused) << "the plasma should move again";
+  EXPECT_NE(WaitForChange(paused), paused) << "the plasma should move again";
   x_.PressKey("Escape");
   ExpectEndsWithZero();
-}
-
-// The share of a picture's rectangle [x0, x1) x [y0, y1) that is not black; all of it unless
-// given.
-double Lit(const e2e::VirtualDisplay::Picture& picture, int x0 = 0, int y0 = 0, int x1 = -1,
-           int y1 = -1) {
-  if (x1 < 0) x1 = picture.width;
-  if (y1 < 0) y1 = picture.height;
-  if (picture.rgb.empty() || x1 > picture.width || y1 > picture.height) return 0;
-  size_t lit = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x)
-      lit += picture.rgb[static_cast<size_t>(y) * picture.width + x] != 0;
-  return static_cast<double>(lit) / (static_cast<double>(x1 - x0) * (y1 - y0));
 }
 
 // A resize while paused (as full screen is, under a window manager) draws the held picture at
@@ -118,11 +142,15 @@ TEST_F(WindowKeys, AResizeWhilePausedIsDrawnAtOnce) {
   Open(3);
   x_.PressKey("space");
   ASSERT_EQ(WaitForTitle("vilkuset - paused").rfind("vilkuset - paused", 0), 0u);
-  std::this_thread::sleep_for(200ms);
+  WaitForStill();
   const auto window = x_.Capture();
   x_.Resize(1200, 1000);
-  std::this_thread::sleep_for(500ms);
-  const auto larger = x_.Capture();
+  auto larger = x_.Capture();
+  for (auto give_up = std::chrono::steady_clock::now() + 5s;
+       (larger.width != 1200 || Lit(larger, 1000, 750, 1200, 940) <= 0.8 * Lit(window)) &&
+       std::chrono::steady_clock::now() < give_up;
+       std::this_thread::sleep_for(20ms))
+    larger = x_.Capture();
   ASSERT_EQ(larger.width, 1200);
   // The held plasma, drawn again at the new size: 1200 x 900 between bars of 50 rows. Beyond
   // the old size (960 x 720) it is as much lit as before, where a stale window is mostly dark.
@@ -173,15 +201,16 @@ TEST_F(WindowKeys, StepsAndScreenshotsAreTheRecordingsRefreshes) {
       std::this_thread::sleep_for(20ms);
     return Screenshots(dir_.Path());
   };
+  const auto at_n = WaitForStill();
   const auto first = shoot(1);
   ASSERT_EQ(first.size(), 1u);
   const int64_t n = first.begin()->first;
   x_.PressKey("period");
-  std::this_thread::sleep_for(1s);  // the step's replay, to position 3: a fraction of that
+  const auto at_next = WaitForChange(at_n);  // the step's replay has landed and is drawn
   ASSERT_TRUE(shoot(2).contains(n + 1)) << "one refresh on from " << n;
   x_.PressKey("comma");
   x_.PressKey("comma");
-  std::this_thread::sleep_for(1s);
+  WaitForChange(at_next, at_n);  // two back: neither of the two shown before
   const auto shots = shoot(3);
   ASSERT_TRUE(shots.contains(n - 1)) << "two back from " << n + 1;
   EXPECT_EQ(WaitForTitle("vilkuset - paused").rfind("vilkuset - paused - position 3 row ", 0), 0u)

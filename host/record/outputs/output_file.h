@@ -47,7 +47,6 @@ class StagedPath {
   StagedPath& operator=(const StagedPath&) = delete;
 
   const std::filesystem::path& Temporary() const { return temporary_; }
-  const std::filesystem::path& Final() const { return final_; }
   // Makes the temporary file, empty, for a program that writes it by name (ffmpeg).
   void Create() const;
   // Without `replace`, a file made at the final path meanwhile (another recording) is kept and

@@ -35,6 +35,9 @@ struct OutputFormat {
   RecordKind kind;
   const char* container;  // ffmpeg's muxer, for a video; "" otherwise
   std::unique_ptr<RecordOutput> (*make)(const RecordTarget& target, const OutputSettings& settings);
+  // The format's own rules on the settings (`size_given`: --record-size was), before anything
+  // is written; throws BadRecordValue. Null: none.
+  void (*settle)(bool size_given, OutputSettings& settings) = nullptr;
 };
 
 std::span<const OutputFormat> OutputFormats();

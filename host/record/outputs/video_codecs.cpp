@@ -68,9 +68,8 @@ VideoCodec Vp9(VideoQuality quality) {
 }  // namespace
 
 VideoQuality ParseVideoQuality(const std::string& text) {
-  if (text == "normal") return VideoQuality::kNormal;
-  if (text == "high") return VideoQuality::kHigh;
-  if (text == "lossless") return VideoQuality::kLossless;
+  for (const VideoQualityName& named : kVideoQualities)
+    if (named.name == text) return named.quality;
   throw RecordError("--record-quality is lossless, high or normal, not " + text);
 }
 

@@ -4,13 +4,23 @@
 // encoder runs with a fixed number of threads, so that the same recording is the same bytes on
 // a machine of 2 cores or of 64.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
 
 enum class VideoQuality { kNormal, kHigh, kLossless };
 
-// "normal", "high" or "lossless"; throws RecordError for anything else.
+// The qualities by the names --record-quality takes, in the order its help lists them.
+struct VideoQualityName {
+  std::string_view name;
+  VideoQuality quality;
+};
+inline constexpr VideoQualityName kVideoQualities[] = {{"lossless", VideoQuality::kLossless},
+                                                       {"high", VideoQuality::kHigh},
+                                                       {"normal", VideoQuality::kNormal}};
+
+// A name in kVideoQualities; throws RecordError for anything else.
 VideoQuality ParseVideoQuality(const std::string& text);
 
 struct VideoCodec {

@@ -24,7 +24,7 @@ const kDefaultSong = '';        // the presentation's own, preloaded beside the 
 const kDroppedSong = '/dropped.mod';
 const kSilent = 2, kWithSound = 0;
 const kFadeMs = 20;             // the sound's fade-out when paused, with room to spare
-const kLastPosition = 26;
+let lastPosition = null;        // the program's last song position, once it has loaded
 const kSoundStartMs = 3000;     // how long the sound output may take to be heard at first
 const kStatusMs = 1000;         // the status line changes at most this often
 const kNoteMs = 5000;           // how long a note (a copied link) stays
@@ -54,9 +54,11 @@ function showMessage(text) {
 function askedStart() {
   const text = query.get('start') ?? location.hash.replace(/^#(start=)?/, '');
   if (text === '') return {position: -1};
-  if (!/^\d+$/.test(text) || Number(text) > kLastPosition) {
-    return {position: -1, problem: `vilkuset: the start "${text}" is not a song position ` +
-                                   `(0 to ${kLastPosition}); it plays from the beginning.`};
+  const beyond = lastPosition !== null && Number(text) > lastPosition;
+  if (!/^\d+$/.test(text) || beyond) {
+    const positions = lastPosition !== null ? ` (0 to ${lastPosition})` : '';
+    return {position: -1, problem: `vilkuset: the start "${text}" is not a song position` +
+                                   `${positions}; it plays from the beginning.`};
   }
   return {position: Number(text)};
 }
@@ -369,23 +371,22 @@ setGentle(gentleAsked);
 // --- The viewer's keys, from the program's table (the window's and the terminal's too); a held
 // arrow seeks on ---
 
-// What each of the program's commands (its ViewerCommand, by number) does on the page.
-const command = (number) => () => worker.postMessage({type: 'command', command: number});
-const kCommandActs = [
-  () => vilkuset.togglePause(),
-  () => askSeek({back: true}),  // to this position's start when well into it, else the previous
-  () => vilkuset.seekBy(+1),
-  () => vilkuset.seek(0),
-  null,        // quit: the browser's own (Esc leaves full screen)
-  command(5),  // one refresh on, while paused
-  command(6),  // one refresh back
-  command(7),  // mute
-  command(8),  // volume down
-  command(9),  // volume up
-  () => send({type: 'screenshot'}),  // the refresh shown, downloaded as its PNG
-  null,  // full screen: the page's own (F, a double click)
-  () => toggleInside(),
-];
+// What each of the program's commands (by the names its key table gives) does on the page.
+const command = (name) => () => worker.postMessage({type: 'command', command: name});
+const kCommandActs = {
+  'pause': () => vilkuset.togglePause(),
+  'previous': () => askSeek({back: true}),  // this position's start when well into it, else the previous
+  'next': () => vilkuset.seekBy(+1),
+  'from-start': () => vilkuset.seek(0),
+  // quit: the browser's own (Esc leaves full screen)
+  'step-forward': command('step-forward'),  // one refresh on, while paused
+  'step-back': command('step-back'),        // one refresh back
+  'mute': command('mute'),
+  'volume-down': command('volume-down'),
+  'volume-up': command('volume-up'),
+  'screenshot': () => send({type: 'screenshot'}),  // the refresh shown, downloaded as its PNG
+  'inside': () => toggleInside(),
+};
 const viewerKeys = {};
 function useKeys(keys) {
   for (const {key, command, repeats} of keys) {
@@ -514,6 +515,8 @@ if (worker) worker.onmessage = (event) => {
   switch (m.type) {
     case 'ready':
       useKeys(m.keys);
+      lastPosition = m.lastPosition;
+      startAt = askedStart();  // now held to the program's positions
       ready();
       break;
     case 'screenshot':

@@ -318,7 +318,7 @@ onmessage = async (event) => {
       if (running) report();
       break;
     case 'command':
-      if (program && running) program._vilkuset_command(m.command);
+      if (program && running) program.ccall('vilkuset_command', null, ['string'], [m.command]);
       break;
     case 'screenshot': {
       if (!program || !running) break;
@@ -386,9 +386,9 @@ load().then((loaded) => {
   const keys = [];
   for (let row = 0; program._vilkuset_key(row, 0) !== 0; ++row) {
     const field = (what) => program.UTF8ToString(program._vilkuset_key(row, what));
-    if (field(0) !== '') keys.push({key: field(0), command: Number(field(1)), repeats: field(2) === '1'});
+    if (field(0) !== '') keys.push({key: field(0), command: field(1), repeats: field(2) === '1'});
   }
-  postMessage({type: 'ready', keys});
+  postMessage({type: 'ready', keys, lastPosition: program._vilkuset_last_position()});
 }, (error) => {
   postMessage({type: 'failed', error: (error && error.message) || String(error)});
 });

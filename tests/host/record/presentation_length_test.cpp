@@ -1,7 +1,7 @@
 // The length the progress line counts down from, known before the run: the song's first pass up
 // to the first refresh at which the last scene ends, for a scripted song or a module file found
 // as the kit finds it, and what a range or a time limit makes of it.
-#include "host/record/presentation_length.h"
+#include "host/record/expected_recording.h"
 
 #include "tests/host/record/record_fixture.h"
 

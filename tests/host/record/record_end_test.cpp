@@ -2,6 +2,7 @@
 // there with one whole pass and one line saying why; a range records one span; a time limit and
 // a destination without room end it too.
 #include "host/record/record_end.h"
+#include "host/viewer/status_line.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,7 @@ TEST_P(SongStartsOver, RecordingEndsThereWithOnePassAndOneLine) {
               static_cast<double>(platform::kTicksPerRefresh));
   EXPECT_EQ(RefreshesIn(job.path), last.number);
 
-  const std::string expected = "vilkuset: the song started over at " + host::ClockTime(last.time) +
+  const std::string expected = "vilkuset: the song started over at " + host::MinutesSeconds(last.time) +
                                " before the presentation's end (position 26, row 61); recorded "
                                "one pass\n";
   EXPECT_EQ(result.errors, expected);

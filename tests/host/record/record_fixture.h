@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/session_settings.h"
 #include "host/record/outputs/child_process.h"
 #include "host/record/record_session.h"
 #include "music/kit_options.h"
@@ -54,7 +55,9 @@ inline Result Record(const host::RecordJob& job, const music::KitOptions& kit,
                      const host::BeforeRun& before_run = {},
                      const host::SessionSettings& session = {}) {
   std::ostringstream errors;
-  const int code = host::RunRecording(job, session, kit, errors, before_run);
+  host::SessionSettings shared = session;
+  shared.kit = kit;
+  const int code = host::RecordPresentation(job, shared, errors, before_run);
   return {code, errors.str()};
 }
 

@@ -7,6 +7,7 @@
 #include "host/viewer/loudness.h"
 #include "host/viewer/replay_gate.h"
 #include "host/viewer/status_line.h"
+#include "host/viewer/viewer_controls.h"
 
 namespace {
 
@@ -140,6 +141,50 @@ TEST(StatusLine, SaysWhenASeekLandedWhereTheSongStartedOver) {
   host::StatusLine line;
   line.Update(status, Clock::time_point{});
   EXPECT_EQ(line.text(), "the song started over without reaching position 2 - position 0 row 0");
+}
+
+// The session as the controls see it: the commands it was given, where it stands.
+struct FakeTarget final : host::ViewerTarget {
+  void Command(host::ViewerCommand command) override { commands.push_back(command); }
+  host::ViewerStatus Status() const override { return status; }
+  std::string Note(host::ViewerCommand command) const override {
+    return command == host::ViewerCommand::kMute ? "muted" : "";
+  }
+  std::vector<host::ViewerCommand> commands;
+  host::ViewerStatus status;
+};
+
+// What a key does, the same for every output: a command goes to the session and the line says
+// what it did; the screenshot is of the refresh shown, and nothing before the first; full
+// screen is the output's own.
+TEST(ViewerControls, ActsOnAKeyAsEveryOutputDoes) {
+  FakeTarget session;
+  session.status.position = 3;
+  std::vector<int64_t> shot;
+  host::ViewerControls controls(session, {std::nullopt, [&](const host::Frame& frame) {
+                                            shot.push_back(frame.number);
+                                            return std::string("wrote it");
+                                          }});
+  const Clock::time_point t0{};
+  controls.Act(host::ViewerCommand::kMute, nullptr, t0);
+  EXPECT_EQ(session.commands, std::vector{host::ViewerCommand::kMute});
+  controls.Update(t0);
+  EXPECT_EQ(controls.text(), "position 3 row 0 - muted");
+
+  host::Frame before_any;  // number -1: nothing shown yet
+  controls.Act(host::ViewerCommand::kScreenshot, &before_any, t0);
+  controls.Act(host::ViewerCommand::kScreenshot, nullptr, t0);
+  EXPECT_TRUE(shot.empty());
+  host::Frame shown;
+  shown.number = 77;
+  controls.Act(host::ViewerCommand::kScreenshot, &shown, t0);
+  EXPECT_EQ(shot, std::vector<int64_t>{77});
+  controls.Update(t0);
+  EXPECT_EQ(controls.text(), "position 3 row 0 - wrote it");
+
+  controls.Act(host::ViewerCommand::kFullScreen, &shown, t0);
+  EXPECT_EQ(session.commands.size(), 1u)
+      << "neither the screenshot nor full screen is the session's";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/record/presentation_length.h"
+#include "host/session/song_pass.h"
 
 #include <algorithm>
 
@@ -80,29 +80,6 @@ std::optional<ShowLength> PresentationLength(const music::KitOptions& kit) {
     return ShowLength{*pass->presentation_end, false};
   if (pass->started_over) return ShowLength{*pass->started_over, true};
   return std::nullopt;
-}
-
-std::optional<ExpectedRecording> ExpectRecording(const SongPass& pass, const PositionRange& range,
-                                                 std::optional<platform::Ticks> limit) {
-  // The run ends with the presentation or where the song starts over, whichever comes first;
-  // the recorded span from the first entry into the range to the first entry out of it.
-  std::optional<platform::Ticks> end = pass.presentation_end;
-  if (pass.started_over) end = std::min(end.value_or(*pass.started_over), *pass.started_over);
-  std::optional<platform::Ticks> from, to;
-  for (const SongPass::Entry& entry : pass.entries) {
-    if (end && entry.time >= *end) break;
-    if (!from && range.Contains(entry.position)) {
-      from = entry.time;
-    } else if (from && !range.Contains(entry.position)) {
-      to = entry.time;
-      break;
-    }
-  }
-  if (!from) return end ? std::optional(ExpectedRecording{*end, 0}) : std::nullopt;
-  if (to) end = std::min(end.value_or(*to), *to);
-  if (limit) end = std::min(end.value_or(*from + *limit), *from + *limit);
-  if (!end) return std::nullopt;
-  return ExpectedRecording{*end, *end - *from};
 }
 
 }  // namespace host

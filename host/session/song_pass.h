@@ -1,14 +1,14 @@
 #pragma once
-// How long a recording will run, known before it starts. The presentation's last scene ends when
-// the song first stands past kLastRowBeforeEnd of kLastPosition (scenes/scenes.h); a song that
-// starts over before then would let it run for ever, so a recording ends there; a range of
-// positions or a time limit may end it sooner. Found by playing the song's ticks through without
-// the machine, which takes a small fraction of the time the recording takes.
+// The song's first pass, known before the run starts: where each position starts, where the
+// presentation ends and whether the song starts over first. The presentation's last scene ends
+// when the song first stands past kLastRowBeforeEnd of kLastPosition (scenes/scenes.h). Found by
+// playing the song's ticks through without the machine, which takes a small fraction of the
+// time a run takes; every output uses it (the status line's length, the positions' list, how
+// long a recording will run).
 #include <functional>
 #include <optional>
 #include <vector>
 
-#include "host/record/recorder.h"
 #include "host/viewer/status_line.h"
 #include "music/kit_options.h"
 #include "platform/clock.h"
@@ -37,15 +37,5 @@ std::optional<SongPass> WalkFirstPass(const music::KitOptions& kit,
 // the song starts over first, for ever after its first pass; nothing when that is not known (the
 // song cannot be read). The viewer's status line says it as the total time, in every output.
 std::optional<ShowLength> PresentationLength(const music::KitOptions& kit);
-
-struct ExpectedRecording {
-  platform::Ticks run;      // how long the run takes, from the song's start
-  platform::Ticks written;  // how much of it is recorded
-};
-
-// What a recording of `range`, limited to `limit` of recorded time, will take; nothing when the
-// walk did not find where it ends.
-std::optional<ExpectedRecording> ExpectRecording(const SongPass& pass, const PositionRange& range,
-                                                 std::optional<platform::Ticks> limit);
 
 }  // namespace host
