@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "host/record/outputs/output_table.h"
-#include "host/record/presentation_length.h"
+#include "host/session/song_pass.h"
 #include "host/record/record_target.h"
 #include "platform/clock.h"
 

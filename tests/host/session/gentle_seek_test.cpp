@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/session_settings.h"
 #include "host/gentle/flash_analysis.h"
 #include "host/record/outputs/png_frame_writer.h"
 #include "host/record/record_session.h"
@@ -191,7 +192,7 @@ TEST(GentleRecordingFromAPosition, ShowsWhatARunStartedThereShows) {
   job.path = (dir.Path() / "rec/").string();
   job.seconds = kRefreshes / 70.0;
   std::ostringstream errors;
-  ASSERT_EQ(host::RunRecording(job, settings, kit, errors), 0) << errors.str();
+  ASSERT_EQ(host::RecordPresentation(job, settings, errors), 0) << errors.str();
 
   struct Shots final : host::RefreshSink {
     explicit Shots(host::Session& s) : session(s) {}
