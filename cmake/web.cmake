@@ -17,6 +17,14 @@ ExternalProject_Add(
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${VILKUSET_NATIVE_PNG_TO_BLOCK} ${VILKUSET_SONG})
 
+# The page is downloaded, so its program is built for size: -Os and link-time optimisation
+# across the libraries (libxmp, the presentation, the hosts) take a tenth off the WebAssembly
+# gzipped (22 KB).
+# -Oz would take 6 KB more, but the page's seeks, which replay the presentation, would take
+# twice as long as with -O3, against half as long again with -Os.
+add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Os> -flto)
+add_link_options($<$<NOT:$<CONFIG:Debug>>:-Os> -flto)
+
 include(cmake/libxmp_wasm.cmake)
 
 # The page runs on one thread: a worker would need SharedArrayBuffer, and with it cross-origin
