@@ -41,6 +41,9 @@ const stage = $('stage');
 const playButton = $('play');
 const message = $('message');
 const statusLine = $('status');
+const copiedNote = $('copied');
+const soundNoteLine = $('sound-note');
+const retryButton = $('retry');
 const screen = $('screen');
 // The gentle switch, on the start screen and beside the picture: one setting.
 const gentleSwitches = [$('gentle'), $('gentle-now')];
@@ -76,12 +79,39 @@ function openWorker() {
     return null;
   }
   const opened = new Worker('program-worker.js');
-  opened.onerror = (event) => {
+  loading.wait('program-worker.js');  // until its first word
+  opened.onerror = async (event) => {
     event.preventDefault();
-    showMessage(`vilkuset: cannot load ${new URL('program-worker.js', location.href)}: ` +
-                (event.message || 'the server did not send it, or it is broken'));
+    loading.arrived('program-worker.js');
+    const why = event.message ||
+                await scriptProblem('program-worker.js', 'the browser would not run it');
+    cannotLoad(`cannot load ${new URL('program-worker.js', location.href)}: ${why}`);
   };
   return opened;
+}
+
+// Nothing came for a few seconds: the page says so, and offers to start again; it goes on if
+// the bytes come after all.
+let stallNote = '';
+const loading = makeLoading((names) => {
+  if (vilkuset.state !== 'loading') return;
+  retryButton.hidden = !names;
+  if (names) {
+    stallNote = `vilkuset: no answer from the server for a few seconds (waiting for ` +
+                `${names.join(', ')}): the network may be down or very slow. It goes on by ` +
+                'itself if they come; or try again.';
+    showMessage(stallNote);
+  } else if (vilkuset.message === stallNote) {
+    showMessage('');
+  }
+});
+retryButton.addEventListener('click', () => location.reload());
+
+function cannotLoad(why) {
+  showMessage(`vilkuset: the program did not load: ${why}`);
+  playButton.textContent = 'Cannot play';
+  retryButton.hidden = true;
+  vilkuset.state = 'unavailable';
 }
 
 // What the page's tests and the viewer's controls reach.
@@ -128,6 +158,15 @@ const vilkuset = {
 window.vilkuset = vilkuset;
 
 const worker = openWorker();
+// The program's files, asked for at once (the page's head began them): the worker gets them.
+const programFiles = worker ? Promise.all([
+  loading.take('vilkuset.js', {script: true}), loading.take('vilkuset.wasm'),
+  loading.take('vilkuset.data')]) : null;
+const workletScript = worker ? loading.take('sound-worklet.js', {script: true}) : null;
+workletScript?.catch(() => {});  // said when the sound starts
+programFiles?.then(([loader, wasm, data]) => {
+  send({type: 'program', loader, wasm, data}, [loader, wasm, data]);
+}, (error) => cannotLoad(error.message));
 const send = (m, transfer = []) => worker?.postMessage(m, transfer);
 // Waiting for the worker's answer of a type.
 const waiting = new Map();
@@ -137,11 +176,10 @@ let song = kDefaultSong;
 let running = false;
 let pendingStart = false;
 
-// The line under the picture: where the viewer stands while paused or just after a seek, else a
-// note (a copied link), else what became of the sound, if anything. A screen reader reads it
-// out as it changes, so it changes at most once a second.
-let soundNote = '';
-let note = '';
+// The line under the picture: where the viewer stands while paused or just after a seek. A
+// screen reader reads it out as it changes, so it changes at most once a second. Under it, each
+// in a place of its own so that each is read once and seen whatever the line says: a note (a
+// copied link) for a few seconds, and what became of the sound, if anything.
 let noteTimer = 0;
 let statusShownAt = -Infinity;
 let statusTimer = 0;
@@ -151,20 +189,18 @@ function showStatus() {
     if (!statusTimer) statusTimer = setTimeout(() => { statusTimer = 0; showStatus(); }, wait);
     return;
   }
-  const text = vilkuset.status || note || soundNote;
+  const text = vilkuset.status;
   if (statusLine.textContent === text) return;
   statusLine.textContent = text;
   statusShownAt = performance.now();
 }
 function showSoundNote(text) {
-  soundNote = text;
-  showStatus();
+  if (soundNoteLine.textContent !== text) soundNoteLine.textContent = text;
 }
 function showNote(text) {
-  note = text;
+  copiedNote.textContent = text;
   clearTimeout(noteTimer);
-  noteTimer = setTimeout(() => { note = ''; showStatus(); }, kNoteMs);
-  showStatus();
+  noteTimer = setTimeout(() => { copiedNote.textContent = ''; }, kNoteMs);
 }
 
 // --- Sound: Web Audio through an AudioWorklet, which the worker feeds ---
@@ -184,7 +220,10 @@ const sound = {
       this.context = new AudioContext({sampleRate: kRate, latencyHint: 'playback'});
       const context = this.context;
       context.onstatechange = () => this.watch();
-      await context.audioWorklet.addModule('sound-worklet.js');
+      // Fetched with the page's first bytes: no round trip after the click.
+      const script = new Blob([await workletScript], {type: 'text/javascript'});
+      const address = URL.createObjectURL(script);
+      await context.audioWorklet.addModule(address).finally(() => URL.revokeObjectURL(address));
       this.node = new AudioWorkletNode(context, 'vilkuset-output',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
       this.node.onprocessorerror = () => { this.lost = true; this.watch(); };
@@ -503,10 +542,11 @@ if (worker) worker.onmessage = (event) => {
       download(m.name, new Blob([m.bytes], {type: 'image/png'}));
       vilkuset.screenshots.push(m.name);
       break;
+    case 'alive':
+      loading.arrived('program-worker.js');
+      break;
     case 'failed':
-      showMessage(`vilkuset: the program did not load: ${m.error}`);
-      playButton.textContent = 'Cannot play';
-      vilkuset.state = 'unavailable';
+      cannotLoad(m.error);
       break;
     case 'stats':
     case 'ended':
@@ -582,11 +622,19 @@ async function ready() {
   useSong(kDefaultSong, '');
   if (query.has('song')) await fetchSong(query.get('song'));
   if (startAt.problem) showMessage(startAt.problem);
+  if (vilkuset.message === stallNote) showMessage('');
+  retryButton.hidden = true;
   playButton.disabled = false;
   vilkuset.state = 'ready';
+  keepForNextVisit();
 }
 
-// Installed and offline: a second visit plays with no network.
-if (worker && 'serviceWorker' in navigator && !exact) {
-  navigator.serviceWorker.register('service-worker.js').catch(() => {});
+// Installed and offline: a second visit starts from the files kept, with no network. Asked for
+// once the page is ready, so that a first visit's download comes first; the service worker is
+// asked of the server each visit (not of the browser's own cache), and a new release it finds is
+// kept for the next visit.
+function keepForNextVisit() {
+  if (exact || !('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('service-worker.js', {updateViaCache: 'none'})
+      .then((registration) => registration.update()).catch(() => {});
 }

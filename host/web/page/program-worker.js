@@ -22,6 +22,7 @@ let image = null;
 let running = false;
 let virtualTime = false;
 let presentedLandings = 0;  // seeks landed, as of the newest refresh drawn
+postMessage({type: 'alive'});  // this script came and runs
 
 const stats = {
   presented: 0,        // pictures drawn
@@ -247,6 +248,9 @@ async function run(options) {
 onmessage = async (event) => {
   const m = event.data;
   switch (m.type) {
+    case 'program':
+      takeProgramFiles(m);
+      break;
     case 'canvas':
       canvas = m.canvas;
       context = canvas.getContext('2d', {alpha: false});
@@ -324,30 +328,20 @@ onmessage = async (event) => {
   }
 };
 
-// The program's three files, each with a message that names it and says why it did not come.
-async function fetchFile(name) {
-  const address = new URL(name, location.href).href;
-  let response;
-  try {
-    response = await fetch(address);
-  } catch (error) {
-    throw new Error(`cannot load ${address}: ${error.message || error}: no server answered`);
-  }
-  if (!response.ok) {
-    throw new Error(`cannot load ${address}: the server answered ` +
-                    `${response.status} ${response.statusText}`.trim());
-  }
-  return response.arrayBuffer();
-}
-
+// The program from its three files, which the page fetches and sends (its head asked for them
+// with its first bytes): the loader's script, the WebAssembly and the song's package.
+let takeProgramFiles;
+const programFiles = new Promise((take) => { takeProgramFiles = take; });
 async function load() {
+  const {loader, wasm, data} = await programFiles;
+  const address = URL.createObjectURL(new Blob([loader], {type: 'text/javascript'}));
   try {
-    importScripts('vilkuset.js');
+    importScripts(address);
   } catch (error) {
-    throw new Error(`cannot load ${new URL('vilkuset.js', location.href).href}: ` +
-                    `${error.message || error}`);
+    throw new Error(`vilkuset.js would not run: ${error.message || error}`);
+  } finally {
+    URL.revokeObjectURL(address);
   }
-  const [wasm, data] = await Promise.all([fetchFile('vilkuset.wasm'), fetchFile('vilkuset.data')]);
   return VilkusetProgram({
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
