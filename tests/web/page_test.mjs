@@ -13,14 +13,12 @@ import {get} from 'node:http';
 import {gunzipSync, inflateSync} from 'node:zlib';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {launch} from './chromium.mjs';
 import {serve} from './static_server.mjs';
 
 const site = resolve(process.env.SITE);
 const native = process.env.NATIVE;
 const song = process.env.SONG;
-const chromium = process.env.CHROMIUM ||
-    execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
 
 // What a broken download looks like to the kit: no MOD tag where it belongs.
 const kBadSong = Buffer.from('this is not a module\n'.repeat(80));
@@ -39,15 +37,7 @@ before(async () => {
   execFileSync(native, ['--song', song, '--gentle', '--record-to', '17',
                         '--record', gentleRecording + '/'], {stdio: 'ignore'});
   server = await serve(site, extra);
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-                // A tab that the test does not look at is still "visible".
-                '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
-  // Chromium will not start as root without it; it turns the sandbox off, so only then.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                    userDataDir: join(recording, 'profile')});
+  browser = await launch(join(recording, 'profile'));
 });
 
 after(async () => {
@@ -73,6 +63,7 @@ const state = (page) => page.evaluate(() => ({
   presented: vilkuset.presented, displayFrames: vilkuset.displayFrames,
   lastRefresh: vilkuset.lastRefresh, loudest: vilkuset.loudest, song: vilkuset.song(),
   status: document.getElementById('status').textContent,
+  note: document.getElementById('note').textContent,
   startVisible: !document.getElementById('start').hidden,
 }));
 
@@ -206,7 +197,7 @@ describe('in real time', () => {
     const {first, last} = await playFor(page, 2000);
     assert.equal(last.state, 'running');
     assert.match(last.sound, /^off: not allowed to start/);
-    assert.match(last.status, /Sound is off .*plays silent, with the same timing/);
+    assert.match(last.note, /Sound is off .*plays silent, with the same timing/);
     const refreshes = last.lastRefresh - first.lastRefresh;
     assert.ok(refreshes > 100 && refreshes < 180, `${refreshes} refreshes in 2 s`);
     assert.ok(last.song.position > 0 || last.song.row > 4, `the song moved on: ${JSON.stringify(last.song)}`);
@@ -226,7 +217,7 @@ describe('sound lost', () => {
     await pause(2000);
     const later = await state(page);
     assert.equal(later.state, 'running');
-    assert.match(later.status, /Sound was lost: the presentation plays on silent, with the same timing/);
+    assert.match(later.note, /Sound was lost: the presentation plays on silent, with the same timing/);
     const refreshes = later.lastRefresh - lost.lastRefresh;
     assert.ok(refreshes > 100 && refreshes < 180, `${refreshes} refreshes in 2 s`);
     assert.notDeepEqual(later.song, lost.song, 'the song goes on');

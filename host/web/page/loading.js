@@ -71,7 +71,7 @@ function makeLoading(stalled) {
     }
   }
 
-  return {take, wait, arrived};
+  return {take};
 }
 
 // Why a response cannot be used, or '' when it can.
@@ -83,16 +83,4 @@ function responseProblem(response, script) {
            '(a script must come as text/javascript)';
   }
   return '';
-}
-
-// Why the browser would not run the script at `name`, asked of the server again: its answer or
-// its type, else `otherwise`.
-async function scriptProblem(name, otherwise) {
-  try {
-    const why = responseProblem(await fetch(new URL(name, location.href).href,
-                                            {cache: 'no-store'}), true);
-    return why || otherwise;
-  } catch (error) {
-    return `${error.message || error}: no server answered`;
-  }
 }

@@ -78,17 +78,37 @@ function openWorker() {
     vilkuset.state = 'unavailable';
     return null;
   }
-  const opened = new Worker('program-worker.js');
-  loading.wait('program-worker.js');  // until its first word
-  opened.onerror = async (event) => {
+  // It starts from the few lines of kStarter and runs program-worker.js once the page has it,
+  // fetched with the page's other files (a request that the page can take back, when it tries
+  // again, as it cannot take back a worker's own).
+  const starter = URL.createObjectURL(new Blob([kStarter], {type: 'text/javascript'}));
+  const opened = new Worker(starter);
+  URL.revokeObjectURL(starter);
+  opened.onerror = (event) => {
     event.preventDefault();
-    loading.arrived('program-worker.js');
-    const why = event.message ||
-                await scriptProblem('program-worker.js', 'the browser would not run it');
-    cannotLoad(`cannot load ${new URL('program-worker.js', location.href)}: ${why}`);
+    cannotLoad(`cannot run ${new URL('program-worker.js', location.href)}: ` +
+               (event.message || 'the browser would not run it'));
   };
+  loading.take('program-worker.js', {script: true}).then((script) => {
+    const address = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+    opened.postMessage({type: 'script', address});
+  }, (error) => cannotLoad(error.message));
   return opened;
 }
+// What the worker runs first: what the page says before program-worker.js runs waits for it.
+const kStarter = `'use strict';
+let early = [];
+onmessage = (event) => {
+  if (event.data.type !== 'script') {
+    early.push(event);
+    return;
+  }
+  onmessage = null;
+  importScripts(event.data.address);
+  URL.revokeObjectURL(event.data.address);
+  for (const waited of early) onmessage(waited);
+  early = null;
+};`;
 
 // Nothing came for a few seconds: the page says so, and offers to start again; it goes on if
 // the bytes come after all.
@@ -105,7 +125,13 @@ const loading = makeLoading((names) => {
     showMessage('');
   }
 });
-retryButton.addEventListener('click', () => location.reload());
+// A browser has few connections to a server, and one that does not answer holds them: the page
+// lets go of all its requests first, else the new one would wait behind them.
+retryButton.addEventListener('click', () => {
+  window.stop();
+  worker?.terminate();
+  location.reload();
+});
 
 function cannotLoad(why) {
   showMessage(`vilkuset: the program did not load: ${why}`);
@@ -541,9 +567,6 @@ if (worker) worker.onmessage = (event) => {
     case 'screenshot':
       download(m.name, new Blob([m.bytes], {type: 'image/png'}));
       vilkuset.screenshots.push(m.name);
-      break;
-    case 'alive':
-      loading.arrived('program-worker.js');
       break;
     case 'failed':
       cannotLoad(m.error);
