@@ -673,6 +673,38 @@ describe('on a phone', () => {
   });
 });
 
+describe('on the smallest phones', () => {
+  // Upright and on its side: the start screen without scrolling, Play in view; then the picture
+  // with its controls and lines under it, all inside the screen.
+  for (const size of [{width: 320, height: 568}, {width: 568, height: 320}]) {
+    test(`${size.width} x ${size.height}: the start screen and the stage fit`, async () => {
+      const page = await browser.newPage();
+      await page.emulate({viewport: {...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
+                          userAgent: await browser.userAgent()});
+      await page.goto(server.url + '?sound=off');
+      await page.waitForFunction(() => vilkuset.state === 'ready', {timeout: 20000});
+      const box = (id) => `document.getElementById('${id}').getBoundingClientRect().toJSON()`;
+      const start = await page.evaluate(`({height: document.documentElement.scrollHeight,
+          width: document.documentElement.scrollWidth, play: ${box('play')}.bottom})`);
+      assert.ok(start.height <= size.height && start.width <= size.width,
+                `the start screen is ${start.width} x ${start.height}`);
+      assert.ok(start.play <= size.height, `Play ends at ${start.play}`);
+      await page.tap('#play');
+      await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+      await page.keyboard.press('Space');  // paused: the controls and the line show
+      await page.waitForFunction(() => vilkuset.status.startsWith('paused'), {timeout: 3000});
+      const stage = await page.evaluate(`({screen: ${box('screen')}, bar: ${box('bar')},
+          controls: ${box('controls')}, note: ${box('note')}})`);
+      assert.ok(stage.screen.bottom <= stage.bar.top + 1,
+                `the bar is under the picture: ${JSON.stringify(stage)}`);
+      assert.ok(stage.note.bottom <= size.height, `the last line ends at ${stage.note.bottom}`);
+      assert.ok(stage.controls.left >= 0 && stage.controls.right <= size.width,
+                `the controls span ${stage.controls.left} to ${stage.controls.right}`);
+      await page.close();
+    });
+  }
+});
+
 describe('a link to a moment', () => {
   test('?start=12 begins at the native --start 12\'s first refresh; the link names the position',
        async () => {
@@ -723,6 +755,47 @@ describe('accessibility', () => {
     assert.deepEqual(await page.evaluate(() => [document.activeElement.id,
                                                 document.activeElement.textContent]),
                      ['play', 'Play again']);
+    await page.close();
+  });
+});
+
+describe('notes', () => {
+  test('each is read once, and a copied link shows whatever the status line says', async () => {
+    const page = await openPage('?sound=off');
+    // Every time the sound's note is put: each is one more reading by a screen reader.
+    await page.evaluate(() => {
+      window.soundNotes = 0;
+      new MutationObserver(() => { window.soundNotes += 1; })
+          .observe(document.getElementById('sound-note'),
+                   {childList: true, characterData: true, subtree: true});
+    });
+    await page.click('#play');
+    await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => vilkuset.status.startsWith('paused'), {timeout: 3000});
+    await page.click('#link');
+    await page.waitForFunction(() => document.getElementById('copied').textContent !== '',
+                               {timeout: 3000});
+    const shown = await page.evaluate(() => {
+      const copied = document.getElementById('copied');
+      const box = copied.getBoundingClientRect();
+      return {text: copied.textContent, status: document.getElementById('status').textContent,
+              seen: copied.checkVisibility() && box.width > 0 && box.bottom <= innerHeight};
+    });
+    assert.match(shown.text, /^Link (copied|to this moment): http:\/\/127\.0\.0\.1:\d+\/\?sound=off&start=\d+$/);
+    assert.match(shown.status, /^paused - position /);
+    assert.ok(shown.seen, 'the note is in sight beside the status line');
+    // The line changes as the viewer goes on and seeks; the sound's note stays as it was put.
+    await page.keyboard.press('Space');
+    await page.keyboard.press('ArrowRight');
+    await pause(2500);
+    const notes = await page.evaluate(() => ({
+      count: window.soundNotes, text: document.getElementById('sound-note').textContent,
+      roles: ['status', 'copied', 'sound-note'].map((id) => document.getElementById(id)
+                                                                   .getAttribute('role'))}));
+    assert.equal(notes.count, 1, 'the sound\'s note is put once');
+    assert.match(notes.text, /^Sound is off \(asked for\)/);
+    assert.deepEqual(notes.roles, ['status', 'status', 'status']);
     await page.close();
   });
 });
