@@ -37,6 +37,7 @@ async function visit(url) {
   await page.goto(url, {waitUntil: 'domcontentloaded'});
   return page;
 }
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 const ready = (page, timeout = 20000) =>
   page.waitForFunction(() => window.vilkuset?.state === 'ready', {timeout});
 const messageOf = (page) => page.evaluate(() => document.getElementById('message').textContent);
@@ -45,24 +46,32 @@ const kept = (page) => page.waitForFunction(() => navigator.serviceWorker.contro
                                             {timeout: 20000});
 
 describe('the program\'s files', () => {
-  test('are asked for once each, by the page\'s head, not after its scripts', async () => {
-    const server = await serve(site);
+  const kProgramFiles = ['/vilkuset.js', '/vilkuset.wasm', '/vilkuset.data', '/sound-worklet.js',
+                         '/program-worker.js'];
+  test('are asked for by the page\'s head, before its scripts run, and once each', async () => {
+    const held = await serve(site);
+    held.answer = (path) => path === '/page.js' ? 'hang' : null;
+    const whole = await serve(site);
     try {
+      // With the page's script held back, its head alone asks for them.
+      const waiting = await browser.newPage();
+      waiting.goto(held.url).catch(() => {});  // its document never ends
+      const asked = () => kProgramFiles.every((file) => held.requests.includes(file));
+      for (const until = Date.now() + 5000; !asked() && Date.now() < until;) await pause(50);
+      assert.ok(asked(), `asked for: ${held.requests.join(' ')}`);
+      await waiting.close();
       // In virtual time the page keeps no copy: what it asks for is the page's alone.
-      const page = await visit(server.url + '?virtual');
+      const page = await visit(whole.url + '?virtual');
       await ready(page);
-      const asked = server.requests;
-      for (const file of ['/vilkuset.js', '/vilkuset.wasm', '/vilkuset.data', '/sound-worklet.js',
-                          '/program-worker.js']) {
-        assert.equal(asked.filter((path) => path === file).length, 1,
-                     `${file} once, in ${asked.join(' ')}`);
+      for (const file of kProgramFiles) {
+        assert.equal(whole.requests.filter((path) => path === file).length, 1,
+                     `${file} once, in ${whole.requests.join(' ')}`);
       }
-      assert.ok(asked.indexOf('/vilkuset.wasm') < asked.indexOf('/page.js'),
-                `the program before the page's script: ${asked.join(' ')}`);
       assert.deepEqual(page.errors, []);
       await page.close();
     } finally {
-      await server.close();
+      await held.close();
+      await whole.close();
     }
   });
 
