@@ -13,14 +13,12 @@ import {get} from 'node:http';
 import {gunzipSync, inflateSync} from 'node:zlib';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {launch} from './chromium.mjs';
 import {serve} from './static_server.mjs';
 
 const site = resolve(process.env.SITE);
 const native = process.env.NATIVE;
 const song = process.env.SONG;
-const chromium = process.env.CHROMIUM ||
-    execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
 
 // What a broken download looks like to the kit: no MOD tag where it belongs.
 const kBadSong = Buffer.from('this is not a module\n'.repeat(80));
@@ -39,15 +37,7 @@ before(async () => {
   execFileSync(native, ['--song', song, '--gentle', '--record-to', '17',
                         '--record', gentleRecording + '/'], {stdio: 'ignore'});
   server = await serve(site, extra);
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-                // A tab that the test does not look at is still "visible".
-                '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
-  // Chromium will not start as root without it; it turns the sandbox off, so only then.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                    userDataDir: join(recording, 'profile')});
+  browser = await launch(join(recording, 'profile'));
 });
 
 after(async () => {
@@ -73,6 +63,7 @@ const state = (page) => page.evaluate(() => ({
   presented: vilkuset.presented, displayFrames: vilkuset.displayFrames,
   lastRefresh: vilkuset.lastRefresh, loudest: vilkuset.loudest, song: vilkuset.song(),
   status: document.getElementById('status').textContent,
+  note: document.getElementById('note').textContent,
   startVisible: !document.getElementById('start').hidden,
 }));
 
@@ -206,7 +197,7 @@ describe('in real time', () => {
     const {first, last} = await playFor(page, 2000);
     assert.equal(last.state, 'running');
     assert.match(last.sound, /^off: not allowed to start/);
-    assert.match(last.status, /Sound is off .*plays silent, with the same timing/);
+    assert.match(last.note, /Sound is off .*plays silent, with the same timing/);
     const refreshes = last.lastRefresh - first.lastRefresh;
     assert.ok(refreshes > 100 && refreshes < 180, `${refreshes} refreshes in 2 s`);
     assert.ok(last.song.position > 0 || last.song.row > 4, `the song moved on: ${JSON.stringify(last.song)}`);
@@ -226,7 +217,7 @@ describe('sound lost', () => {
     await pause(2000);
     const later = await state(page);
     assert.equal(later.state, 'running');
-    assert.match(later.status, /Sound was lost: the presentation plays on silent, with the same timing/);
+    assert.match(later.note, /Sound was lost: the presentation plays on silent, with the same timing/);
     const refreshes = later.lastRefresh - lost.lastRefresh;
     assert.ok(refreshes > 100 && refreshes < 180, `${refreshes} refreshes in 2 s`);
     assert.notDeepEqual(later.song, lost.song, 'the song goes on');
@@ -743,6 +734,38 @@ describe('on a phone', () => {
   });
 });
 
+describe('on the smallest phones', () => {
+  // Upright and on its side: the start screen without scrolling, Play in view; then the picture
+  // with its controls and lines under it, all inside the screen.
+  for (const size of [{width: 320, height: 568}, {width: 568, height: 320}]) {
+    test(`${size.width} x ${size.height}: the start screen and the stage fit`, async () => {
+      const page = await browser.newPage();
+      await page.emulate({viewport: {...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
+                          userAgent: await browser.userAgent()});
+      await page.goto(server.url + '?sound=off');
+      await page.waitForFunction(() => vilkuset.state === 'ready', {timeout: 20000});
+      const box = (id) => `document.getElementById('${id}').getBoundingClientRect().toJSON()`;
+      const start = await page.evaluate(`({height: document.documentElement.scrollHeight,
+          width: document.documentElement.scrollWidth, play: ${box('play')}.bottom})`);
+      assert.ok(start.height <= size.height && start.width <= size.width,
+                `the start screen is ${start.width} x ${start.height}`);
+      assert.ok(start.play <= size.height, `Play ends at ${start.play}`);
+      await page.tap('#play');
+      await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+      await page.keyboard.press('Space');  // paused: the controls and the line show
+      await page.waitForFunction(() => vilkuset.status.startsWith('paused'), {timeout: 3000});
+      const stage = await page.evaluate(`({screen: ${box('screen')}, bar: ${box('bar')},
+          controls: ${box('controls')}, note: ${box('note')}})`);
+      assert.ok(stage.screen.bottom <= stage.bar.top + 1,
+                `the bar is under the picture: ${JSON.stringify(stage)}`);
+      assert.ok(stage.note.bottom <= size.height, `the last line ends at ${stage.note.bottom}`);
+      assert.ok(stage.controls.left >= 0 && stage.controls.right <= size.width,
+                `the controls span ${stage.controls.left} to ${stage.controls.right}`);
+      await page.close();
+    });
+  }
+});
+
 describe('a link to a moment', () => {
   test('?start=12 begins at the native --start 12\'s first refresh; the link names the position',
        async () => {
@@ -793,6 +816,47 @@ describe('accessibility', () => {
     assert.deepEqual(await page.evaluate(() => [document.activeElement.id,
                                                 document.activeElement.textContent]),
                      ['play', 'Play again']);
+    await page.close();
+  });
+});
+
+describe('notes', () => {
+  test('each is read once, and a copied link shows whatever the status line says', async () => {
+    const page = await openPage('?sound=off');
+    // Every time the sound's note is put: each is one more reading by a screen reader.
+    await page.evaluate(() => {
+      window.soundNotes = 0;
+      new MutationObserver(() => { window.soundNotes += 1; })
+          .observe(document.getElementById('sound-note'),
+                   {childList: true, characterData: true, subtree: true});
+    });
+    await page.click('#play');
+    await page.waitForFunction(() => vilkuset.presented > 0, {timeout: 10000});
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => vilkuset.status.startsWith('paused'), {timeout: 3000});
+    await page.click('#link');
+    await page.waitForFunction(() => document.getElementById('copied').textContent !== '',
+                               {timeout: 3000});
+    const shown = await page.evaluate(() => {
+      const copied = document.getElementById('copied');
+      const box = copied.getBoundingClientRect();
+      return {text: copied.textContent, status: document.getElementById('status').textContent,
+              seen: copied.checkVisibility() && box.width > 0 && box.bottom <= innerHeight};
+    });
+    assert.match(shown.text, /^Link (copied|to this moment): http:\/\/127\.0\.0\.1:\d+\/\?sound=off&start=\d+$/);
+    assert.match(shown.status, /^paused - position /);
+    assert.ok(shown.seen, 'the note is in sight beside the status line');
+    // The line changes as the viewer goes on and seeks; the sound's note stays as it was put.
+    await page.keyboard.press('Space');
+    await page.keyboard.press('ArrowRight');
+    await pause(2500);
+    const notes = await page.evaluate(() => ({
+      count: window.soundNotes, text: document.getElementById('sound-note').textContent,
+      roles: ['status', 'copied', 'sound-note'].map((id) => document.getElementById(id)
+                                                                   .getAttribute('role'))}));
+    assert.equal(notes.count, 1, 'the sound\'s note is put once');
+    assert.match(notes.text, /^Sound is off \(asked for\)/);
+    assert.deepEqual(notes.roles, ['status', 'status', 'status']);
     await page.close();
   });
 });

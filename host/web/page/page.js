@@ -41,6 +41,9 @@ const stage = $('stage');
 const playButton = $('play');
 const message = $('message');
 const statusLine = $('status');
+const copiedNote = $('copied');
+const soundNoteLine = $('sound-note');
+const retryButton = $('retry');
 const screen = $('screen');
 // The gentle switch, on the start screen and beside the picture: one setting.
 const gentleSwitches = [$('gentle'), $('gentle-now')];
@@ -77,13 +80,66 @@ function openWorker() {
     vilkuset.state = 'unavailable';
     return null;
   }
-  const opened = new Worker('program-worker.js');
+  // It starts from the few lines of kStarter and runs program-worker.js once the page has it,
+  // fetched with the page's other files (a request that the page can take back, when it tries
+  // again, as it cannot take back a worker's own).
+  const starter = URL.createObjectURL(new Blob([kStarter], {type: 'text/javascript'}));
+  const opened = new Worker(starter);
+  URL.revokeObjectURL(starter);
   opened.onerror = (event) => {
     event.preventDefault();
-    showMessage(`vilkuset: cannot load ${new URL('program-worker.js', location.href)}: ` +
-                (event.message || 'the server did not send it, or it is broken'));
+    cannotLoad(`cannot run ${new URL('program-worker.js', location.href)}: ` +
+               (event.message || 'the browser would not run it'));
   };
+  loading.take('program-worker.js', {script: true}).then((script) => {
+    const address = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+    opened.postMessage({type: 'script', address});
+  }, (error) => cannotLoad(error.message));
   return opened;
+}
+// What the worker runs first: what the page says before program-worker.js runs waits for it.
+const kStarter = `'use strict';
+let early = [];
+onmessage = (event) => {
+  if (event.data.type !== 'script') {
+    early.push(event);
+    return;
+  }
+  onmessage = null;
+  importScripts(event.data.address);
+  URL.revokeObjectURL(event.data.address);
+  for (const waited of early) onmessage(waited);
+  early = null;
+};`;
+
+// Nothing came for a few seconds: the page says so, and offers to start again; it goes on if
+// the bytes come after all.
+let stallNote = '';
+const loading = makeLoading((names) => {
+  if (vilkuset.state !== 'loading') return;
+  retryButton.hidden = !names;
+  if (names) {
+    stallNote = `vilkuset: no answer from the server for a few seconds (waiting for ` +
+                `${names.join(', ')}): the network may be down or very slow. It goes on by ` +
+                'itself if they come; or try again.';
+    showMessage(stallNote);
+  } else if (vilkuset.message === stallNote) {
+    showMessage('');
+  }
+});
+// A browser has few connections to a server, and one that does not answer holds them: the page
+// lets go of all its requests first, else the new one would wait behind them.
+retryButton.addEventListener('click', () => {
+  window.stop();
+  worker?.terminate();
+  location.reload();
+});
+
+function cannotLoad(why) {
+  showMessage(`vilkuset: the program did not load: ${why}`);
+  playButton.textContent = 'Cannot play';
+  retryButton.hidden = true;
+  vilkuset.state = 'unavailable';
 }
 
 // What the page's tests and the viewer's controls reach.
@@ -135,6 +191,15 @@ const vilkuset = {
 window.vilkuset = vilkuset;
 
 const worker = openWorker();
+// The program's files, asked for at once (the page's head began them): the worker gets them.
+const programFiles = worker ? Promise.all([
+  loading.take('vilkuset.js', {script: true}), loading.take('vilkuset.wasm'),
+  loading.take('vilkuset.data')]) : null;
+const workletScript = worker ? loading.take('sound-worklet.js', {script: true}) : null;
+workletScript?.catch(() => {});  // said when the sound starts
+programFiles?.then(([loader, wasm, data]) => {
+  send({type: 'program', loader, wasm, data}, [loader, wasm, data]);
+}, (error) => cannotLoad(error.message));
 const send = (m, transfer = []) => worker?.postMessage(m, transfer);
 // Waiting for the worker's answer of a type.
 const waiting = new Map();
@@ -144,11 +209,10 @@ let song = kDefaultSong;
 let running = false;
 let pendingStart = false;
 
-// The line under the picture: where the viewer stands while paused or just after a seek, else a
-// note (a copied link), else what became of the sound, if anything. A screen reader reads it
-// out as it changes, so it changes at most once a second.
-let soundNote = '';
-let note = '';
+// The line under the picture: where the viewer stands while paused or just after a seek. A
+// screen reader reads it out as it changes, so it changes at most once a second. Under it, each
+// in a place of its own so that each is read once and seen whatever the line says: a note (a
+// copied link) for a few seconds, and what became of the sound, if anything.
 let noteTimer = 0;
 let statusShownAt = -Infinity;
 let statusTimer = 0;
@@ -158,20 +222,18 @@ function showStatus() {
     if (!statusTimer) statusTimer = setTimeout(() => { statusTimer = 0; showStatus(); }, wait);
     return;
   }
-  const text = vilkuset.status || note || soundNote;
+  const text = vilkuset.status;
   if (statusLine.textContent === text) return;
   statusLine.textContent = text;
   statusShownAt = performance.now();
 }
 function showSoundNote(text) {
-  soundNote = text;
-  showStatus();
+  if (soundNoteLine.textContent !== text) soundNoteLine.textContent = text;
 }
 function showNote(text) {
-  note = text;
+  copiedNote.textContent = text;
   clearTimeout(noteTimer);
-  noteTimer = setTimeout(() => { note = ''; showStatus(); }, kNoteMs);
-  showStatus();
+  noteTimer = setTimeout(() => { copiedNote.textContent = ''; }, kNoteMs);
 }
 
 // --- Sound: Web Audio through an AudioWorklet, which the worker feeds ---
@@ -191,7 +253,10 @@ const sound = {
       this.context = new AudioContext({sampleRate: kRate, latencyHint: 'playback'});
       const context = this.context;
       context.onstatechange = () => this.watch();
-      await context.audioWorklet.addModule('sound-worklet.js');
+      // Fetched with the page's first bytes: no round trip after the click.
+      const script = new Blob([await workletScript], {type: 'text/javascript'});
+      const address = URL.createObjectURL(script);
+      await context.audioWorklet.addModule(address).finally(() => URL.revokeObjectURL(address));
       this.node = new AudioWorkletNode(context, 'vilkuset-output',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
       this.node.onprocessorerror = () => { this.lost = true; this.watch(); };
@@ -524,9 +589,7 @@ if (worker) worker.onmessage = (event) => {
       vilkuset.screenshots.push(m.name);
       break;
     case 'failed':
-      showMessage(`vilkuset: the program did not load: ${m.error}`);
-      playButton.textContent = 'Cannot play';
-      vilkuset.state = 'unavailable';
+      cannotLoad(m.error);
       break;
     case 'stats':
     case 'ended':
@@ -602,11 +665,19 @@ async function ready() {
   useSong(kDefaultSong, '');
   if (query.has('song')) await fetchSong(query.get('song'));
   if (startAt.problem) showMessage(startAt.problem);
+  if (vilkuset.message === stallNote) showMessage('');
+  retryButton.hidden = true;
   playButton.disabled = false;
   vilkuset.state = 'ready';
+  keepForNextVisit();
 }
 
-// Installed and offline: a second visit plays with no network.
-if (worker && 'serviceWorker' in navigator && !exact) {
-  navigator.serviceWorker.register('service-worker.js').catch(() => {});
+// Installed and offline: a second visit starts from the files kept, with no network. Asked for
+// once the page is ready, so that a first visit's download comes first; the service worker is
+// asked of the server each visit (not of the browser's own cache), and a new release it finds is
+// kept for the next visit.
+function keepForNextVisit() {
+  if (exact || !('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('service-worker.js', {updateViaCache: 'none'})
+      .then((registration) => registration.update()).catch(() => {});
 }

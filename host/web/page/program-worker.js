@@ -5,9 +5,11 @@
 'use strict';
 
 const kChunkFrames = 1024;      // frames per block handed to the worklet
-// Frames kept queued ahead of the worklet: at first about 0.19 s; each time the worklet ran dry
-// (this thread was held up longer than that: a busy machine) a little more, up to 0.74 s. A
-// deeper queue costs nothing in sync, as what is heard is told by the worklet's reports.
+// Frames kept queued ahead of the worklet: at first about 0.19 s, up to 0.74 s. It grows ahead of
+// trouble: when this thread finds the queue under half its depth (it was held up that long: a
+// busy machine), to twice what was drained, before a longer hold runs it dry; and after a quantum
+// the worklet had to fill with silence. A deeper queue costs nothing in sync, as what is heard
+// is told by the worklet's reports.
 const kFirstLeadFrames = 8192;
 const kLeadStepFrames = 4096;
 const kMostLeadFrames = 32768;
@@ -115,13 +117,20 @@ const sound = {
     }
     stats.loudest = Math.max(stats.loudest, report.peak);
     stats.peakNow = report.peak;
-    if (report.underruns > this.underruns) {
-      stats.starved += report.underruns - this.underruns;
-      this.lead = Math.min(kMostLeadFrames, this.lead + kLeadStepFrames);
-      stats.queued = this.lead;
+    const starved = report.underruns > this.underruns;
+    if (starved) stats.starved += report.underruns - this.underruns;
+    // Frames still queued when the worklet reported, before this thread fills the queue again.
+    const left = this.posted - report.consumed;
+    if (starved || (report.consumed > 0 && !report.held && left < this.lead / 2)) {
+      this.deepen(2 * (this.lead - left));
     }
     this.underruns = report.underruns;
     this.pump();
+  },
+  deepen(wanted) {
+    const rounded = Math.ceil(wanted / kChunkFrames) * kChunkFrames;
+    this.lead = Math.min(kMostLeadFrames, Math.max(this.lead + kLeadStepFrames, rounded));
+    stats.queued = this.lead;
   },
   // Keeps the worklet's queue filled; runs from the event loop while the program sleeps. The
   // blocks go as the worklet plays them, one array of floats a channel, with their loudest
@@ -258,6 +267,9 @@ async function run(options) {
 onmessage = async (event) => {
   const m = event.data;
   switch (m.type) {
+    case 'program':
+      takeProgramFiles(m);
+      break;
     case 'canvas':
       canvas = m.canvas;
       context = canvas.getContext('2d', {alpha: false});
@@ -347,30 +359,20 @@ onmessage = async (event) => {
   }
 };
 
-// The program's three files, each with a message that names it and says why it did not come.
-async function fetchFile(name) {
-  const address = new URL(name, location.href).href;
-  let response;
-  try {
-    response = await fetch(address);
-  } catch (error) {
-    throw new Error(`cannot load ${address}: ${error.message || error}: no server answered`);
-  }
-  if (!response.ok) {
-    throw new Error(`cannot load ${address}: the server answered ` +
-                    `${response.status} ${response.statusText}`.trim());
-  }
-  return response.arrayBuffer();
-}
-
+// The program from its three files, which the page fetches and sends (its head asked for them
+// with its first bytes): the loader's script, the WebAssembly and the song's package.
+let takeProgramFiles;
+const programFiles = new Promise((take) => { takeProgramFiles = take; });
 async function load() {
+  const {loader, wasm, data} = await programFiles;
+  const address = URL.createObjectURL(new Blob([loader], {type: 'text/javascript'}));
   try {
-    importScripts('vilkuset.js');
+    importScripts(address);
   } catch (error) {
-    throw new Error(`cannot load ${new URL('vilkuset.js', location.href).href}: ` +
-                    `${error.message || error}`);
+    throw new Error(`vilkuset.js would not run: ${error.message || error}`);
+  } finally {
+    URL.revokeObjectURL(address);
   }
-  const [wasm, data] = await Promise.all([fetchFile('vilkuset.wasm'), fetchFile('vilkuset.data')]);
   return VilkusetProgram({
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),

@@ -119,7 +119,7 @@ function makeStage(actions) {
   }
 
   function pausedChanged(paused) {
-    toggle.textContent = paused ? '\u25B6\uFE0E' : '\u23F8\uFE0E';
+    toggle.classList.toggle('paused', paused);  // its icon: play while paused, else pause
     toggle.setAttribute('aria-label', paused ? 'Play' : 'Pause');
     showControls(paused || controlsShown());
   }
