@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/frame_sink.h"
+#include "platform/paced_clock.h"
 #include "platform/vga.h"
 
 namespace platform {
@@ -83,6 +84,9 @@ class Machine {
   // --- For the sound kit and the tests ---
   Ticks Now() const { return Time().Now(); }
   bool IsVirtual() const { return Time().IsVirtual(); }
+  // Whether the clock moves only by the machine's costs and waits (virtual time, or a viewer's
+  // run paced to the viewer): every refresh is shown and a run is the same every time.
+  bool Exact() const { return Time().Exact(); }
   // Still in the virtual part of a replaying run: what it makes is not for the viewer.
   bool Replaying() const { return config_.replaying && IsVirtual(); }
   // Counts a hardware access: costs its time and lets due refreshes be sampled.
@@ -116,6 +120,10 @@ class Machine {
   // when it brings one) counting on from where it stands. On the program's thread (a display
   // sink may call it).
   void GoRealTime();
+  // While the machine runs for a viewer: its clock is held back by `reference` (where the viewer
+  // stands, e.g. the sound heard) rather than by the host's clock; empty: by the host's clock
+  // again. On the program's thread; nothing in virtual time.
+  void FollowReference(PacedClock::Reference reference);
 
  private:
   uint8_t ReadInputStatus();
@@ -124,6 +132,8 @@ class Machine {
   void ScanOut();
   void CheckPower();
   Clock& Time() const { return *clock_.load(std::memory_order_relaxed); }
+  // The clock for real time from `from`, paced over the host's clock or the real one.
+  Clock* PacedFrom(Ticks from);
   Ticks BusTicks(size_t bytes) const;
 
   MachineConfig config_;
@@ -131,7 +141,8 @@ class Machine {
   VirtualClock virtual_clock_;
   RealClock real_clock_;
   std::unique_ptr<Clock> own_clock_;  // the host's, when it brings one (once in real time)
-  std::atomic<Clock*> clock_;         // one of the three
+  std::unique_ptr<PacedClock> paced_;  // in real time: over the host's clock or real_clock_
+  std::atomic<Clock*> clock_;          // the virtual clock or paced_
   Vga vga_;
   Heap heap_;
   std::vector<FrameSink*> sinks_;
