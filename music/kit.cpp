@@ -160,6 +160,9 @@ int64_t Kit::GridFrameAt(Ticks t) const {
 SongPair Kit::PairAt(Ticks t) {
   if (!playing_) return {};
   if (options_.script) return options_.script->PairAt(t - script_start_);
+  // The output takes what is due (the silent device), or takes over from a replay's, or is
+  // found lost, as at any look at what is heard.
+  PlayingFrame();
   // Where the song stands at t on its own timeline: the same at every mix rate, and with the
   // host's output too, whose sound the machine's clock keeps step with.
   return timeline_->PairAt(GridFrameAt(t));

@@ -8,8 +8,8 @@ namespace {
 // How far the machine may run ahead of the viewer between two looks: a refresh handed over this
 // much early is not seen to be.
 constexpr Ticks kSlack = kTicksPerSecond / 1000;
-// A sleep short of the viewer's moment by less than this counts as there.
-constexpr Ticks kCloseEnough = kTicksPerSecond / 5000;
+// The shortest sleep: about a sample of the sound, whose frames the reference moves by.
+constexpr Ticks kShortestSleep = kTicksPerSecond / 40'000;
 // A reference that has not moved for this long of the host's time (not counting its pauses)
 // is no longer followed: a sound output that stalls stops nothing.
 constexpr Ticks kStalled = kTicksPerSecond;
@@ -63,7 +63,7 @@ void PacedClock::HoldUntil(Ticks t) {
   Ticks last_moved = host_.Now();
   while (!interrupted_) {
     const Ticks viewer = ViewerNow();
-    if (viewer >= t - kCloseEnough) return;
+    if (viewer >= t) return;
     const Ticks host_now = host_.Now();
     if (viewer != last_seen) {
       last_seen = viewer;
@@ -73,7 +73,7 @@ void PacedClock::HoldUntil(Ticks t) {
       continue;
     }
     // The reference goes at the host's pace: sleep what is left, and look again.
-    host_.SleepUntil(host_now + std::max(t - viewer, kCloseEnough));
+    host_.SleepUntil(host_now + std::max(t - viewer, kShortestSleep));
   }
 }
 
