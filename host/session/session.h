@@ -22,6 +22,7 @@
 #include "host/viewer/loudness.h"
 #include "host/viewer/replay_gate.h"
 #include "host/viewer/shown_pair.h"
+#include "host/viewer/shown_refresh.h"
 #include "host/viewer/viewer_status.h"
 #include "music/kit_options.h"
 #include "platform/machine.h"
@@ -94,7 +95,11 @@ class Session {
   // While paused: `delta` refreshes on (or back) from the one shown, exactly as a run from the
   // start shows it there, and still paused.
   void StepBy(int delta);
+  // Where the viewer stands: the refresh the display presented last (see Presented), or until
+  // one says so, the newest the machine has made.
   ViewerStatus Status() const;
+  // The display side, from any thread: the viewer now sees `frame`.
+  void Presented(const Frame& frame) { presented_.Presented(frame); }
   // The loudness the mute and volume keys have set.
   ViewerLoudness Loudness() const;
 
@@ -113,12 +118,17 @@ class Session {
   // Powers the machine off for a replay up to target_ (or step_to_); with commands_ held.
   void ReplayLocked();
   void ApplyPause();
+  // The refresh the viewer sees: the one presented last, else the newest made.
+  WhereShown Here() const;
+  // How long the position of `here` has been shown.
+  platform::Ticks IntoPosition(const WhereShown& here) const;
 
   platform::MachineConfig config_;
   HoldClock hold_clock_;
   DisplayChain display_;
   std::unique_ptr<gentle::GentleDisplayStage> gentle_;
   ShownPair shown_;
+  ShownRefresh presented_;  // where the show is, on the screen
   // Holds back what a replay makes until the song stands at the target.
   ReplayGate gate_;
   std::function<void()> on_arrival_;

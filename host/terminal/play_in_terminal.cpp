@@ -197,6 +197,7 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
       if (!status.text().empty()) AppendStatus(status.text(), terminal, bytes);
       if (bytes.empty()) continue;
       WriteAll(out, bytes);
+      runner.Presented(frame);
       stats.Wrote(bytes.size());
       const auto cost = std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(static_cast<double>(bytes.size()) / kBytesPerSecond));

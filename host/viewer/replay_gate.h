@@ -7,6 +7,8 @@
 // through.
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/frame_sink.h"
@@ -30,6 +32,10 @@ class ReplayGate final : public platform::FrameSink {
   // paused); refreshes are numbered from the machine's power-on, as in a run from the start.
   void CloseUntilRefresh(int64_t number);
   bool open() const { return open_; }
+  // When song position `position` began, if it is the one of the newest refresh or the one
+  // before (a display a refresh behind); as a run from the start has it, also after a replay.
+  // Safe from any thread.
+  std::optional<platform::Ticks> PositionBegan(int position) const;
 
  private:
   platform::FrameSink& next_;
@@ -39,6 +45,15 @@ class ReplayGate final : public platform::FrameSink {
   int target_ = 0;
   int highest_seen_ = 0;
   int64_t target_refresh_ = -1;  // when not -1, the refresh to open at instead
+  // Where the positions of the newest refreshes began: every refresh counts, also those held
+  // back, so that a step's replay knows when the position it lands in began.
+  struct PositionStart {
+    int position = -1;
+    platform::Ticks began = 0;
+  };
+  mutable std::mutex starts_;  // PositionBegan is asked from the viewer's thread
+  PositionStart current_, previous_;
+  void NotePosition(int position, platform::Ticks time);
 };
 
 }  // namespace host

@@ -192,6 +192,7 @@ int PlayInWindow(const WindowSettings& settings, const ViewerSettings& viewer,
             if (exchange.TakeNewest(frame)) {
               have_frame = true;
               window->Show(frame);
+              runner.Presented(frame);
             }
             if (have_frame && viewer.screenshot) status.KeyPressed(viewer.screenshot(frame), now);
           } else {
@@ -209,6 +210,7 @@ int PlayInWindow(const WindowSettings& settings, const ViewerSettings& viewer,
     if (taken) {
       have_frame = true;
       window->Show(frame);
+      runner.Presented(frame);
       music::SetScreenDelay(window->ScreenDelay());
     } else if (have_frame) {
       // Nothing new (paused, say): a resize or a switch to full screen is drawn at once.
