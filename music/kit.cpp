@@ -150,7 +150,10 @@ std::optional<Ticks> Kit::HeardAtScreen() {
   const int64_t heard = std::max(device_->PlayingFrame() + stream_base_, heard_floor_) +
                         delay_ns * options_.mix_rate / 1'000'000'000;
   const int64_t song_frame = source_.SongFrameAtStreamFrame(heard);
-  return TimeOfSample(song_frame + mix_start_, options_.mix_rate);
+  // A refresh shows the rows that began during the refresh before it, on average half a
+  // refresh before it is handed over: it is handed over that much after their sound, so that a
+  // row's first refresh and its sound meet on the screen.
+  return TimeOfSample(song_frame + mix_start_, options_.mix_rate) + Machine().RefreshTicks() / 2;
 }
 
 int64_t Kit::GridFrameAt(Ticks t) const {

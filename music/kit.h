@@ -82,8 +82,9 @@ class Kit {
   // handed to the display no sooner than the sound of its moment is heard as it reaches the
   // screen, and the first one after the song starts waits for the song's first frame.
   void FollowTheSound();
-  // The machine time whose sound the viewer hears as a refresh handed over now reaches the
-  // screen; unset when the output cannot say.
+  // How far the machine may go now: the moment whose sound the viewer hears as a refresh
+  // handed over now reaches the screen, and half a refresh more; unset when the output cannot
+  // say.
   std::optional<platform::Ticks> HeardAtScreen();
 
   KitOptions options_;

@@ -374,7 +374,9 @@ TEST(DeviceTiming, WithTheHostOutputTheRowsComeAtTheSameMomentsAndTheMachineWait
     const FollowedRun run = FollowedRows(kLatency, c.screen_delay);
     EXPECT_EQ(run.changes, silent) << "every row at the moment a recording has it";
     EXPECT_EQ(run.refreshes_while_starting, 0) << "no refresh while the sound starts";
-    const Ticks ahead = platform::TimeOfSample(c.ahead_frames, music::kMixRate);
+    // Half a refresh less: a row's first refresh is handed over that long after its row began.
+    const Ticks ahead =
+        platform::TimeOfSample(c.ahead_frames, music::kMixRate) - platform::kTicksPerRefresh / 2;
     const Ticks one_frame = platform::TimeOfSample(1, music::kMixRate);
     EXPECT_NEAR(static_cast<double>(run.ahead_at_start), static_cast<double>(ahead),
                 static_cast<double>(2 * one_frame));
