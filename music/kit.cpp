@@ -134,13 +134,15 @@ void Kit::Play(Module* module) {
   }
   script_start_ = Machine().Now();
   playing_ = true;
-  if (module->song && host_output_) FollowTheSound();
+  if (module->song && host_output_) {
+    FollowTheSound();
+    // Nothing more is shown until the song's first frame is heard.
+    Machine().WaitUntil(Machine().Now());
+  }
 }
 
 void Kit::FollowTheSound() {
   Machine().FollowReference([this] { return HeardAtScreen(); });
-  // Nothing more is shown until the song's first frame is heard.
-  Machine().WaitUntil(Machine().Now());
 }
 
 std::optional<Ticks> Kit::HeardAtScreen() {

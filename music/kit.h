@@ -80,7 +80,7 @@ class Kit {
   int64_t GridFrameAt(platform::Ticks t) const;
   // With the host's output the machine keeps step with what the viewer hears: a refresh is
   // handed to the display no sooner than the sound of its moment is heard as it reaches the
-  // screen, and the first one after the song starts waits for the song's first frame.
+  // screen. Only sets the pace: it may be called while a refresh is being tagged.
   void FollowTheSound();
   // How far the machine may go now: the moment whose sound the viewer hears as a refresh
   // handed over now reaches the screen, and half a refresh more; unset when the output cannot

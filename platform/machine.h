@@ -140,7 +140,7 @@ class Machine {
   Ticks refresh_ticks_;
   VirtualClock virtual_clock_;
   RealClock real_clock_;
-  std::unique_ptr<Clock> own_clock_;  // the host's, when it brings one (once in real time)
+  std::unique_ptr<Clock> own_clock_;   // the host's, when it brings one (once in real time)
   std::unique_ptr<PacedClock> paced_;  // in real time: over the host's clock or real_clock_
   std::atomic<Clock*> clock_;          // the virtual clock or paced_
   Vga vga_;

@@ -4,8 +4,8 @@ namespace host {
 
 void ShownRefresh::Presented(const Frame& frame) {
   std::lock_guard lock(mutex_);
-  last_ = WhereShown{frame.number, frame.time, frame.tags.position, frame.tags.row,
-                     frame.tags.scene};
+  last_ =
+      WhereShown{frame.number, frame.time, frame.tags.position, frame.tags.row, frame.tags.scene};
 }
 
 std::optional<WhereShown> ShownRefresh::Last() const {
