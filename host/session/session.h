@@ -100,6 +100,7 @@ class Session {
   ViewerStatus Status() const;
   // The display side, from any thread: the viewer now sees `frame`.
   void Presented(const Frame& frame) { presented_.Presented(frame); }
+  void Presented(const WhereShown& where) { presented_.Presented(where); }
   // The loudness the mute and volume keys have set.
   ViewerLoudness Loudness() const;
 

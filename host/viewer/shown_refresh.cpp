@@ -3,9 +3,13 @@
 namespace host {
 
 void ShownRefresh::Presented(const Frame& frame) {
+  Presented(
+      WhereShown{frame.number, frame.time, frame.tags.position, frame.tags.row, frame.tags.scene});
+}
+
+void ShownRefresh::Presented(const WhereShown& where) {
   std::lock_guard lock(mutex_);
-  last_ =
-      WhereShown{frame.number, frame.time, frame.tags.position, frame.tags.row, frame.tags.scene};
+  last_ = where;
 }
 
 std::optional<WhereShown> ShownRefresh::Last() const {

@@ -24,6 +24,7 @@ class ShownRefresh {
  public:
   // The display presented `frame`.
   void Presented(const Frame& frame);
+  void Presented(const WhereShown& where);
   // The last one presented; unset before the first.
   std::optional<WhereShown> Last() const;
 
