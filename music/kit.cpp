@@ -139,6 +139,7 @@ void Kit::Play(Module* module) {
     // Nothing more is shown until the song's first frame is heard.
     Machine().WaitUntil(Machine().Now());
   }
+  Machine().ShowHeldRefresh();
 }
 
 void Kit::FollowTheSound() {

@@ -18,7 +18,19 @@ Machine::Machine(const MachineConfig& config)
       clock_(&virtual_clock_),
       heap_(config.heap_bytes),
       console_(&std::cerr) {
-  if (!config.virtual_time && !config.replaying) clock_ = PacedFrom(0);
+  if (!config.virtual_time && !config.replaying) {
+    clock_ = PacedFrom(0);
+    hold_first_ = true;
+  }
+}
+
+void Machine::ShowHeldRefresh() {
+  hold_first_ = false;
+  if (!held_) return;
+  const HeldRefresh held = std::move(*held_);
+  held_.reset();
+  const Refresh refresh{0, held.time, held.mode, held.pixels.data(), &held.dac};
+  for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
 }
 
 Clock* Machine::PacedFrom(Ticks from) {
@@ -159,7 +171,14 @@ void Machine::ScanOutDue() {
 
 void Machine::ScanOut() {
   const Refresh refresh{next_refresh_, next_scan_out_, vga_.Mode(), vga_.Memory(), &vga_.Dac()};
-  for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
+  if (next_refresh_ == 0 && hold_first_) {
+    held_ = HeldRefresh{refresh.time, refresh.mode,
+                        std::vector<uint8_t>(refresh.pixels, refresh.pixels + kScreenBytes),
+                        *refresh.dac};
+  } else {
+    ShowHeldRefresh();
+    for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
+  }
   ++next_refresh_;
   next_scan_out_ += refresh_ticks_;
 }

@@ -124,6 +124,11 @@ class Machine {
   // stands, e.g. the sound heard) rather than by the host's clock; empty: by the host's clock
   // again. On the program's thread; nothing in virtual time.
   void FollowReference(PacedClock::Reference reference);
+  // A viewer's machine holds its first refresh (sampled at power-on, as always) back from the
+  // displays until the program's sound begins, which the kit says here, or until the next
+  // refresh comes: the first picture comes with the first sound, however long the sound output
+  // takes to open. On the program's thread.
+  void ShowHeldRefresh();
 
  private:
   uint8_t ReadInputStatus();
@@ -151,6 +156,16 @@ class Machine {
   std::atomic<bool> paused_{false};
   std::mutex pause_mutex_;
   std::condition_variable unpaused_;
+
+  // The first refresh of a viewer's machine, held back (see ShowHeldRefresh).
+  struct HeldRefresh {
+    Ticks time = 0;
+    uint8_t mode = 0;
+    std::vector<uint8_t> pixels;
+    Palette dac{};
+  };
+  std::optional<HeldRefresh> held_;
+  bool hold_first_ = false;
 
   uint64_t access_serial_ = 1;            // starts above any "previous" serial
   uint64_t last_status_read_serial_ = 0;  // 0: none yet

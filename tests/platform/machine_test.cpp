@@ -287,4 +287,33 @@ TEST(Replay, WithTheHostsClockMakesItWhereTheReplayStandsAndItIsSwitchedOffWithT
   }
 }
 
+// A viewer's machine samples its first refresh at power-on, as always, but shows it only once
+// told (the program's sound has begun) or as the next refresh comes; in virtual time at once.
+TEST(FirstRefresh, AViewersIsHeldUntilShownOrTheNextComes) {
+  struct Case {
+    const char* name;
+    bool virtual_time;
+    bool told;
+  };
+  for (const Case& c : {Case{"virtual", true, false}, Case{"viewer, told", false, true},
+                        Case{"viewer, not told", false, false}}) {
+    SCOPED_TRACE(c.name);
+    MachineConfig config;
+    config.virtual_time = c.virtual_time;
+    config.clock = [](platform::Ticks from) { return std::make_unique<SleepingClock>(from); };
+    Machine m(config);
+    Counter sink;
+    m.AddSink(&sink);
+    m.Access();
+    m.VideoMemory()[0] = 7;  // after the first refresh was sampled
+    EXPECT_EQ(sink.first_byte.size(), c.virtual_time ? 1u : 0u);
+    if (c.told) {
+      m.ShowHeldRefresh();
+      EXPECT_EQ(sink.first_byte, std::vector<uint8_t>{0}) << "as it was sampled";
+    }
+    m.WaitUntil(kTicksPerRefresh);
+    EXPECT_EQ(sink.first_byte, (std::vector<uint8_t>{0, 7})) << "each once, in order";
+  }
+}
+
 }  // namespace
