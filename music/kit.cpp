@@ -110,7 +110,8 @@ Module* Kit::Load(const char* file_name) {
     try {
       const std::string path = ResolveSongPath(options_, file_name);
       module->song = LoadSong(path);
-      module->timing = LoadSong(path);
+      // Mixed at another rate, the song's timing comes from a copy at the timing rate.
+      if (options_.mix_rate != kTimingRate) module->timing = LoadSong(path);
     } catch (const KitError& error) {
       throw KitError{WithPlacesTried(error.text, SongPlaces(options_, file_name))};
     }
@@ -124,7 +125,7 @@ void Kit::Play(Module* module) {
   if (module->song) {
     module->song->Start(options_.mix_rate);
     sequencer_ = std::make_unique<TickSequencer>(*module->song);
-    timeline_ = std::make_unique<TickTimeline>(std::move(module->timing));
+    if (module->timing) timeline_ = std::make_unique<TickTimeline>(std::move(module->timing));
     // The silent device has taken every frame up to now: the song starts with the next one,
     // on the timing grid as at the mix rate.
     if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
@@ -171,7 +172,9 @@ SongPair Kit::PairAt(Ticks t) {
   PlayingFrame();
   // Where the song stands at t on its own timeline: the same at every mix rate, and with the
   // host's output too, whose sound the machine's clock keeps step with.
-  return timeline_->PairAt(GridFrameAt(t));
+  const int64_t frame = GridFrameAt(t);
+  // At the timing rate the song mixed is its own timeline.
+  return timeline_ ? timeline_->PairAt(frame) : sequencer_->PairAt(frame);
 }
 
 SongPair Kit::PairForHost(Ticks t) {
@@ -194,7 +197,8 @@ std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   if (!playing_) return std::nullopt;
   if (options_.script) return script_start_ + options_.script->NextChangeAfter(now - script_start_);
   const int64_t playing = GridFrameAt(now);
-  const int64_t next = timeline_->NextTickAfter(std::max<int64_t>(playing, -1));
+  const int64_t from = std::max<int64_t>(playing, -1);
+  const int64_t next = timeline_ ? timeline_->NextTickAfter(from) : sequencer_->NextTickAfter(from);
   return now + TimeOfSample(next - playing, kTimingRate);
 }
 

@@ -97,7 +97,7 @@ class Kit {
   RefreshClock refresh_clock_;
   std::unique_ptr<Module> module_;
   std::unique_ptr<TickSequencer> sequencer_;
-  std::unique_ptr<TickTimeline> timeline_;
+  std::unique_ptr<TickTimeline> timeline_;  // when mixed at another rate than the timing's
   bool playing_ = false;
   bool host_output_ = false;  // the host's output plays (or played, before it was lost)
   std::atomic<int64_t> screen_delay_ns_{0};
