@@ -347,17 +347,25 @@ TEST_F(Seek, LeftAfterAStepBackOverAPositionsStartLandsAtThatStart) {
   settings.machine = VirtualTime();
   settings.start = 5;
   host::ProgramRunner runner(settings);
-  std::mutex mutex;
-  std::condition_variable landed;
-  uint32_t arrivals = 0;
+  // Each landing, once its first refresh has reached the outputs.
+  struct Landings final : host::RefreshSink {
+    void OnRefresh(const host::Refresh&) override {
+      std::lock_guard lock(mutex);
+      shown = arrivals;
+      landed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable landed;
+    uint32_t arrivals = 0, shown = 0;
+  } landings;
+  runner.display().AddOutput(&landings);
   runner.OnArrival([&] {
-    std::lock_guard lock(mutex);
-    ++arrivals;
-    landed.notify_all();
+    std::lock_guard lock(landings.mutex);
+    ++landings.arrivals;
   });
   const auto await_arrival = [&](uint32_t n) {
-    std::unique_lock lock(mutex);
-    landed.wait(lock, [&] { return arrivals >= n; });
+    std::unique_lock lock(landings.mutex);
+    landings.landed.wait(lock, [&] { return landings.shown >= n; });
   };
   runner.SetPaused(true);
   runner.Start();
