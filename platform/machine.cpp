@@ -159,13 +159,8 @@ void Machine::WaitUntil(Ticks t) {
 
 void Machine::ScanOutDue() {
   const Ticks now = Now();
-  if (now < next_scan_out_) return;
-  if (!Exact()) {
-    // A real machine that was held up shows only the newest of the refreshes it missed.
-    const int64_t missed = (now - next_scan_out_) / refresh_ticks_;
-    next_refresh_ += missed;
-    next_scan_out_ += missed * refresh_ticks_;
-  }
+  // Every refresh, also on a viewer's machine that fell behind: its clock is exact, and the
+  // display shows the newest of those it is handed.
   while (now >= next_scan_out_) ScanOut();
 }
 
