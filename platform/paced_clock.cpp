@@ -11,12 +11,13 @@ constexpr Ticks kSlack = kTicksPerSecond / 1000;
 // The shortest sleep: about a sample of the sound, whose frames the reference moves by.
 constexpr Ticks kShortestSleep = kTicksPerSecond / 40'000;
 // A reference that has not moved for this long of the host's time (not counting its pauses)
-// is no longer followed: a sound output that stalls stops nothing.
+// is let go until it moves again: a sound output that stalls stops nothing, and once it plays
+// the machine keeps step with it again.
 constexpr Ticks kStalled = kTicksPerSecond;
 
 }  // namespace
 
-PacedClock::PacedClock(Clock& host, Ticks from) : host_(host), now_(from) {
+PacedClock::PacedClock(Clock& host, Ticks from) : host_(host), now_(from), last_viewer_(from) {
   host_offset_ = host_.Now() - from;
 }
 
@@ -42,20 +43,26 @@ void PacedClock::Interrupt() {
 
 void PacedClock::FollowReference(Reference reference) {
   reference_ = std::move(reference);
+  stalled_at_.reset();
   if (!reference_) FollowHost();
 }
 
 void PacedClock::FollowHost() {
   reference_ = nullptr;
-  host_offset_ = host_.Now() - Now();
+  host_offset_ = host_.Now() - last_viewer_;
 }
 
 Ticks PacedClock::ViewerNow() {
   if (reference_) {
-    if (const std::optional<Ticks> at = reference_()) return *at;
-    FollowHost();
+    const std::optional<Ticks> at = reference_();
+    if (!at) {
+      FollowHost();
+    } else if (!stalled_at_ || *at != *stalled_at_) {
+      stalled_at_.reset();
+      return last_viewer_ = *at;
+    }
   }
-  return host_.Now() - host_offset_;
+  return last_viewer_ = host_.Now() - host_offset_;
 }
 
 void PacedClock::HoldUntil(Ticks t) {
@@ -69,8 +76,9 @@ void PacedClock::HoldUntil(Ticks t) {
       last_seen = viewer;
       last_moved = host_now;
     } else if (reference_ && host_now - last_moved > kStalled) {
-      FollowHost();
-      continue;
+      stalled_at_ = viewer;  // the host's clock from here, until the reference moves
+      host_offset_ = host_now - t;
+      return;
     }
     // The reference goes at the host's pace: sleep what is left, and look again.
     host_.SleepUntil(host_now + std::max(t - viewer, kShortestSleep));

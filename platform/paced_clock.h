@@ -29,7 +29,7 @@ class PacedClock final : public Clock {
   bool Exact() const override { return true; }
 
   // From now on held back by `reference` instead of the host's clock; an empty one goes back to
-  // the host's clock, counting on from where this clock stands. On the machine's thread.
+  // the host's clock, counting on from where the viewer was seen last. On the machine's thread.
   void FollowReference(Reference reference);
 
  private:
@@ -42,8 +42,10 @@ class PacedClock final : public Clock {
   Clock& host_;
   std::atomic<Ticks> now_;
   Ticks host_offset_ = 0;  // the host clock's reading minus the viewer's moment
+  Ticks last_viewer_ = 0;  // where the viewer was seen last: the host's clock goes on from it
   Ticks checked_at_ = 0;   // where Spend last looked at the viewer
   Reference reference_;
+  std::optional<Ticks> stalled_at_;  // the reference's moment when it was found stalled
   std::atomic<bool> interrupted_{false};
 };
 
