@@ -157,7 +157,7 @@ void Session::Seek(int position) {
 
 void Session::SeekBy(int delta) {
   std::lock_guard lock(commands_);
-  SeekLocked((seeking_ ? target_ : shown_.position.load()) + delta);
+  SeekLocked((seeking_ ? target_ : Here().position) + delta);
 }
 
 void Session::SeekBack() {
