@@ -60,4 +60,35 @@ Tick XmpSong::PlayTick() {
   return Tick{pair, static_cast<const int16_t*>(info.buffer), frames};
 }
 
+SongSheet XmpSong::Sheet() const {
+  xmp_module_info info;
+  xmp_get_module_info(context_, &info);
+  const xmp_module& mod = *info.mod;
+  SongSheet sheet;
+  sheet.channels = mod.chn;
+  sheet.orders.assign(mod.xxo, mod.xxo + mod.len);
+  sheet.patterns.resize(static_cast<size_t>(mod.pat));
+  for (int p = 0; p < mod.pat; ++p) {
+    SongSheet::Pattern& pattern = sheet.patterns[static_cast<size_t>(p)];
+    pattern.rows = mod.xxp[p]->rows;
+    pattern.cells.resize(static_cast<size_t>(pattern.rows * mod.chn));
+    for (int c = 0; c < mod.chn; ++c) {
+      const xmp_track& track = *mod.xxt[mod.xxp[p]->index[c]];
+      for (int r = 0; r < pattern.rows && r < track.rows; ++r) {
+        const xmp_event& e = track.event[r];
+        pattern.cells[static_cast<size_t>(r * mod.chn + c)] = {e.note, e.ins, e.fxt, e.fxp};
+      }
+    }
+  }
+  return sheet;
+}
+
+ChannelLevels XmpSong::Levels() const {
+  xmp_frame_info info;
+  xmp_get_frame_info(context_, &info);
+  ChannelLevels levels{};
+  for (size_t c = 0; c < levels.size(); ++c) levels[c] = info.channel_info[c].volume;
+  return levels;
+}
+
 }  // namespace music

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "music/song_pair.h"
+#include "music/song_sheet.h"
 
 using xmp_context = char*;  // as xmp.h has it, without its macros in every includer
 
@@ -39,6 +40,11 @@ class XmpSong {
   // Plays the next tick; after the last position the song goes on from position 0, row 0, and
   // a loop counts up.
   Tick PlayTick();
+
+  // The patterns and order list as loaded.
+  SongSheet Sheet() const;
+  // The volume of the first four channels at the tick played last.
+  ChannelLevels Levels() const;
 
  private:
   xmp_context context_;

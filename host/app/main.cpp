@@ -52,6 +52,7 @@ host::RecordJob RecordJobFor(const host::Options& o) {
   job.frames_per_second = o.record_fps;
   job.sound_rate = o.record_audio_rate;
   job.overwrite = o.overwrite;
+  job.inside = o.record_inside;
   job.show_progress = isatty(STDERR_FILENO) != 0;
   return job;
 }

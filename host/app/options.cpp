@@ -79,13 +79,15 @@ constexpr const char* kKeysHelp =
     "  s                           Write the picture shown as a PNG in the working folder\n"
     "  m                           Mute or unmute\n"
     "  9, 0                        Volume down, up\n"
+    "  i                           The inside view on or off: the song as a tracker shows it,\n"
+    "                              the palette and the scene beside the picture\n"
     "  Esc, q                      End\n"
     "  f, F11, Alt+Enter           Full screen on or off (the window; a double click too)\n";
 
 // What only a recording takes: given without --record, they would do nothing.
-constexpr const char* kRecordingOnly[] = {
-    "--record-from", "--record-to",      "--record-seconds",    "--record-size",
-    "--record-fps",  "--record-quality", "--record-audio-rate", "--overwrite"};
+constexpr const char* kRecordingOnly[] = {"--record-from",       "--record-to",  "--record-seconds",
+                                          "--record-size",       "--record-fps", "--record-quality",
+                                          "--record-audio-rate", "--overwrite",  "--record-inside"};
 
 // A number that is one: "nan" reads as a double, and every comparison of a range lets it by.
 const CLI::Validator kFinite(
@@ -191,6 +193,10 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       ->option_text("44100|48000")
       ->check(CLI::IsMember({44100, 48000}));
   app.add_flag("--overwrite", o.overwrite, "Replace an existing recording (default: refuse)");
+  app.add_flag("--record-inside", o.record_inside,
+               "Record the inside view (the song as a tracker shows it, the palette, the scene) "
+               "beside the picture: a video gets it on the right, a folder one NNNNNN-inside.png "
+               "beside each frame");
   app.add_flag("--gentle", o.gentle,
                "Keep flashes within the flash rules (at most three a second) in every output");
   app.add_option("--start", o.start,

@@ -31,6 +31,7 @@ struct Options {
   int record_fps = 0;                    // 60, 50 or 30; 0 for the refresh rate
   int record_audio_rate = 0;             // 44100 or 48000; 0 for the output's own
   bool overwrite = false;
+  bool record_inside = false;
   bool gentle = false;       // flashes kept within the flash rules
   std::optional<int> start;  // the song position to begin at
   PresentChoice present = PresentChoice::kAuto;

@@ -4,13 +4,17 @@
 
 namespace gentle {
 
-Way ChangeCounter::Counts(const Shares& shares) const {
-  const bool rises = shares.rising >= kFlashArea && last_ != Way::kRising;
-  const bool falls = shares.falling >= kFlashArea && last_ != Way::kFalling;
-  if (rises && falls) return shares.rising >= shares.falling ? Way::kRising : Way::kFalling;
-  if (rises) return Way::kRising;
-  if (falls) return Way::kFalling;
-  return Way::kNone;
+Changes ChangeCounter::Counts(const Shares& shares) const {
+  const bool rises = shares.rising >= kFlashArea;
+  const bool falls = shares.falling >= kFlashArea;
+  // Both at once: the way opposite to the last change first, so that each counts.
+  if (rises && falls) {
+    return last_ == Way::kRising ? Changes{Way::kFalling, Way::kRising}
+                                 : Changes{Way::kRising, Way::kFalling};
+  }
+  if (rises && last_ != Way::kRising) return {Way::kRising};
+  if (falls && last_ != Way::kFalling) return {Way::kFalling};
+  return {};
 }
 
 int ChangeCounter::InSecondBefore(platform::Ticks now) {
@@ -20,11 +24,11 @@ int ChangeCounter::InSecondBefore(platform::Ticks now) {
   return static_cast<int>(recent_.size());
 }
 
-void ChangeCounter::Count(Way way, platform::Ticks now) {
-  if (way == Way::kNone) return;
+void ChangeCounter::Count(const Changes& changes, platform::Ticks now) {
+  if (changes.count() == 0) return;
   InSecondBefore(now);
-  recent_.push_back(now);
-  last_ = way;
+  for (int i = 0; i < changes.count(); ++i) recent_.push_back(now);
+  last_ = changes.last();
 }
 
 }  // namespace gentle

@@ -8,11 +8,11 @@
 
 namespace gentle {
 
-int FlashAnalysis::Note(size_t r) {
+int FlashAnalysis::Note(size_t r, int n) {
   std::vector<Counted>& counted = counted_[r];
   const size_t newest = refreshes_.size() - 1;
   const platform::Ticks now = refreshes_[newest].time;
-  counted.push_back({now, newest});
+  for (int i = 0; i < n; ++i) counted.push_back({now, newest});
   int in_second = 0;
   for (auto it = counted.rbegin();
        it != counted.rend() && now - it->time < platform::kTicksPerSecond; ++it) {
@@ -41,14 +41,14 @@ void FlashAnalysis::Add(platform::Ticks time, const uint8_t* indices,
 
   for (size_t r = 0; r < readings_.all().size(); ++r) {
     FlashReading& reading = readings_.all()[r];
-    const Way way = reading.Show(indices, measures, time);
-    if (way == Way::kNone) continue;
-    refreshes_.back().ways[r] = way;
+    const Changes counted = reading.Show(indices, measures, time);
+    if (counted.count() == 0) continue;
+    refreshes_.back().ways[r] = counted;
     ReadFlashes& read =
         reading.kind() == ReadingKind::kOverPatches ? flashes.patches : flashes.pixels;
     int& most =
         reading.measured() == Measured::kLuminance ? read.most_changes : read.most_red_changes;
-    most = std::max(most, Note(r));
+    most = std::max(most, Note(r, counted.count()));
   }
 }
 

@@ -41,8 +41,8 @@ class FlashAnalysis {
   // For each refresh, whether the whole second it falls in (counted from the first refresh)
   // holds a refresh that fails.
   std::vector<bool> InFailingSeconds() const;
-  // The change counted at refresh `k` by one reading.
-  Way Change(size_t k, ReadingKind kind, Measured measured) const {
+  // The changes counted at refresh `k` by one reading.
+  Changes Change(size_t k, ReadingKind kind, Measured measured) const {
     return refreshes_[k].ways[Index(kind, measured)];
   }
 
@@ -54,15 +54,15 @@ class FlashAnalysis {
   struct Seen {
     platform::Ticks time;
     size_t scene;
-    std::array<Way, 4> ways{};
+    std::array<Changes, 4> ways{};
     std::array<bool, 2> fails{};  // patches, pixels
   };
   static size_t Index(ReadingKind kind, Measured measured) {
     return (kind == ReadingKind::kPerPixel ? 2 : 0) + (measured == Measured::kRed ? 1 : 0);
   }
-  // Notes a change counted at the newest refresh by reading `r`; returns the changes in the
+  // Notes `n` changes counted at the newest refresh by reading `r`; returns the changes in the
   // second before.
-  int Note(size_t r);
+  int Note(size_t r, int n);
 
   FlashReadings readings_;
   std::array<std::vector<Counted>, 4> counted_;

@@ -27,7 +27,7 @@ const float* FlashReading::Values(const PaletteMeasures& m) const {
   return measured_ == Measured::kLuminance ? m.luminance.data() : m.red.data();
 }
 
-Way FlashReading::Preview(const uint8_t* indices, const PaletteMeasures& m, bool keep) {
+Changes FlashReading::Preview(const uint8_t* indices, const PaletteMeasures& m, bool keep) {
   const float* values = Values(m);
   Shares shares;
   if (kind_ == ReadingKind::kOverPatches) {
@@ -35,26 +35,33 @@ Way FlashReading::Preview(const uint8_t* indices, const PaletteMeasures& m, bool
   } else {
     shares = keep ? pixels_.PreviewToShow(indices, values) : pixels_.Preview(indices, values);
   }
-  const Way way = changes_.Counts(shares);
-  if (keep) previewed_ = way;
-  return way;
+  const Changes counted = changes_.Counts(shares);
+  if (keep) previewed_ = counted;
+  looked_at_ = counted;
+  looked_at_shares_ = shares;
+  return counted;
+}
+
+Changes FlashReading::HeldAfterPreviewed() const {
+  if (kind_ != ReadingKind::kOverPatches || looked_at_.count() > 0) return {};
+  return changes_.Counts(patches_.HeldAfterPreviewed());
 }
 
 void FlashReading::ShowPreviewed(platform::Ticks now) {
   if (kind_ == ReadingKind::kOverPatches) {
     patches_.ShowPreviewed();
-    if (previewed_ != Way::kNone) patches_.Counted();
+    if (previewed_.count() > 0) patches_.Counted();
   } else {
     pixels_.ShowPreviewed();
   }
   changes_.Count(previewed_, now);
-  previewed_ = Way::kNone;
+  previewed_ = {};
 }
 
-Way FlashReading::Show(const uint8_t* indices, const PaletteMeasures& m, platform::Ticks now) {
-  const Way way = Preview(indices, m);
+Changes FlashReading::Show(const uint8_t* indices, const PaletteMeasures& m, platform::Ticks now) {
+  const Changes counted = Preview(indices, m);
   ShowPreviewed(now);
-  return way;
+  return counted;
 }
 
 FlashReadings::FlashReadings()

@@ -19,13 +19,18 @@ class FlashReading {
  public:
   FlashReading(ReadingKind kind, Measured measured);
 
-  // The change that showing this picture next would count. With `keep`, what it would do is
+  // The changes that showing this picture next would count. With `keep`, what it would do is
   // kept for ShowPreviewed (which then shows exactly this picture).
-  Way Preview(const uint8_t* indices, const PaletteMeasures& m, bool keep = true);
+  Changes Preview(const uint8_t* indices, const PaletteMeasures& m, bool keep = true);
+  // The changes that holding the picture last previewed would count after it: a sweep of
+  // patches it completes (none pixel by pixel, and none once its own changes are counted).
+  Changes HeldAfterPreviewed() const;
+  // The shares of the picture swinging each way by the last Preview.
+  const Shares& LookedAt() const { return looked_at_shares_; }
   // Shows the picture last previewed with `keep` at `now`, counting its change.
   void ShowPreviewed(platform::Ticks now);
   // Preview and ShowPreviewed at once.
-  Way Show(const uint8_t* indices, const PaletteMeasures& m, platform::Ticks now);
+  Changes Show(const uint8_t* indices, const PaletteMeasures& m, platform::Ticks now);
 
   ChangeCounter& changes() { return changes_; }
   const ChangeCounter& changes() const { return changes_; }
@@ -40,7 +45,9 @@ class FlashReading {
   SwingTracker pixels_;
   PatchSwings patches_;
   ChangeCounter changes_;
-  Way previewed_ = Way::kNone;
+  Changes previewed_;
+  Changes looked_at_;  // by the last Preview, kept or not
+  Shares looked_at_shares_;
 };
 
 // All four readings, as one stream of refreshes moves them on.

@@ -27,6 +27,10 @@ inline constexpr int kPatches = kPatchColumns * kPatchRows;
 // a refresh or two, never add up to a change.
 inline constexpr int kSweepRefreshes = 5;
 inline constexpr int kHeldRefreshes = 2;
+// The gentle stage keeps what it calms to this share of the most contrast the rules would let
+// through, so that the rounding of any output (its widening of the DAC, a display's gamma, a
+// video's colour conversion) cannot turn a calmed swing into one that counts.
+inline constexpr float kGentleMargin = 0.80f;
 // At most three flashes in any one second: six changes; a seventh begins the fourth flash.
 inline constexpr int kMostChangesPerSecond = 6;
 

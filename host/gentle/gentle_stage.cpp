@@ -1,26 +1,33 @@
 #include "host/gentle/gentle_stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "host/gentle/calm_colour.h"
+#include "host/gentle/calm_levels.h"
 #include "host/gentle/flash_rules.h"
 
 namespace gentle {
 namespace {
 
-// Whether counting `way` now leaves the second within the rules; a change away from where the
-// picture rested (a rise) also leaves room for the change back.
-bool Room(Way way, ChangeCounter& changes, platform::Ticks now) {
-  if (way == Way::kNone) return true;
-  const int needed = way == Way::kRising ? 2 : 1;
-  return changes.InSecondBefore(now) + needed <= kMostChangesPerSecond;
+// Whether counting `counted` now leaves the second within the rules. A change away from where
+// the picture rested (a rise) also leaves room for the change back. With `reserve`, a change of
+// a picture that swings both ways at once (a flash area one way, and half of one the other way
+// at least) leaves room for two more: the way into a calm after it.
+bool Room(const Changes& counted, ChangeCounter& changes, platform::Ticks now,
+          const Shares* reserve = nullptr, int spare = 0) {
+  if (counted.count() == 0) return true;
+  const bool both_ways =
+      reserve != nullptr && std::min(reserve->rising, reserve->falling) >= kFlashArea / 2;
+  const int back = both_ways ? 2 : counted.count() == 1 && counted.last() == Way::kRising;
+  return changes.InSecondBefore(now) + counted.count() + back + spare <= kMostChangesPerSecond;
 }
 
-// Whether a rise may not be completed now.
-bool RiseBanned(ChangeCounter& changes, platform::Ticks now) {
-  return changes.last() != Way::kRising && !Room(Way::kRising, changes, now);
+// Whether a change `way` may not be made now.
+bool Banned(Way way, ChangeCounter& changes, platform::Ticks now) {
+  return changes.last() != way && !Room({way}, changes, now);
 }
 
 // Halvings of the contrast searched for: the limit found is within 1/256 of the most allowed.
@@ -29,11 +36,16 @@ constexpr int kSteps = 8;
 }  // namespace
 
 bool GentleStage::Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now,
-                          bool keep) {
+                          bool keep, bool reserve) {
   bool allowed = true;
+  balanced_ = false;
   for (FlashReading& reading : readings_.all()) {
-    const Way way = reading.Preview(pixels, m, keep);
-    allowed = Room(way, reading.changes(), now) && allowed;
+    const Changes counted = reading.Preview(pixels, m, keep);
+    balanced_ |= counted.count() == 2 && reading.measured() == Measured::kLuminance;
+    // A sweep this picture would complete once held is as good as counted now.
+    allowed =
+        Room(counted, reading.changes(), now, reserve ? &reading.LookedAt() : nullptr, spare_) &&
+        Room(reading.HeldAfterPreviewed(), reading.changes(), now) && allowed;
     if (!allowed && !keep) return false;
   }
   return allowed;
@@ -41,11 +53,11 @@ bool GentleStage::Allowed(const uint8_t* pixels, const PaletteMeasures& m, platf
 
 const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
   static const PaletteMeasures kDark{};  // text mode shows black
+  now_ = clock_.Show(refresh);
   const bool graphics = refresh.mode == platform::kMode13h;
   const PaletteMeasures m = graphics ? Measure(*refresh.dac) : kDark;
   // A picture that stays a second is no flash: it is judged afresh then.
-  const bool still = graphics && last_calmed_ &&
-                     refresh.time - calmed_at_ < platform::kTicksPerSecond &&
+  const bool still = graphics && last_calmed_ && now_ - calmed_at_ < platform::kTicksPerSecond &&
                      *refresh.dac == last_given_dac_ &&
                      std::memcmp(refresh.pixels, last_given_.data(), last_given_.size()) == 0;
   if (graphics) {
@@ -57,81 +69,121 @@ const platform::Refresh& GentleStage::Show(const platform::Refresh& refresh) {
     out_ = refresh;
     out_.pixels = pixels_.data();
     out_.dac = &dac_;
-    Allowed(pixels_.data(), measures_, refresh.time, true);
+    Allowed(pixels_.data(), measures_, now_, true);
     return Commit(out_, measures_);
   }
-  const bool allowed = Allowed(refresh.pixels, m, refresh.time, true);
+  const bool allowed = Allowed(refresh.pixels, m, now_, true, true);
   last_calmed_ = !(allowed || !graphics || !shown_any_);
   if (!last_calmed_) {
     ++counts_.passed;
     return Commit(refresh, m);
   }
-  calmed_at_ = refresh.time;
+  calmed_at_ = now_;
   return Calmed(refresh, m);
 }
 
 void GentleStage::Watch(const platform::Refresh& refresh) {
   static const PaletteMeasures kDark{};
   const PaletteMeasures m = refresh.mode == platform::kMode13h ? Measure(*refresh.dac) : kDark;
+  now_ = clock_.Show(refresh);
   last_calmed_ = false;
-  Allowed(refresh.pixels, m, refresh.time, true);
+  Allowed(refresh.pixels, m, now_, true);
   Commit(refresh, m);
 }
 
 void GentleStage::Limit(const platform::Refresh& refresh, float t) {
   for (int i = 0; i < 256; ++i) {
-    dac_[i] = pulled_[i] ? PullToward((*refresh.dac)[i], from_[i], t) : (*refresh.dac)[i];
+    dac_[i] =
+        levels_.pulled[i] ? PullToward((*refresh.dac)[i], levels_.toward[i], t) : (*refresh.dac)[i];
   }
   measures_ = Measure(dac_);
 }
 
+float GentleStage::WithMargin(const platform::Refresh& refresh, float most) {
+  const auto within = [this] {
+    for (int i = 0; i < 256; ++i) {
+      if (!levels_.pulled[i]) continue;
+      const float off = std::abs(measures_.luminance[i] - levels_.toward[i]);
+      if (off > kGentleMargin * kLuminanceSwing) return false;
+      if (measures_.red[i] - levels_.red_from[i] > kGentleMargin * kRedSwing) return false;
+    }
+    return true;
+  };
+  Limit(refresh, most);
+  if (within()) return most;
+  float lo = 0.0f, hi = most;  // within the margin at lo, not at hi
+  for (int step = 0; step < kSteps; ++step) {
+    const float mid = (lo + hi) / 2;
+    Limit(refresh, mid);
+    (within() ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+bool GentleStage::CalmedToward(const platform::Refresh& refresh, const PaletteMeasures& m,
+                               const Bans& bans) {
+  FindCalmLevels(refresh.pixels, m, last_pixels_.data(), last_measures_, bans, levels_);
+  // Going to the mid level from elsewhere is a change made by choice: it keeps room for two
+  // more, for a picture that cannot be calmed but by a change.
+  spare_ = bans.balanced && !bans.near_where_shown ? 2 : 0;
+  const bool calmed = SearchedContrast(refresh);
+  spare_ = 0;
+  return calmed;
+}
+
+bool GentleStage::SearchedContrast(const platform::Refresh& refresh) {
+  Limit(refresh, 0.0f);
+  if (!Allowed(refresh.pixels, measures_, now_, false)) return false;
+  float lo = 0.0f, hi = 1.0f;  // allowed at lo, not at hi
+  for (int step = 0; step < kSteps; ++step) {
+    const float mid = (lo + hi) / 2;
+    Limit(refresh, mid);
+    (Allowed(refresh.pixels, measures_, now_, false) ? lo : hi) = mid;
+  }
+  // With the margin, or where even that is not let through (the readings need not grow with
+  // the contrast), the most the rules allow.
+  for (const float t : {WithMargin(refresh, lo), lo}) {
+    Limit(refresh, t);
+    if (Allowed(refresh.pixels, measures_, now_, true)) return true;
+  }
+  return false;
+}
+
 const platform::Refresh& GentleStage::Calmed(const platform::Refresh& refresh,
                                              const PaletteMeasures& m) {
-  bool light_banned = false, red_banned = false;
+  Bans bans;
   for (FlashReading& reading : readings_.all()) {
-    if (!RiseBanned(reading.changes(), refresh.time)) continue;
-    (reading.measured() == Measured::kLuminance ? light_banned : red_banned) = true;
+    const bool rise = Banned(Way::kRising, reading.changes(), now_);
+    if (reading.measured() == Measured::kRed) {
+      bans.redder |= rise;
+    } else {
+      bans.rise |= rise;
+      bans.fall |= Banned(Way::kFalling, reading.changes(), now_);
+    }
   }
-  // Each entry's pixels change from what was shown at them: the darkest level and the least
-  // red among those is where its contrast is limited toward.
-  std::array<float, 256> darkest, least_red;
-  darkest.fill(std::numeric_limits<float>::infinity());
-  least_red.fill(std::numeric_limits<float>::infinity());
-  for (int p = 0; p < kPicturePixels; ++p) {
-    const uint8_t i = refresh.pixels[p], was = last_pixels_[p];
-    darkest[i] = std::min(darkest[i], last_measures_.luminance[was]);
-    least_red[i] = std::min(least_red[i], last_measures_.red[was]);
-  }
-  for (int i = 0; i < 256; ++i) {
-    const bool used = darkest[i] != std::numeric_limits<float>::infinity();
-    const bool brighter = light_banned && m.luminance[i] > darkest[i];
-    const bool redder = red_banned && m.red[i] > least_red[i];
-    pulled_[i] = used && (brighter || redder);
-    from_[i] = brighter ? darkest[i] : m.luminance[i];
-  }
-
   out_ = refresh;
   out_.dac = &dac_;
-  Limit(refresh, 0.0f);
-  if (Allowed(refresh.pixels, measures_, refresh.time, false)) {
-    float lo = 0.0f, hi = 1.0f;  // allowed at lo, not at hi
-    for (int step = 0; step < kSteps; ++step) {
-      const float mid = (lo + hi) / 2;
-      Limit(refresh, mid);
-      (Allowed(refresh.pixels, measures_, refresh.time, false) ? lo : hi) = mid;
-    }
-    Limit(refresh, lo);
-    if (Allowed(refresh.pixels, measures_, refresh.time, true)) {
-      ++counts_.palette;
-      return Commit(out_, measures_);
-    }
+  // Toward a mid level where there is room for getting there (or where the picture rests there
+  // already). A picture flashing up and down at once: toward it as far as its pixels were shown,
+  // or with the other way not allowed either. Else toward where its pixels were, the way not
+  // allowed, or, both ways not allowed, toward the mid level as far as its pixels were shown.
+  Bans mid = bans;
+  mid.balanced = true;
+  Bans near = mid;
+  near.near_where_shown = true;
+  if (CalmedToward(refresh, m, mid) || (balanced_ && CalmedToward(refresh, m, near)) ||
+      (balanced_ && !bans.rise && !bans.fall &&
+       CalmedToward(refresh, m, {.rise = true, .redder = bans.redder})) ||
+      CalmedToward(refresh, m, bans) || (!balanced_ && CalmedToward(refresh, m, near))) {
+    ++counts_.palette;
+    return Commit(out_, measures_);
   }
   pixels_ = last_pixels_;
   dac_ = last_dac_;
   measures_ = last_measures_;
   out_.pixels = pixels_.data();
   ++counts_.held;
-  Allowed(pixels_.data(), measures_, refresh.time, true);
+  Allowed(pixels_.data(), measures_, now_, true);
   return Commit(out_, measures_);
 }
 
@@ -142,7 +194,7 @@ const platform::Refresh& GentleStage::Commit(const platform::Refresh& shown,
     std::memcpy(pixels_.data(), shown.pixels, pixels_.size());
   }
   // The readings last looked at exactly this picture.
-  for (FlashReading& reading : readings_.all()) reading.ShowPreviewed(shown.time);
+  for (FlashReading& reading : readings_.all()) reading.ShowPreviewed(now_);
   if (shown.pixels != last_pixels_.data()) {
     std::memcpy(last_pixels_.data(), shown.pixels, last_pixels_.size());
   }

@@ -3,17 +3,21 @@
 // pixel. Each refresh passes untouched unless showing it would count a change that makes a
 // fourth flash in a second (or starts a flash with no room left for its end); then only the
 // contrast of what changes is limited, so that it does not count: each palette entry whose
-// pixels would swing is pulled, in linear light, toward the level they change from, as far as
-// needed and no further (a white flash on black becomes a grey pulse just under the threshold;
-// the product pattern shows dimmer, its beats still seen). The indices are never touched.
-// Should even the level they change from not do, the last refresh shown is shown again.
+// pixels would swing is pulled, in linear light, toward a level near what they showed (see
+// calm_levels.h), as far as the rules need and a margin further (a white flash on black becomes
+// a grey pulse; the product pattern calms toward a mid grey, its figures still seen). The
+// indices are never touched. Should no level do, the last refresh shown is shown again.
 // A limited refresh stays limited while the refreshes after it stand still (up to a second), so
 // a calmed flash is not let through late, off the beat, when room comes free in its middle.
-// The stage counts what it shows, so its decisions follow what the viewer saw.
+// The stage counts what it shows, in the time it was shown, so its decisions follow what the
+// viewer saw, whatever seeks, steps and pauses did to the presentation's own clock.
 #include <array>
 #include <cstdint>
 
+#include "host/gentle/calm_levels.h"
 #include "host/gentle/flash_reading.h"
+#include "host/gentle/flash_rules.h"
+#include "host/gentle/shown_clock.h"
 #include "platform/frame_sink.h"
 #include "platform/vga.h"
 
@@ -41,14 +45,27 @@ class GentleStage {
 
  private:
   // Whether showing the picture now keeps every reading within the rules. With `keep`, the
-  // readings keep what it would do, for Commit.
-  bool Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now, bool keep);
+  // readings keep what it would do, for Commit; with `reserve`, a picture swinging both ways
+  // at once must leave room for the calm after it. Notes in balanced_ whether it flashes so.
+  bool Allowed(const uint8_t* pixels, const PaletteMeasures& m, platform::Ticks now, bool keep,
+               bool reserve = false);
   // The refresh's palette with the contrast of what changes limited to `t` (0..1), into dac_.
   void Limit(const platform::Refresh& refresh, float t);
+  // The most contrast up to `most` at which no entry pulled swings by more than the margin
+  // from where its pixels change from.
+  float WithMargin(const platform::Refresh& refresh, float most);
+  // Calms the refresh into dac_ with its entries pulled as `bans` ask; false when no contrast
+  // is let through.
+  bool CalmedToward(const platform::Refresh& refresh, const PaletteMeasures& m, const Bans& bans);
+  // The most contrast toward levels_ that the rules allow, into dac_; false when none is.
+  bool SearchedContrast(const platform::Refresh& refresh);
   const platform::Refresh& Calmed(const platform::Refresh& refresh, const PaletteMeasures& m);
   const platform::Refresh& Commit(const platform::Refresh& shown, const PaletteMeasures& m);
 
   FlashReadings readings_;
+  // Seconds are counted in the time the viewer has watched, whatever seeks and pauses did.
+  ShownClock clock_;
+  platform::Ticks now_ = 0;  // the shown time of the refresh being shown
   Counts counts_;
   // What was shown last: every refresh's indices and palette, kept for holding.
   std::array<uint8_t, platform::kScreenBytes> last_pixels_{};
@@ -59,10 +76,13 @@ class GentleStage {
   std::array<uint8_t, platform::kScreenBytes> last_given_{};
   platform::Palette last_given_dac_{};
   bool last_calmed_ = false;
-  platform::Ticks calmed_at_ = 0;
+  platform::Ticks calmed_at_ = -platform::kTicksPerSecond;  // when a refresh was last calmed
+  // Whether the picture last looked at flashes up and down on one refresh.
+  bool balanced_ = false;
+  // Changes that a picture allowed must leave room for, besides its own.
+  int spare_ = 0;
   // For the refresh being calmed: per entry, whether it is pulled and the level toward which.
-  std::array<bool, 256> pulled_{};
-  std::array<float, 256> from_{};
+  CalmLevels levels_;
   // The calmed refresh.
   std::array<uint8_t, platform::kScreenBytes> pixels_{};
   platform::Palette dac_{};

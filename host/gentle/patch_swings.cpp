@@ -47,6 +47,7 @@ Shares PatchSwings::Preview(const uint8_t* indices, const float* value) {
     measured_indices_.assign(indices, indices + kPicturePixels);
     std::memcpy(measured_values_.data(), value, sizeof measured_values_);
   }
+  held_after_ = {};
   if (shown_ == 0) {
     for (int i = 0; i < kPatches; ++i) pending_[i] = {{means_[i], means_[i], 0}};
     return {};
@@ -56,7 +57,11 @@ Shares PatchSwings::Preview(const uint8_t* indices, const float* value) {
   const int64_t now = shown_;
   const int64_t first = std::max(now - (kSweepRefreshes - 1), spent_through_ + 1);
   const int64_t last_held = now - kHeldRefreshes;
-  int rising = 0, falling = 0, held_rising = 0, held_falling = 0;
+  // Held kHeldRefreshes on, the span then ends with this refresh.
+  const int64_t first_later =
+      std::max(now + kHeldRefreshes - (kSweepRefreshes - 1), spent_through_ + 1);
+  int rising = 0, falling = 0, held_rising = 0, held_falling = 0, later_rising = 0,
+      later_falling = 0;
   for (int i = 0; i < kPatches; ++i) {
     const Patch& patch = patches_[i];
     const SwingTracker::Pixel& s = patch.state;
@@ -75,7 +80,13 @@ Shares PatchSwings::Preview(const uint8_t* indices, const float* value) {
         held_falling += s.heading < 0;
       }
     }
+    if (next.swung_at >= first_later) {
+      later_rising += next.state.heading > 0;
+      later_falling += next.state.heading < 0;
+    }
   }
+  held_after_ = {static_cast<float>(later_rising) / kPatches,
+                 static_cast<float>(later_falling) / kPatches};
   return {static_cast<float>(std::max(rising, held_rising)) / kPatches,
           static_cast<float>(std::max(falling, held_falling)) / kPatches};
 }

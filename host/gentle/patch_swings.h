@@ -28,6 +28,9 @@ class PatchSwings {
   // shown next: the patches whose latest swing went that way within the last kSweepRefreshes
   // refreshes (this one included) and after the last change counted. Kept for ShowPreviewed.
   Shares Preview(const uint8_t* indices, const float* value);
+  // The shares that would count together, each way, were the picture last previewed shown and
+  // then held: the swings of the span that holding it would complete.
+  const Shares& HeldAfterPreviewed() const { return held_after_; }
   // Shows the picture last previewed: each patch's state moves on.
   void ShowPreviewed();
   // A change was counted at the refresh last shown: the swings up to it are spent.
@@ -47,6 +50,7 @@ class PatchSwings {
   std::array<float, 256> measured_values_{};
   std::array<Patch, kPatches> pending_{};
   PatchMeans means_{};
+  Shares held_after_;
   float swing_;
   float darker_below_;
   int64_t shown_ = 0;  // refreshes shown so far; the next one is numbered this

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "host/display/geometry.h"
+#include "host/inside/song_inside.h"
 #include "host/record/outputs/output_table.h"
 #include "host/record/presentation_length.h"
 #include "host/record/record_end.h"
@@ -83,6 +84,9 @@ Destination CheckDestination(const RecordJob& job) {
   settings.replace = job.overwrite;
   settings.ffmpeg = job.ffmpeg;
   settings.watch.stall_limit = job.stall_limit;
+  if (job.inside && target.kind == RecordKind::kWav)
+    throw BadRecordValue(
+        "--record-inside shows the view beside the picture: record a folder or a video");
   CheckNotOverwriting(target, job.overwrite);
   return {target, settings};
 }
@@ -158,6 +162,7 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
   RecordJob job = asked;
   if (session.start && !job.range.from) job.range.from = session.start;
   session.start.reset();
+  session.gentle_from = job.range.from;  // the stage counts what the recording shows
   session.kit.reset();
   session.machine.virtual_time = true;
   // Only a recording with pictures pays for the gentle stage: a WAV is the song alone. (A path
@@ -170,6 +175,7 @@ int RunRecording(const RecordJob& asked, SessionSettings session, music::KitOpti
   try {
     Destination destination = CheckDestination(job);
     destination.settings.watch.stop_requested = [&runner] { return runner.StopRequested(); };
+    if (job.inside) destination.settings.inside = ReadSongInside(kit);
     std::optional<platform::Ticks> limit;
     if (job.seconds) limit = platform::FromSeconds(*job.seconds);
     const std::optional<SongPass> pass =

@@ -25,6 +25,7 @@ struct RecordJob {
   int frames_per_second = 0;  // a video or folder: 60, 50 or 30; 0 for one per refresh
   int sound_rate = 0;         // 44100 or 48000; 0: 48 kHz for a video, 44.1 kHz otherwise
   bool overwrite = false;
+  bool inside = false;  // a folder or a video: the inside view beside the picture
   std::string ffmpeg = "ffmpeg";  // found on PATH unless it holds a slash
   bool show_progress = false;
   std::optional<double> seconds;                // the most to record

@@ -45,6 +45,7 @@ Session::Session(const SessionSettings& settings, HoldClock hold_clock)
   if (settings.gentle || settings.gentle_switch) {
     gentle_ = std::make_unique<gentle::GentleDisplayStage>();
     gentle_->SetOn(settings.gentle);
+    if (settings.gentle_from) gentle_->SeeFrom(*settings.gentle_from);
     display_.AddStage(gentle_.get());
   }
   display_.AddOutput(&shown_);
@@ -253,6 +254,7 @@ void Session::Command(ViewerCommand command) {
     }
     case ViewerCommand::kScreenshot:
     case ViewerCommand::kFullScreen:
+    case ViewerCommand::kInside:
       return;  // the output's own
   }
 }

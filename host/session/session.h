@@ -41,6 +41,9 @@ struct SessionSettings {
   // every refresh, also while off, so that switched on it knows the flashes of the last second.
   bool gentle_switch = false;
   std::optional<int> start = std::nullopt;  // the song position to begin at, as a seek there would
+  // The gentle stage sees the refreshes from the first at this song position or later on, and
+  // none before: what a recording of a range shows, as a run started there shows it.
+  std::optional<int> gentle_from = std::nullopt;
   // The sound kit's setup (the song, the sound output or none); unset: as it is set up already.
   std::optional<music::KitOptions> kit = std::nullopt;
 };

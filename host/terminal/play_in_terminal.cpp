@@ -9,6 +9,7 @@
 #include <chrono>
 #include <iostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "host/display/frame_exchange.h"
@@ -16,6 +17,7 @@
 #include "host/runner/signal_fd.h"
 #include "host/terminal/graphics_setup.h"
 #include "host/terminal/held_stderr.h"
+#include "host/terminal/terminal_inside.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_picture.h"
 #include "host/terminal/terminal_renderer.h"
@@ -119,6 +121,8 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
     TerminalKeys keys;
     bool keys_open = isatty(STDIN_FILENO) != 0;
     StatusLine status(viewer.length);
+    TerminalInside inside(session.kit.value_or(music::KitOptions{}));
+    bool inside_redraw = false;  // the screen is cleared at the next picture
     runner.Start([&wake] { wake.Notify(); });
     for (const ViewerCommand command : keys.Decode(drawing.typed)) runner.Command(command);
 
@@ -164,6 +168,9 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
             if (exchange.TakeNewest(frame)) have_frame = pending = true;
             if (have_frame && viewer.screenshot)
               status.KeyPressed(viewer.screenshot(frame), Clock::now());
+          } else if (command == ViewerCommand::kInside) {
+            inside.Toggle();
+            resize = true;
           } else if (command != ViewerCommand::kFullScreen) {
             runner.Command(command);
             status.KeyPressed(CommandNote(command, runner), Clock::now());
@@ -178,10 +185,11 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
         resize = resize || had_status != !status.text().empty();
         pending = pending || have_frame;
       }
+      const TerminalSize room =
+          status.text().empty() ? terminal : TerminalSize{terminal.cols, terminal.rows - 1};
       if (resize) {
-        picture->Resize(
-            status.text().empty() ? terminal : TerminalSize{terminal.cols, terminal.rows - 1},
-            cell);
+        picture->Resize(inside.PictureSize(room), cell);
+        inside_redraw = true;
         pending = pending || have_frame;  // redraw the last picture at the new size
       }
       if (fds[1].revents & POLLIN) {
@@ -194,6 +202,7 @@ int PlayInTerminal(const TerminalSettings& settings, const ViewerSettings& viewe
       if (!have_frame) continue;
       bytes.clear();
       picture->Render(frame, bytes);
+      inside.Append(frame, room, std::exchange(inside_redraw, false), bytes);
       if (!status.text().empty()) AppendStatus(status.text(), terminal, bytes);
       if (bytes.empty()) continue;
       WriteAll(out, bytes);

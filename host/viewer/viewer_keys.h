@@ -31,6 +31,7 @@ inline constexpr ViewerKey kViewerKeys[] = {
     {ViewerCommand::kMute, "M", "m", {"m"}, false},
     {ViewerCommand::kVolumeDown, "9", "9", {"9"}, true},
     {ViewerCommand::kVolumeUp, "0", "0", {"0"}, true},
+    {ViewerCommand::kInside, "I", "i", {"i"}, false},
     // The window's; the page has its own (F, a double click), a terminal none.
     {ViewerCommand::kFullScreen, "F", "", {}, false},
 };

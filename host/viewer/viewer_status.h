@@ -35,6 +35,7 @@ enum class ViewerCommand {
   kVolumeUp,
   kScreenshot,  // the output writes the refresh it shows
   kFullScreen,  // the window's; no other output has one
+  kInside,      // the output's own: the inside view beside the picture, on or off
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/inside/inside_toggle.h"
 #include "host/record/presentation_length.h"
 #include "host/session/clocked_session.h"
 #include "host/viewer/screenshot_name.h"
@@ -59,6 +60,11 @@ struct PageRun {
   bool running = false;
   bool paused = false;              // as the page last asked, also before a run's clock exists
   std::vector<uint8_t> screenshot;  // the PNG of the latest screenshot
+  // The inside view, of this run's song; on or off as the page last asked, across runs.
+  std::optional<host::InsideToggle> inside;
+  bool inside_on = false;
+  std::vector<uint8_t> panel;   // its panel as RGBA
+  uint64_t panel_revision = 0;  // the panel's revision in `panel`
 };
 
 PageRun& Run() {
@@ -102,6 +108,9 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_run(int virtual_time, int last_refresh, const 
   kit.host_device = host::web::OpenWebSoundDevice;
   kit.song_path = song;
   settings.kit = kit;
+  run.inside.emplace(kit);
+  run.panel.clear();  // a new view counts its revisions from the start again
+  if (run.inside_on) run.inside->Toggle();
   // The status line's total time, as the native viewer has it; virtual time shows no line.
   run.status = host::StatusLine(virtual_time != 0 ? std::nullopt : host::PresentationLength(kit));
 
@@ -260,6 +269,33 @@ EMSCRIPTEN_KEEPALIVE double vilkuset_frame_info(int what) {
     default:
       return display.HeardAtScanOut();
   }
+}
+
+// The inside view on (1) or off (0), from the next panel on.
+EMSCRIPTEN_KEEPALIVE void vilkuset_inside(int on) {
+  PageRun& run = Run();
+  run.inside_on = on != 0;
+  if (run.inside && run.inside->On() != run.inside_on) run.inside->Toggle();
+}
+
+// The inside view's panel of the newest refresh (as the page shows it, after the gentle stage),
+// kPanelWidth x kPanelHeight RGBA; null while the view is off, before the first refresh, or when
+// it is the panel given last.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_inside_panel() {
+  PageRun& run = Run();
+  if (!run.inside || !run.inside->On() || run.display.Number() < 0) return nullptr;
+  const host::PanelImage* panel = run.inside->Draw(run.display.Tags(), run.display.Dac());
+  if (!run.panel.empty() && panel->revision == run.panel_revision) return nullptr;
+  run.panel_revision = panel->revision;
+  run.panel.resize(panel->pixels.size() * 4);
+  for (size_t i = 0; i < panel->pixels.size(); ++i) {
+    const uint32_t rgb = panel->pixels[i];
+    run.panel[4 * i] = static_cast<uint8_t>(rgb >> 16);
+    run.panel[4 * i + 1] = static_cast<uint8_t>(rgb >> 8);
+    run.panel[4 * i + 2] = static_cast<uint8_t>(rgb);
+    run.panel[4 * i + 3] = 0xFF;
+  }
+  return run.panel.data();
 }
 
 // The step of the program the newest refresh shows ("FlagScene"), for the picture's label.

@@ -1,5 +1,8 @@
 #include "host/window/cpu_painter.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "host/display/frame_pixels.h"
 #include "platform/vga.h"
 
@@ -23,30 +26,51 @@ void CpuPainter::OutputSize(int& w, int& h) const {
 }
 
 void CpuPainter::Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
-                       bool full) {
+                       bool full, const PanelImage* panel) {
   // The surface is made again after a resize; its size is the window's in pixels. A new one is
   // drawn whole.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  full = full || surface != drawn_surface_ ||
+  if (surface == nullptr) return;
+  const PanelPlace place = PlacePanel(surface->w, surface->h);
+  if (!place.fits) panel = nullptr;
+  const int picture_w = panel != nullptr ? place.picture_w : surface->w;
+  full = full || surface != drawn_surface_ || picture_w != drawn_picture_w_ ||
          std::chrono::steady_clock::now() - drawn_whole_at_ >= kRedrawStill;
   const SourceRows changed = full ? SourceRows().set() : ChangedRows(frame.pixels.data(), shown);
   IndicesToArgb(frame.pixels.data(), frame.mode != platform::kMode13h, colours, argb_.data(),
                 kW * 4, changed);
   if (!SurfaceIsArgb(surface)) return;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  rects_.clear();
   if (full) {
-    scaler_.Draw(argb_.data(), surface->pixels, surface->w, surface->h, surface->pitch);
+    scaler_.Draw(argb_.data(), surface->pixels, picture_w, surface->h, surface->pitch);
   } else {
     // Only the rows redrawn go to the display: X copies a fraction of the picture.
-    rects_.clear();
-    for (const Box& area : scaler_.Update(argb_.data(), changed, surface->pixels, surface->w,
+    for (const Box& area : scaler_.Update(argb_.data(), changed, surface->pixels, picture_w,
                                           surface->h, surface->pitch)) {
       rects_.push_back({area.x, area.y, area.w, area.h});
     }
   }
+  if (panel != nullptr && (full || panel->revision != drawn_panel_revision_)) {
+    drawn_panel_revision_ = panel->revision;
+    auto* pixels = static_cast<uint32_t*>(surface->pixels);
+    if (full) {  // the panel's column, black around the panel
+      for (int y = 0; y < surface->h; ++y) {
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                        static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        std::fill(row + picture_w, row + surface->w, 0xFF000000u);
+      }
+    }
+    DrawScaled(*panel, place.scale, pixels, surface->w, surface->h, surface->pitch, place.x,
+               place.y);
+    rects_.push_back({place.x, std::max(place.y, 0), surface->w - place.x,
+                      std::min(kPanelHeight * place.scale, surface->h)});
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (full) {
     drawn_surface_ = surface;
+    drawn_picture_w_ = picture_w;
     drawn_whole_at_ = std::chrono::steady_clock::now();
     SDL_UpdateWindowSurface(window_);
   } else if (!rects_.empty()) {

@@ -21,8 +21,8 @@ class CpuPainter final : public WindowPainter {
   static bool SurfaceIsArgb(SDL_Surface* surface);
 
   void OutputSize(int& w, int& h) const override;
-  void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
-             bool full) override;
+  void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown, bool full,
+             const PanelImage* panel) override;
 
  private:
   SDL_Window* window_;
@@ -31,6 +31,8 @@ class CpuPainter final : public WindowPainter {
   // The surface last drawn whole, and when.
   SDL_Surface* drawn_surface_ = nullptr;
   std::chrono::steady_clock::time_point drawn_whole_at_{};
+  int drawn_picture_w_ = 0;  // the picture's part of it
+  uint64_t drawn_panel_revision_ = 0;
   std::vector<SDL_Rect> rects_;
 };
 

@@ -21,18 +21,20 @@ class GpuPainter final : public WindowPainter {
   GpuPainter& operator=(const GpuPainter&) = delete;
 
   void OutputSize(int& w, int& h) const override;
-  void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
-             bool full) override;
+  void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown, bool full,
+             const PanelImage* panel) override;
   // Without vsync the present goes at once (swap interval 0).
   void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
 
  private:
   explicit GpuPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
   void ResizePrescale(int out_w, int out_h);
+  void DrawPanel(const PanelImage& panel, const PanelPlace& place);
 
   SDL_Renderer* renderer_;
   SDL_Texture* frame_ = nullptr;     // 320 x 200, streaming
   SDL_Texture* prescale_ = nullptr;  // 320a x 200b, render target
+  SDL_Texture* panel_ = nullptr;     // the inside view's, made when first shown
   Prescale prescale_size_{};
 };
 

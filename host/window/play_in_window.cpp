@@ -14,6 +14,7 @@
 #include "host/display/flash_probe.h"
 #include "host/display/frame_exchange.h"
 #include "host/display/geometry.h"
+#include "host/inside/inside_toggle.h"
 #include "host/runner/program_runner.h"
 #include "host/viewer/status_line.h"
 #include "host/viewer/viewer_keys.h"
@@ -161,6 +162,8 @@ int PlayInWindow(const WindowSettings& settings, const ViewerSettings& viewer,
   Frame frame;
   bool have_frame = false;
   StatusLine status(viewer.length);
+  // The inside view beside the picture, of the refresh the window shows.
+  InsideToggle inside(session.kit.value_or(music::KitOptions{}));
   bool running = true;
   while (running) {
     const auto wait =
@@ -187,11 +190,15 @@ int PlayInWindow(const WindowSettings& settings, const ViewerSettings& viewer,
           const auto now = steady_clock::now();
           if (*command == ViewerCommand::kFullScreen) {
             window->ToggleFullscreen();
+          } else if (*command == ViewerCommand::kInside) {
+            inside.Toggle();
+            if (have_frame) inside.Draw(frame.tags, frame.dac);
+            window->FitPanel(inside.On());
           } else if (*command == ViewerCommand::kScreenshot) {
             // The refresh on screen, or a newer one already handed over.
             if (exchange.TakeNewest(frame)) {
               have_frame = true;
-              window->Show(frame);
+              window->Show(frame, inside.Draw(frame.tags, frame.dac));
               runner.Presented(frame);
             }
             if (have_frame && viewer.screenshot) status.KeyPressed(viewer.screenshot(frame), now);
@@ -209,12 +216,12 @@ int PlayInWindow(const WindowSettings& settings, const ViewerSettings& viewer,
     const bool taken = exchange.TakeNewest(frame);
     if (taken) {
       have_frame = true;
-      window->Show(frame);
+      window->Show(frame, inside.Draw(frame.tags, frame.dac));
       runner.Presented(frame);
       music::SetScreenDelay(window->ScreenDelay());
     } else if (have_frame) {
       // Nothing new (paused, say): a resize or a switch to full screen is drawn at once.
-      window->Redraw(frame);
+      window->Redraw(frame, inside.Last());
     }
     if (status.Update(runner.Status(), now))
       window->SetTitle(status.text().empty() ? "vilkuset" : "vilkuset - " + status.text());

@@ -104,15 +104,19 @@ Window::~Window() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Window::Unchanged(const Frame& frame, int out_w, int out_h) const {
+bool Window::Unchanged(const Frame& frame, const PanelImage* panel, int out_w, int out_h) const {
+  if (shown_with_panel_ != (panel != nullptr)) return false;
+  if (panel != nullptr && panel->revision != shown_panel_revision_) return false;
   return shown_ && !exposed_ && out_w == shown_w_ && out_h == shown_h_ &&
          frame.mode == shown_mode_ && std::chrono::steady_clock::now() - shown_at_ < kRedrawStill &&
          frame.dac == shown_dac_ &&
          std::memcmp(frame.pixels.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
 }
 
-void Window::Remember(const Frame& frame, int out_w, int out_h) {
+void Window::Remember(const Frame& frame, const PanelImage* panel, int out_w, int out_h) {
   shown_ = true;
+  shown_with_panel_ = panel != nullptr;
+  if (panel != nullptr) shown_panel_revision_ = panel->revision;
   shown_w_ = out_w;
   shown_h_ = out_h;
   shown_at_ = std::chrono::steady_clock::now();
@@ -121,10 +125,10 @@ void Window::Remember(const Frame& frame, int out_w, int out_h) {
   shown_dac_ = frame.dac;
 }
 
-void Window::Show(const Frame& frame) {
+void Window::Show(const Frame& frame, const PanelImage* panel) {
   int out_w = 0, out_h = 0;
   painter_->OutputSize(out_w, out_h);
-  if (Unchanged(frame, out_w, out_h)) {
+  if (Unchanged(frame, panel, out_w, out_h)) {
     stats_.Unchanged(frame);
     return;
   }
@@ -132,20 +136,42 @@ void Window::Show(const Frame& frame) {
   const bool new_colours = !shown_ || frame.dac != shown_dac_;
   if (new_colours) PaletteToArgb(frame.dac, colours_);
   const bool full = new_colours || exposed_ || frame.mode != shown_mode_ || out_w != shown_w_ ||
-                    out_h != shown_h_;
-  painter_->Paint(frame, colours_, shown_pixels_.data(), full);
+                    out_h != shown_h_ || shown_with_panel_ != (panel != nullptr);
+  painter_->Paint(frame, colours_, shown_pixels_.data(), full, panel);
   delay_.Add(std::chrono::steady_clock::now() - frame.sampled_at);
   stats_.SetPresentDelay(delay_.Mean());
-  Remember(frame, out_w, out_h);
+  Remember(frame, panel, out_w, out_h);
   exposed_ = false;
   stats_.Presented(frame);
 }
 
-void Window::Redraw(const Frame& frame) {
+void Window::Redraw(const Frame& frame, const PanelImage* panel) {
   int out_w = 0, out_h = 0;
   painter_->OutputSize(out_w, out_h);
-  if (shown_ && !exposed_ && out_w == shown_w_ && out_h == shown_h_) return;
-  Show(frame);
+  if (shown_ && !exposed_ && out_w == shown_w_ && out_h == shown_h_ &&
+      shown_with_panel_ == (panel != nullptr))
+    return;
+  Show(frame, panel);
+}
+
+void Window::FitPanel(bool shown) {
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) != 0)
+    return;
+  int w = 0, h = 0, out_w = 0, out_h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  painter_->OutputSize(out_w, out_h);
+  if (out_w <= 0) return;
+  // The panel's width in the window's own units (a high-density display has more pixels).
+  const int panel = kPanelWidth * PanelScaleFor(out_h) * w / out_w;
+  const int new_w = shown ? w + panel : std::max(w - panel, 1);
+  SDL_SetWindowSize(window_, new_w, h);
+  // Wider, it stays on its display where it can: moved left as far as it would run off.
+  SDL_Rect usable{};
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  if (shown && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 &&
+      x + new_w > usable.x + usable.w)
+    SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + usable.w - new_w), y);
 }
 
 void Window::ToggleFullscreen() {

@@ -26,11 +26,15 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Draws the frame and presents it at the host's refresh; a frame the same as the one on
-  // screen is left there.
-  void Show(const Frame& frame);
+  // Draws the frame, and the inside view's panel beside it when there is one, and presents
+  // them at the host's refresh; a frame and panel the same as those on screen are left there.
+  void Show(const Frame& frame, const PanelImage* panel = nullptr);
   // Draws the frame shown last again if the window's size has changed or it was exposed since.
-  void Redraw(const Frame& frame);
+  void Redraw(const Frame& frame, const PanelImage* panel = nullptr);
+  // Makes room for the inside view's panel beside the picture, or takes it away: the window
+  // grows or shrinks by the panel's width, so that the picture keeps its size (in full screen
+  // the picture makes room instead).
+  void FitPanel(bool shown);
   // The display lost what the window showed (it was covered, say): the next Show draws it all.
   void Exposed() { exposed_ = true; }
   void ToggleFullscreen();
@@ -46,8 +50,8 @@ class Window {
 
  private:
   Window() = default;
-  bool Unchanged(const Frame& frame, int out_w, int out_h) const;
-  void Remember(const Frame& frame, int out_w, int out_h);
+  bool Unchanged(const Frame& frame, const PanelImage* panel, int out_w, int out_h) const;
+  void Remember(const Frame& frame, const PanelImage* panel, int out_w, int out_h);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPainter> painter_;  // destroyed before the window
@@ -60,6 +64,8 @@ class Window {
   int shown_w_ = 0, shown_h_ = 0;
   std::chrono::steady_clock::time_point shown_at_{};
   bool exposed_ = false;
+  bool shown_with_panel_ = false;
+  uint64_t shown_panel_revision_ = 0;
   uint32_t colours_[256] = {};
 
   PresentDelay delay_{std::chrono::microseconds(16'667)};

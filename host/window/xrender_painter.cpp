@@ -173,14 +173,15 @@ void XRenderPainter::WaitUntilImageRead() {
 }
 
 void XRenderPainter::Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
-                           bool full) {
+                           bool full, const PanelImage* panel) {
   int out_w = 0, out_h = 0;
   OutputSize(out_w, out_h);
   const int copies = scaler_.CopiesAt(out_w, out_h);
   X& x = *x_;
   const Box box = Letterbox(out_w, out_h);
-  if (copies == 0 || !Resize(out_w, out_h, copies)) {
-    fallback_.Paint(frame, colours, shown, full || !drawn_by_fallback_);
+  // The inside view's panel is the surface painter's to draw.
+  if (panel != nullptr || copies == 0 || !Resize(out_w, out_h, copies)) {
+    fallback_.Paint(frame, colours, shown, full || !drawn_by_fallback_, panel);
     drawn_by_fallback_ = true;
     return;
   }

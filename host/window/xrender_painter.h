@@ -26,8 +26,8 @@ class XRenderPainter final : public WindowPainter {
   XRenderPainter& operator=(const XRenderPainter&) = delete;
 
   void OutputSize(int& w, int& h) const override;
-  void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown,
-             bool full) override;
+  void Paint(const Frame& frame, const uint32_t (&colours)[256], const uint8_t* shown, bool full,
+             const PanelImage* panel) override;
 
  private:
   struct X;  // the X server's objects, kept out of this header (Xlib's macros)

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedRecording,
                                                     "vilkuset: stopped; x.mp4 holds the", true},
                                            StopCase{"FolderByTerm", "frames/", "", SIGTERM, 300ms,
                                                     "vilkuset: stopped; frames/ holds the", true},
-                                           StopCase{"NothingInRangeYet", "x.mp4", "5", SIGINT,
-                                                    300ms, "vilkuset: stopped; nothing", false}),
+                                           StopCase{"NothingInRangeYet", "x.mp4", "120", SIGINT,
+                                                    50ms, "vilkuset: stopped; nothing", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

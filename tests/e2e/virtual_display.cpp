@@ -41,7 +41,7 @@ int IgnoreXError(Display*, XErrorEvent*) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const char* screen) {
   int ready[2];
   // Only Xvfb gets the pipe's writing end, and no other child either end.
   if (pipe2(ready, O_CLOEXEC) != 0) return;
@@ -53,8 +53,8 @@ VirtualDisplay::VirtualDisplay() {
     dup2(null, STDERR_FILENO);
     fcntl(ready[1], F_SETFD, 0);
     const std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);

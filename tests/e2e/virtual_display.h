@@ -13,7 +13,8 @@ namespace e2e {
 // Xvfb on a free display number, which it reports once it is ready.
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  // `screen`: Xvfb's WxHxD.
+  explicit VirtualDisplay(const char* screen = "1280x1024x24");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;

@@ -273,6 +273,57 @@ TEST(SongFile, TheClimaxIsMostlyNewMusic) {
   EXPECT_GE(2 * fresh, bars);
 }
 
+// The climax's phrases open on one hit of kick and snare together, loud, and the chord channel
+// keeps its chords throughout: the crash that opens a phrase is in the chord's own sample.
+TEST(SongFile, TheClimaxPhrasesOpenOnKickAndSnareOverTheirChord) {
+  const auto& b = BuiltSong();
+  for (int position : {17, 19, 21, 23, 25}) {
+    const ScoreCell hit = CellAt(b, position, 0, 0);
+    EXPECT_TRUE(SampleNamed(b, hit.sample, "kick") && SampleNamed(b, hit.sample, "snare"))
+        << "position " << position;
+    EXPECT_EQ(hit.effect, 0xC);
+    EXPECT_GE(hit.param, 60) << "position " << position;
+  }
+  for (int position = 17; position <= 25; ++position) {
+    for (int row = 0; row < 64; ++row) {
+      const ScoreCell c = CellAt(b, position, row, 3);
+      if (c.sample == 0) continue;
+      EXPECT_EQ(NameOf(b, c.sample - 1).rfind("chord", 0), 0u)
+          << "position " << position << " row " << row << ": " << NameOf(b, c.sample - 1);
+    }
+  }
+}
+
+// A counter-line on the chord channel (single notes, no arpeggio) stays under the lead and
+// never doubles it, in unison or octaves, on a beat where both sound.
+TEST(SongFile, CounterLinesStayUnderTheLeadWithoutDoublingIt) {
+  const auto& b = BuiltSong();
+  const int lead = LeadChannel(b);
+  int lines = 0;
+  for (int position = 0; position < kPositions; ++position) {
+    bool counter = false, arpeggio = false;
+    for (int row = 0; row < 64; ++row) {
+      const ScoreCell c = CellAt(b, position, row, 3);
+      arpeggio = arpeggio || (c.effect == 0 && c.param != 0);
+      counter = counter || (c.period != 0 && SampleNamed(b, c.sample, "arpeggio"));
+    }
+    if (!counter || arpeggio) continue;
+    ++lines;
+    int notes[4] = {-1, -1, -1, -1};  // what each channel sounds, -1 for nothing
+    for (int row = 0; row < 64; ++row) {
+      for (int ch : {lead, 3}) {
+        const ScoreCell c = CellAt(b, position, row, ch);
+        if (c.period != 0) notes[ch] = NoteOfPeriod(c.period);
+        if (c.effect == 0xC && c.param == 0) notes[ch] = -1;
+      }
+      if (row % 4 != 0 || notes[lead] < 0 || notes[3] < 0) continue;
+      EXPECT_LT(notes[3], notes[lead]) << "position " << position << " row " << row;
+      EXPECT_NE((notes[lead] - notes[3]) % 12, 0) << "position " << position << " row " << row;
+    }
+  }
+  EXPECT_GT(lines, 0) << "the climax has counter-lines";
+}
+
 // The lead breathes: it rests (a cut, or its volume slid or set to nothing) at least every
 // ten seconds; a rest here is a row that ends with the lead silent.
 TEST(SongFile, TheLeadRestsBetweenPhrases) {

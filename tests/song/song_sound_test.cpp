@@ -187,8 +187,9 @@ TEST_P(SongSound, SlidesReachTheirNote) {
               slides, farthest);
 }
 
-// The last chord lands at rows 32 to 40 of the last position and dies away over two to two and
-// a half seconds; the presentation stops at row 61, on silence rather than on a cut note.
+// The last chord lands at rows 32 to 40 of the last position and rings out over about three
+// seconds, to about row 57; the presentation stops at row 61, on silence rather than on a cut
+// note.
 TEST_P(SongSound, TheLastChordDiesAwayBeforeTheProgramStops) {
   const Rendering& r = RenderingBy(GetParam());
   const auto& song = BuiltSong();
@@ -212,8 +213,8 @@ TEST_P(SongSound, TheLastChordDiesAwayBeforeTheProgramStops) {
   const double last_rows = PeakDb(r.frames, FrameOfRow(r, kPositions - 1, 59), stop);
   std::printf("%s: the last chord at row %d dies away in %.2f s; rows 59 to 61 peak %.1f dBFS\n",
               NameOf(GetParam()).c_str(), landing, decay, last_rows);
-  EXPECT_GE(decay, 2.0);
-  EXPECT_LE(decay, 2.5);
+  EXPECT_GE(decay, 2.7);
+  EXPECT_LE(decay, 3.3);
   EXPECT_LT(last_rows, -60.0) << "rows 59 to 61 are silent";
 }
 
@@ -261,7 +262,8 @@ TEST_P(SongSound, EveryBandSitsInTheMiddleAndTheTopIsBright) {
 }
 
 // Level per section, and the balance of the two sides: at the program's separation neither
-// side leads by more than 1.5 dB anywhere, and the whole sits where game music does.
+// side leads by more than 1.5 dB anywhere, and the whole sits where game music does (released
+// 4-channel modules measure -11.9 to -16.2 LUFS).
 TEST_P(SongSound, LoudAsGameMusicAndBalanced) {
   const Rendering& r = RenderingBy(GetParam());
   std::printf("%s at separation %d: section, LUFS, left - right dB, peak dBFS\n",
@@ -281,8 +283,8 @@ TEST_P(SongSound, LoudAsGameMusicAndBalanced) {
   const double whole = IntegratedLoudness(r.frames, first, last, kRate);
   std::printf("  whole      %6.1f\n", whole);
   EXPECT_GE(whole, -18.0);
-  EXPECT_LE(whole, -14.0);
-  EXPECT_LE(loudest, -12.5) << "no section far above the usual -14..-16 LUFS";
+  EXPECT_LE(whole, -12.5);
+  EXPECT_LE(loudest, -11.0) << "no section far above the loudest released modules";
 }
 
 // The pads hold their level: no tremolo from voices that cancel each other and come back.

@@ -616,6 +616,67 @@ describe('in virtual time', () => {
   });
 });
 
+describe('the inside view', () => {
+  // The native recording's panels, to the flag's end.
+  let panels;
+  before(() => {
+    panels = join(recording, 'inside');
+    execFileSync(native, ['--song', song, '--record-inside', '--record-to', '11',
+                          '--record', panels + '/'], {stdio: 'ignore'});
+  });
+
+  // A refresh of `scene` whose palette is the one before it: its panel marks no entry, as the
+  // page's does when the view is switched on.
+  function stillPaletteRefresh(scene) {
+    const rows = timeline().filter((r) => r.scene === scene);
+    const middle = rows[rows.length >> 1].refresh;
+    const plte = (n) => pngChunks(readFileSync(join(panels, `${String(n).padStart(6, '0')}.png`)))
+        .PLTE;
+    for (let n = middle; n < middle + 200; n++) if (plte(n).equals(plte(n - 1))) return n;
+    throw new Error(`no refresh of ${scene} with a still palette`);
+  }
+
+  test('under the picture, it is the native recording\'s panel of the refresh shown, and the ' +
+       'picture stays exact', async () => {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    for (const scene of ['PlasmaScene1', 'FlagScene']) {
+      const refresh = stillPaletteRefresh(scene);
+      await page.goto(`${server.url}?virtual&refresh=${refresh}`);
+      await page.waitForFunction(() => window.vilkuset?.state === 'ready', {timeout: 20000});
+      await page.click('#play');
+      await page.waitForFunction(() => vilkuset.state === 'shown', {timeout: 60000});
+      await page.evaluate(() => document.getElementById('inside-button').click());
+      const name = `${String(refresh).padStart(6, '0')}-inside.png`;
+      extra.set(`/test/${name}`, readFileSync(join(panels, name)));
+      const result = await page.evaluate(async (url) => {
+        const image = new Image();
+        image.src = url;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = 320;
+        canvas.height = 360;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const want = context.getImageData(0, 0, 320, 360).data;
+        const got = await vilkuset.insidePixels();
+        let differ = 0;
+        for (let i = 0; i < want.length; i++) if (want[i] !== got[i]) differ += 1;
+        const picture = document.getElementById('screen').getBoundingClientRect();
+        const panel = document.getElementById('inside').getBoundingClientRect();
+        return {differ, below: panel.top >= picture.bottom, shown: panel.height > 0};
+      }, `/test/${name}`);
+      assert.ok(result.shown, `${scene}: the panel shows`);
+      assert.ok(result.below, `${scene}: the panel is under the picture, not over it`);
+      assert.equal(result.differ, 0, `${scene}, refresh ${refresh}: the panel differs`);
+      assertSamePicture(await compareWithRecording(page, refresh), refresh, `${scene} inside`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('on a phone', () => {
   const kPhone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 

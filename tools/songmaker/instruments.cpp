@@ -50,7 +50,8 @@ void MixIn(Signal& into, const Signal& part, std::size_t at, double gain) {
   for (std::size_t i = 0; i < part.size(); ++i) into[at + i] += gain * part[i];
 }
 
-Signal Kick(double rate) {
+// `drive` pushes the body into the tanh's knee: harder is louder for the same peak.
+Signal Kick(double rate, double drive = 1.8) {
   Signal s(Samples(0.42, rate));
   Noise noise(0x1234567u);
   double phase = 0.0;
@@ -61,7 +62,7 @@ Signal Kick(double rate) {
     phase += 2.0 * kPi * freq / rate;
     const double body = std::sin(phase) * std::exp(-t / 0.12);
     const double click = 0.3 * noise.Next() * std::exp(-t / 0.0015);
-    s[i] = std::tanh(1.8 * (body + click));
+    s[i] = std::tanh(drive * (body + click));
   }
   Fade(s, 8, Samples(0.04, rate));
   return s;
@@ -92,8 +93,8 @@ Signal GhostSnare() {
 }
 
 // Six detuned square waves, the classic drum-machine metal, with a little noise on top.
-Signal Metal(double seconds, double decay, double noise_share, std::uint32_t seed) {
-  const double rate = kMetalRate;
+Signal Metal(double seconds, double decay, double noise_share, std::uint32_t seed,
+             double rate = kMetalRate) {
   constexpr std::array<double, 6> kFreqs = {410.6, 608.8, 739.2, 1045.4, 1080.0, 1600.0};
   Noise noise(seed);
   Signal s(Samples(seconds, rate));
@@ -114,15 +115,27 @@ Signal ClosedHat() {
 Signal OpenHat() {
   return Metal(0.5, 0.2, 0.45, 0x52u);
 }
-Signal Crash() {
-  return Metal(1.6, 0.4, 0.7, 0x53u);  // 35 dB down by its end: it rings out
+Signal Crash(double rate = kMetalRate) {
+  return Metal(1.6, 0.4, 0.7, 0x53u, rate);  // 35 dB down by its end: it rings out
 }
 
 // A hat on the kick's channel would cut the kick short, so the hat that follows a kick a row
 // later is part of the kick's own sample. The gains are the pattern's volumes for the two.
 Signal KickWithHat() {
-  Signal s = Normalized(Kick(kMetalRate));
+  Signal s = Normalized(Kick(kMetalRate, 3.0));
   MixIn(s, Normalized(ClosedHat()), RowSamples(kMetalRate), 52.0 / 64.0);
+  return s;
+}
+
+// The hit that opens a phrase of the climax: kick and snare struck together, on the one channel
+// the drums have, and the hat of the strobe's next row in their tail.
+Signal KickSnareWithHat() {
+  Signal s = Normalized(Kick(kMetalRate, 3.0));
+  MixIn(s, Normalized(Snare(kMetalRate)), 0, 0.8);
+  MixIn(s, Normalized(ClosedHat()), RowSamples(kMetalRate), 52.0 / 64.0);
+  // The open hat two rows on always cuts it: what would follow is left out.
+  s.resize(Samples(0.26, kMetalRate));
+  Fade(s, 0, Samples(0.02, kMetalRate));
   return s;
 }
 
@@ -202,7 +215,9 @@ Sample Lead() {
     for (int h = 1; h < 16; ++h) {
       const double saw = std::sin(2.0 * kPi * h * x);
       const double pulse = std::sin(2.0 * kPi * h * x) - std::sin(2.0 * kPi * h * (x + width));
-      v += Soft(h, cutoff) / h * (0.7 * saw + 0.45 * pulse);
+      // The top three, 6 dB down: played high they fold back as images above 16 kHz.
+      const double top = h >= 13 ? 0.5 : 1.0;
+      v += top * Soft(h, cutoff) / h * (0.7 * saw + 0.45 * pulse);
     }
     return level * v;
   });
@@ -210,12 +225,13 @@ Sample Lead() {
 
 // The climax's second colour: hollow and nasal, odd harmonics first and a horn's bump around
 // the seventh, brighter still as the note opens.
-Sample Horn() {
+// `harmonics` is all the sample can hold: 15 at 32 samples a cycle, 7 an octave up at 16.
+Sample Horn(const char* name, const Instrument& inst, int harmonics) {
   constexpr int kLoopCycles = 128;
-  return Periodic("lead horn", 64, CycleOf(kHorn), 64, kLoopCycles, [](double x, double u) {
+  return Periodic(name, 64, CycleOf(inst), 64, kLoopCycles, [=](double x, double u) {
     const double bump = Glide(2.2, 1.4, u), level = Glide(1.0, 0.85, u);
     double v = 0.0;
-    for (int h = 1; h < 16; ++h) {
+    for (int h = 1; h <= harmonics; ++h) {
       const double odd = h % 2 == 1 ? 1.0 : 0.45;
       const double formant = 1.0 + bump * std::exp(-std::pow((h - 7.0) / 2.5, 2.0));
       v += odd * formant / h * std::sin(2.0 * kPi * h * x);
@@ -268,16 +284,49 @@ Sample Pad(const char* name, int third) {
                   });
 }
 
+// A chord on `root_hz` (its octave below, third, fifth and octave, each with a partner a hair
+// sharp for the pads' chorus) that opens with a crash, for one bar. At half the hats' rate the
+// crash keeps its sound up to 7 kHz, where the hats above it take over, in half the bytes.
+Signal CrashPad(double root_hz, int third) {
+  const double rate = RateOfPeriod(PeriodOfNote(kMinorCrashPad.fixed_note));
+  const std::array<int, 5> semitones = {-12, 0, third, 7, 12};
+  constexpr std::array<double, 5> kLevel = {0.6, 1.0, 0.75, 0.75, 0.45};
+  Signal pad(Samples(1.6, rate));
+  for (std::size_t k = 0; k < semitones.size(); ++k) {
+    const double f = root_hz * std::exp2(semitones[k] / 12.0);
+    for (int partner = 0; partner < 2; ++partner) {
+      const double hz = f * (1.0 + partner / 492.0);
+      const double gain = kLevel[k] * (partner == 0 ? 1.0 : 0.15);
+      const double offset = 0.13 * static_cast<double>(k) + 0.37 * partner;
+      for (int h = 1; h * hz < 0.45 * rate; ++h) {
+        const double w = 2.0 * kPi * h * hz / rate, falloff = std::pow(h, -1.3);
+        for (std::size_t n = 0; n < pad.size(); ++n) {
+          // The pads' attack: 160 root cycles from bright to mellow.
+          const double u = std::min(1.0, static_cast<double>(n) / rate * root_hz / 160.0);
+          pad[n] += gain * Soft(h, Glide(24.0, 10.0, u)) * falloff * Glide(1.0, 0.6, u) *
+                    std::sin(w * static_cast<double>(n) + 2.0 * kPi * offset);
+        }
+      }
+    }
+  }
+  // Pressed gently into a tanh, nearer the loudness of the arpeggios that follow it.
+  Signal s = Normalized(pad);
+  for (double& v : s) v = std::tanh(2.0 * v);
+  Fade(s, 24, Samples(0.25, rate));
+  MixIn(s, Normalized(Crash(rate)), 0, 0.45);
+  return s;
+}
+
 }  // namespace
 
 std::vector<Sample> SynthesizeInstruments() {
   return {
       Make("kick", Kick(kDrumRate), 64),
       // Played at its own volume when retriggered; every other snare sets its volume.
-      Make("snare", Snare(kDrumRate), 40),
+      Make("snare", Snare(kDrumRate), 50),
       Make("closed hat", ClosedHat(), 64),
       Make("open hat", OpenHat(), 64),
-      Make("crash", Crash(), 64),
+      Make("chord Am and crash", CrashPad(110.0, 3), 64),
       Make("tom", Tom(), 64),
       Bass(),
       Lead(),
@@ -285,8 +334,11 @@ std::vector<Sample> SynthesizeInstruments() {
       Pad("minor", 3),
       Pad("major", 4),
       Make("kick and hat", KickWithHat(), 64),
-      Horn(),
-      Make("ghost snare", GhostSnare(), 14),
+      Horn("lead horn", kHorn, 15),
+      Make("ghost snare", GhostSnare(), 18),
+      Make("kick and hat+snare", KickSnareWithHat(), 64),
+      Make("chord C and crash", CrashPad(110.0 * std::exp2(3.0 / 12.0), 4), 64),
+      Horn("lead horn high", kHighHorn, 7),
   };
 }
 

@@ -168,6 +168,10 @@ std::vector<Chord> ChordsOf(std::string_view line) {
   return out;
 }
 
+int PatternWriter::Scaled(int volume) const {
+  return std::min(64, (volume * level_ * gain_ + 5000) / 10000);
+}
+
 Cell& PatternWriter::At(int channel, int row) {
   if (channel < 0 || channel >= kChannels || row < 0 || row >= kRows) {
     Fail("cell " + std::to_string(channel) + ":" + std::to_string(row) + " outside the pattern");
@@ -181,14 +185,14 @@ void PatternWriter::Note(int channel, int row, const Instrument& inst, int pitch
   Cell& cell = At(channel, row);
   cell.note = note;
   cell.sample = inst.slot;
-  if (volume >= 0) Effect(channel, row, 0xC, (volume * level_ + 50) / 100);
+  if (volume >= 0) Effect(channel, row, 0xC, Scaled(volume));
 }
 
 void PatternWriter::Drum(int channel, int row, const Instrument& drum, int volume) {
   Cell& cell = At(channel, row);
   cell.note = drum.fixed_note;
   cell.sample = drum.slot;
-  if (volume >= 0) Effect(channel, row, 0xC, (volume * level_ + 50) / 100);
+  if (volume >= 0) Effect(channel, row, 0xC, Scaled(volume));
 }
 
 void PatternWriter::Effect(int channel, int row, int effect, int param) {
@@ -277,8 +281,8 @@ void PatternWriter::Drums(int channel, int row, std::string_view hits) {
   for (std::size_t i = 0; i < steps.size(); ++i, ++row) {
     const char c = steps[i];
     const char next = i + 1 < steps.size() ? steps[i + 1] : '.';
-    if ((c == 'K' || c == 'k') && (next == 'H' || next == 'h')) {
-      Drum(channel, row, kKickHat, c == 'K' ? 60 : 44);
+    if ((c == 'K' || c == 'k' || c == 'X') && (next == 'H' || next == 'h')) {
+      Drum(channel, row, c == 'X' ? kKickSnareHat : kKickHat, c == 'X' ? 64 : c == 'K' ? 60 : 44);
       ++i, ++row;  // the hat is in the kick's sample
       continue;
     }
@@ -317,12 +321,6 @@ void PatternWriter::Drums(int channel, int row, std::string_view hits) {
         break;
       case 'o':
         Drum(channel, row, kOpenHat, Lean(row, 28));
-        break;
-      case 'C':
-        Drum(channel, row, kCrash, 56);
-        break;
-      case 'c':
-        Drum(channel, row, kCrash, 30);
         break;
       case 'L':
         Note(channel, row, kTom, PitchOf("G2") - 12, 56);
@@ -371,6 +369,10 @@ void PatternWriter::Bass(int channel, int row, std::string_view chords, std::str
         break;
       case '7':
         Note(channel, r, kBass, PitchFrom((chord.root + Seventh(chord)) % 12, root), volume);
+        break;
+      case 'u':
+        // The note a step above in the key: a neighbour that colours a long pedal.
+        Note(channel, r, kBass, InKey(root + 1) ? root + 1 : root + 2, volume);
         break;
       case 'n': {
         // A whole step under, or a half step where the whole step leaves the key.

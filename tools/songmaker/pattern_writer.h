@@ -31,7 +31,8 @@ std::vector<Chord> ChordsOf(std::string_view line);
 
 class PatternWriter {
  public:
-  explicit PatternWriter(Pattern& pattern) : pattern_(pattern) {}
+  // `gain` in percent scales every volume written, on top of the level: the whole song's.
+  explicit PatternWriter(Pattern& pattern, int gain = 100) : pattern_(pattern), gain_(gain) {}
 
   // Scales every volume written from now on, in percent: the loudness of a whole section.
   void SetLevel(int percent) { level_ = percent; }
@@ -54,8 +55,8 @@ class PatternWriter {
   void Line(int channel, int row, const Instrument& inst, std::string_view tokens, int volume = -1);
 
   // Drums, one character a row ('|' and spaces skipped):
-  //   K k kick   S s g snare (loud, normal, ghost)   H h closed hat   O o open hat
-  //   C c crash   L M T toms low, mid, high   . nothing   ^ cut
+  //   K k kick   S s g snare (loud, normal, ghost)   X kick and snare at once, before a hat
+  //   H h closed hat   O o open hat   L M T toms low, mid, high   . nothing   ^ cut
   //   R  a snare struck twice in its row (E93)    d  a ghost snare half a row late (ED3);
   //      these two play at their samples' own volumes, the cell's one effect being taken
   // A kick followed by a hat on the next row is written as one sample, the hat in the kick's
@@ -65,8 +66,8 @@ class PatternWriter {
 
   // A bass line: one chord a bar from `chords`, `rhythm` one character a row, repeated per bar
   // when it is 16 long:  R r the chord's bass note   O o its octave   F f fifth   3 third
-  //   7 seventh   N n a step under the next half bar's bass   - or . nothing new   ^ cut.
-  //   Capitals are accented.
+  //   7 seventh   U u a step above in the key   N n a step under the next half bar's bass   - or .
+  //   nothing new   ^ cut. Capitals are accented.
   void Bass(int channel, int row, std::string_view chords, std::string_view rhythm);
 
   // Arpeggio chords: X strike the chord, - keep the arpeggio going, . nothing (the root alone
@@ -78,7 +79,9 @@ class PatternWriter {
 
  private:
   Cell& At(int channel, int row);
+  int Scaled(int volume) const;  // by the level and the gain, at most 64
   Pattern& pattern_;
+  int gain_;
   int level_ = 100;
 };
 

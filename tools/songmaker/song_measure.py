@@ -5,12 +5,14 @@
 
 PROGRAM.wav is `vilkuset --song SONG.mod --sound none --record PROGRAM.wav`; OPENMPT.wav is
 `openmpt123 --render` of the same song. A folder recording's timeline.csv gives the time each
-position starts; without it a position is 7.68 s. Needs sox and ffmpeg; prints Markdown.
+position starts; without it a position is 7.68 s. Needs sox and ffmpeg, and openmpt123 for the
+level of each part (the song with all but one channel emptied); prints Markdown.
 """
 import array
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -84,12 +86,15 @@ def new_bars(cell, channels, first, last):
     return new, total
 
 
-def lead_volumes(names, volumes, cell, ch):
-    """The lead channel's volume at the end of each row watched, as the score sets it."""
+def lead_volumes(names, volumes, cell, leads):
+    """The lead's volume at the end of each row watched, as the score sets it, on the channel
+    that carries it in each position."""
     vol, out = 0, []
     for p in range(POSITIONS):
+        if p and leads[p] != leads[p - 1]:
+            vol = 0
         for row in range(64 if p < POSITIONS - 1 else LAST_ROW + 1):
-            period, sample, effect, param = cell(p, row, ch)
+            period, sample, effect, param = cell(p, row, leads[p])
             if period and sample:
                 vol = volumes[sample - 1]
             if effect == 0xC:
@@ -107,7 +112,8 @@ def score_figures(path):
     lead = lead_channel(names, cell)
     new, total = new_bars(cell, [lead], 17, 25)
     new_all, total_all = new_bars(cell, range(4), 17, 25)
-    vols = lead_volumes(names, volumes, cell, lead)
+    vols = lead_volumes(names, volumes, cell,
+                        [lead_of(names, cell, p, lead) for p in range(POSITIONS)])
     runs, run, rests, resting = [], 0, 0, True
     for v in vols:
         if v > 2:
@@ -190,6 +196,221 @@ def score_figures(path):
     }
 
 
+# ---- The score, phrase by phrase ----
+
+CLIMAX = range(17, 26)
+NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+
+
+def pitch_name(pitch):
+    """Semitones above C0 as a note name: 57 is A4."""
+    return "%s%d" % (NOTE_NAMES[pitch % 12], pitch // 12)
+
+
+def octave_shift(name):
+    """How many octaves over the written note each pitched sample of the song sounds."""
+    if name == "lead horn high":
+        return 3
+    if "lead" in name or "arpeggio" in name:
+        return 2
+    return 1 if name.startswith("chord") else 0
+
+
+def channel_rows(names, volumes, cell, ch):
+    """Row by row of each position, what a channel sounds: (sounding pitch or None, volume,
+    struck, sample name). A slide moves the pitch within its row; a cut or a volume of 2 or less
+    is silence."""
+    out = {}
+    vol, pitch, name = 0, None, ""
+    for p in range(POSITIONS):
+        for row in range(64):
+            period, sample, effect, param = cell(p, row, ch)
+            struck = False
+            if sample:
+                name = names[sample - 1]
+            if period and period in PERIODS:
+                if sample:
+                    vol = volumes[sample - 1]
+                pitch = PERIODS.index(period) + 12 * (octave_shift(name) + 1)
+                struck = effect != 0x3
+            if effect == 0xC:
+                vol = min(param, 64)
+            elif effect in (0xA, 0x6, 0x5):
+                vol = max(0, min(64, vol + 5 * (param >> 4) - 5 * (param & 0xF)))
+            out[p, row] = (pitch if vol > 2 else None, vol, struck, name)
+    return out
+
+
+def lead_of(names, cell, position, default):
+    """The channel that carries the lead's samples in a position (the break moves it)."""
+    counts = [0] * 4
+    for row in range(64):
+        for ch in range(4):
+            period, sample, _, _ = cell(position, row, ch)
+            if period and sample and "lead" in names[sample - 1]:
+                counts[ch] += 1
+    return counts.index(max(counts)) if max(counts) else default
+
+
+def phrases(rows, leads):
+    """The lead's phrases, in order: (position, row of the first note, last pitch). A phrase
+    starts on a note after a rest and ends at the next rest."""
+    out, current = [], None
+    for p in range(POSITIONS):
+        for r in range(64):
+            pitch, _, struck, name = rows[leads[p]][p, r]
+            lead = "lead" in name
+            if pitch is None or not lead:
+                if current:
+                    out.append(current)
+                current = None
+            elif current is None:
+                current = [p, r, pitch]
+            else:
+                current[2] = pitch
+    if current:
+        out.append(current)
+    return out
+
+
+def phrase_figures(path):
+    names, volumes, _, _, cell = read_module(path)
+    default = lead_channel(names, cell)
+    leads = [lead_of(names, cell, p, default) for p in range(POSITIONS)]
+    rows = {ch: channel_rows(names, volumes, cell, ch) for ch in range(4)}
+    fig = {}
+    lead = lambda p, r: rows[leads[p]][p, r]
+    # 1. The lead-in and the climax's first row.
+    fig["lead_in_arps_bars_1_2"] = sum(
+        1 for r in range(32) if cell(16, r, 3)[0] or (cell(16, r, 3)[2] == 0 and cell(16, r, 3)[3]))
+    first_hits = []
+    for p in CLIMAX:
+        period, sample, effect, param = cell(p, 0, 0)
+        if sample and effect == 0xC:
+            first_hits.append((p, names[sample - 1], param))
+    fig["first_hits"] = first_hits
+    fig["crash_on_chords"] = sum(
+        1 for p in CLIMAX for bar in range(4)
+        if cell(p, 16 * bar, 3)[1] and names[cell(p, 16 * bar, 3)[1] - 1] == "crash")
+    # 2. The top notes.
+    top = lambda ps: max((lead(p, r)[0] for p in ps for r in range(64) if lead(p, r)[0]),
+                         default=0)
+    fig["top"] = {k: top(v) for k, v in
+                  (("5-16", range(5, 17)), ("17-22", range(17, 23)), ("23-24", (23, 24)),
+                   ("25", (25,)))}
+    fig["c6_and_up"] = sorted({p for p in range(POSITIONS) for r in range(64)
+                               if lead(p, r)[0] and lead(p, r)[0] >= 72})
+    fig["25_bar_tops"] = [max((lead(25, r)[0] or 0) for r in range(16 * b, 16 * b + 16))
+                          for b in range(4)]
+    # 3. The drums' volumes in the climax, beside the lead's and the chords'.
+    struck = {"kick": [], "snare": [], "lead": [], "chords": []}
+    for p in CLIMAX:
+        for r in range(64):
+            for ch in range(4):
+                period, sample, effect, param = cell(p, r, ch)
+                if not (period and effect == 0xC):
+                    continue
+                n = names[sample - 1] if sample else ""
+                key = ("kick" if "kick" in n else "snare" if "snare" in n else
+                       "lead" if "lead" in n else "chords" if ch == 3 else None)
+                if key:
+                    struck[key].append(param)
+    fig["climax_volumes"] = {k: sum(v) / max(len(v), 1) for k, v in struck.items()}
+    # 4. Phrases: pickups, ties over the beat, the climax's rests.
+    ph = phrases(rows, leads)
+    fig["phrases"] = len(ph)
+    fig["pickups"] = sum(1 for _, r, _ in ph if r % 16 >= 12 or r % 16 == 2)
+    fig["ties"] = {}
+    for p in range(9, 16):
+        ties = 0
+        for r in range(64):
+            pitch, _, is_struck, _ = lead(p, r)
+            if not is_struck or r % 4 == 0:
+                continue
+            beat = r + 4 - r % 4
+            if beat >= 64:
+                continue
+            held = all(not cell(p, x, leads[p])[0] and cell(p, x, leads[p])[2] != 0xC
+                       for x in range(r + 1, beat + 1))
+            ties += held and lead(p, beat)[0] is not None
+        fig["ties"][p] = ties
+    fig["climax_rest_bars"] = {}
+    for p in CLIMAX:
+        fig["climax_rest_bars"][p] = max(sum(lead(p, r)[0] is None for r in range(16 * b, 16 * b + 16))
+                                         for b in range(4))
+    sounding = [lead(p, r)[0] is not None for p in CLIMAX for r in range(64)]
+    fig["climax_lead_share"] = sum(sounding) / len(sounding)
+    rests, run = [], 0
+    for s_ in sounding + [True]:
+        if not s_:
+            run += 1
+        elif run:
+            rests.append(run)
+            run = 0
+    fig["climax_rests"] = (len(rests), sum(r == 1 for r in rests))
+    opening = [sum(1 for r in range(64) if r % 16 == 0 and lead(p, r)[2] and
+                   all(lead(p, x)[0] == lead(p, r)[0] and not lead(p, x)[2]
+                       for x in range(r + 1, r + 4)))
+               for p in range(POSITIONS)]
+    bars_with_lead = sum(1 for p in range(POSITIONS) for b in range(4)
+                         if any(lead(p, r)[0] for r in range(16 * b, 16 * b + 16)))
+    fig["bars_opening_long"] = (sum(opening), bars_with_lead)
+    # 5. Counter-lines: positions whose chord channel plays single notes; on every beat where
+    # both sound, the interval under the lead.
+    fig["counter"] = {}
+    for p in range(POSITIONS):
+        cells = [cell(p, r, 3) for r in range(64)]
+        if sum(1 for c in cells if c[0]) < 4 or any(c[2] == 0 and c[3] for c in cells):
+            continue
+        if not all("arpeggio" in rows[3][p, r][3] for r in range(64) if cells[r][0]):
+            continue
+        doubled, crossed, beats = [], 0, 0
+        for r in range(0, 64, 4):
+            a, b = lead(p, r)[0], rows[3][p, r][0]
+            if a is None or b is None:
+                continue
+            beats += 1
+            if (a - b) % 12 == 0:
+                doubled.append(r)
+            crossed += b > a
+        fig["counter"][p] = (beats, doubled, crossed)
+    # 6. The home key: where the bass sits, where phrases end, the pedals' colour.
+    bass_ch = next(ch for ch in range(4) if any(rows[ch][p, r][3] == "bass"
+                                                for p in range(POSITIONS) for r in range(64)))
+    bass_rows = [rows[bass_ch][p, r][0] for p in range(POSITIONS) for r in range(64)
+                 if rows[bass_ch][p, r][3] == "bass" and rows[bass_ch][p, r][0] is not None]
+    fig["bass_on"] = {n: sum(1 for x in bass_rows if x % 12 == NOTE_NAMES.index(n)) / len(bass_rows)
+                      for n in ("A", "E")}
+    fig["phrase_ends_on_a"] = {}
+    for name, first, last in SECTIONS:
+        ends = [pitch for p, _, pitch in ph if first <= p <= last]
+        fig["phrase_ends_on_a"][name] = (sum(1 for x in ends if x % 12 == 9), len(ends))
+    fig["pedal_colour"] = {p: sorted({NOTE_NAMES[rows[bass_ch][p, r][0] % 12] for r in range(64)
+                                      if rows[bass_ch][p, r][2]}) for p in (5, 16)}
+    # 7. The hook: a dotted note (3 rows), a short one (1 row), then a slide up a sixth into a
+    # note held four rows or more.
+    fig["hook"] = []
+    slides = 0
+    for p in range(POSITIONS):
+        ch = leads[p]
+        for r in range(64):
+            if cell(p, r, ch)[2] == 0x3 and cell(p, r, ch)[0]:
+                slides += 1
+        for r in range(60):
+            a, b_, c = cell(p, r, ch), cell(p, r + 3, ch), cell(p, r + 4, ch)
+            if not (a[0] and b_[0] and c[0] and c[2] == 0x3 and a[2] != 0x3):
+                continue
+            if cell(p, r + 1, ch)[0] or cell(p, r + 2, ch)[0]:
+                continue
+            leap = PERIODS.index(c[0]) - PERIODS.index(b_[0]) if c[0] in PERIODS else 0
+            held = all(not cell(p, x, ch)[0] for x in range(r + 5, min(r + 8, 64)))
+            if leap in (8, 9) and held:
+                fig["hook"].append(p)
+    fig["slides"] = slides
+    fig["names"] = names
+    return fig
+
+
 # ---- The sound ----
 
 def run(*args):
@@ -262,7 +483,8 @@ def lead_harmonics(path):
                 im = sum(v * math.sin(2 * math.pi * k * n / len(data)) for n, v in enumerate(data))
                 return re_ * re_ + im * im
             first = power(cycles)
-            out.append((name, [10 * math.log10(power(cycles * k) / first) for k in range(1, 16)]))
+            out.append((name, [10 * math.log10(max(power(cycles * k), 1e-12) / first)
+                               for k in range(1, 16)]))
         at += length
     return out
 
@@ -304,6 +526,150 @@ def final_chord(wav, starts, cell):
     silent = below(-60.0)
     return {"row": land, "peak_db": levels[peak], "to_40_s": (below(levels[peak] - 40) - peak) / 50,
             "to_silence_s": (silent - peak) / 50, "silent_row": silent / 50 / ROW_SECONDS}
+
+
+def true_peak(wav, start, end):
+    out = run("ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-ss", "%.3f" % start,
+              "-t", "%.3f" % (end - start), "-i", wav, "-af", "ebur128=peak=true", "-f", "null",
+              "-").stderr
+    return float(re.search(r"Peak:\s+(-?[\d.inf]+)", out[out.rfind("Summary:"):]).group(1))
+
+
+def bar_span(starts, position, bar):
+    start = starts[position] + 16 * bar * ROW_SECONDS
+    return start, start + 16 * ROW_SECONDS
+
+
+def muted_copy(path, keep, out):
+    """The module with every channel but those in `keep` emptied."""
+    b = bytearray(open(path, "rb").read())
+    patterns = 1 + max(b[952:952 + 128])
+    for pat in range(patterns):
+        for row in range(64):
+            for ch in range(4):
+                if ch not in keep:
+                    at = 1084 + 1024 * pat + 16 * row + 4 * ch
+                    b[at:at + 4] = b"\0\0\0\0"
+    open(out, "wb").write(bytes(b))
+
+
+def openmpt_render(path, directory, name):
+    """openmpt123's rendering at the program's stereo separation, as a WAV."""
+    mod = os.path.join(directory, name + ".mod")
+    if path != mod:
+        open(mod, "wb").write(open(path, "rb").read())
+    run("openmpt123", "--quiet", "--render", "--stereo", "60", "--force", mod)
+    return mod + ".wav"
+
+
+def stems(path, starts):
+    """Each part's level in the climax, in dB of the whole mix, as libopenmpt plays them."""
+    parts = {"drums": {0}, "bass": {1}, "lead": {2}, "chords": {3}}
+    with tempfile.TemporaryDirectory() as tmp:
+        s, e = span(starts, 17, 25)
+        mix = rms_db(openmpt_render(path, tmp, "mix"), s, e)[0]
+        out = {}
+        for name, keep in parts.items():
+            muted_copy(path, keep, os.path.join(tmp, name + ".mod"))
+            out[name] = rms_db(openmpt_render(os.path.join(tmp, name + ".mod"), tmp, name),
+                               s, e)[0] - mix
+        return out
+
+
+def row_levels(wav, start, rows):
+    """The RMS level of each row from `start` s, in dBFS, both sides together."""
+    with wave.open(wav) as w:
+        rate = w.getframerate()
+        w.setpos(int(start * rate))
+        frames = array.array("h", w.readframes(int(rows * ROW_SECONDS * rate)))
+    n = 2 * int(ROW_SECONDS * rate)
+    out = []
+    for i in range(0, len(frames) - n + 1, n):
+        chunk = frames[i:i + n]
+        power = sum(v * v for v in chunk) / len(chunk)
+        out.append(10 * math.log10(power / 32768.0 ** 2) if power > 0 else -120.0)
+    return out
+
+
+def fourth_draft_sound(wav, starts, path):
+    fig = {}
+    bars = lambda p, b: loudness(wav, *bar_span(starts, p, b))[0]
+    fig["drops"] = {p: (bars(p, 2), bars(p, 3)) for p in (18, 22)}
+    fig["23_first_bar"] = bars(23, 0)
+    fig["true_peaks"] = {name: true_peak(wav, *span(starts, f, l))
+                         for name, f, l in SECTIONS + [("whole", 0, POSITIONS - 1)]}
+    s, e = span(starts, 4, 4)
+    fig["break_sides"] = [(lo, hi) + tuple(rms_db(wav, s, e, effects=band(lo, hi))[1:3])
+                          for lo, hi in BALANCE_BANDS]
+    levels = row_levels(wav, starts[POSITIONS - 1], 62)
+    fig["final_rows"] = levels
+    steps = [a - b for a, b in zip(levels[33:57], levels[34:58])]
+    fig["final_steps"] = (sum(steps) / len(steps), min(steps), max(steps))
+    fig["stems"] = stems(path, starts) if shutil.which("openmpt123") else None
+    return fig
+
+
+def print_fourth_draft(score, fig, positions):
+    print("\n## The fourth draft's figures\n")
+    print("| figure | value |\n|---|---|")
+    print("| 17 over 16; 17 over 15 | %+.1f LU; %+.1f LU |" % (
+        positions[17] - positions[16], positions[17] - positions[15]))
+    print("| 16: arpeggio rows in bars 1-2 | %d |" % score["lead_in_arps_bars_1_2"])
+    print("| climax first rows, drum channel: sample at volume | %s |" % "; ".join(
+        "%d %s %d" % h for h in score["first_hits"][::2]))
+    print("| climax downbeats where the crash takes the chord channel | %d |"
+          % score["crash_on_chords"])
+    top = score["top"]
+    print("| lead's top note: 5-16, 17-22, 23-24, 25 | %s |" % ", ".join(
+        pitch_name(top[k]) if top[k] else "-" for k in ("5-16", "17-22", "23-24", "25")))
+    print("| 25: top note of each bar | %s |" % ", ".join(
+        pitch_name(t) for t in score["25_bar_tops"]))
+    print("| positions reaching C6 or higher | %s |" % (
+        ", ".join(str(p) for p in score["c6_and_up"]) or "none"))
+    for p, (before, last) in fig["drops"].items():
+        print("| %d: bar 4 against bar 3 | %.1f against %.1f LUFS, %+.1f LU |"
+              % (p, last, before, last - before))
+    print("| 23's first bar | %.1f LUFS |" % fig["23_first_bar"])
+    v = score["climax_volumes"]
+    print("| climax volumes struck: kick, snare, lead, chords | %.0f, %.0f, %.0f, %.0f |" % (
+        v["kick"], v["snare"], v["lead"], v["chords"]))
+    st = fig["stems"]
+    if st:
+        print("| climax parts in dB of the mix (libopenmpt): drums, bass, lead, chords | "
+              "%.1f, %.1f, %.1f, %.1f |" % (st["drums"], st["bass"], st["lead"], st["chords"]))
+    print("| lead phrases; opening with a pickup (bar rows 12-15 or the \"and\" of 1) | "
+          "%d; %d (%.0f %%) |" % (score["phrases"], score["pickups"],
+                                  100 * score["pickups"] / score["phrases"]))
+    print("| lead notes tied over the beat, positions 9-15 | %s |" % ", ".join(
+        "%d: %d" % kv for kv in score["ties"].items()))
+    print("| bars that open with a note held 4 rows or more | %d of %d |"
+          % score["bars_opening_long"])
+    print("| climax: longest lead rest within a bar, rows, by position | %s |" % ", ".join(
+        "%d: %d" % kv for kv in score["climax_rest_bars"].items()))
+    print("| climax: lead sounding; rests, of one row | %.0f %% of rows; %d, %d |" % (
+        100 * score["climax_lead_share"], *score["climax_rests"]))
+    for p, (beats, doubled, crossed) in score["counter"].items():
+        print("| counter-line in %d: beats with both; octaves or unisons; above the lead | "
+              "%d; %s; %d |" % (p, beats, ", ".join("row %d" % r for r in doubled) or "none",
+                                crossed))
+    print("| bass time on A; on E | %.0f %%; %.0f %% |" % (
+        100 * score["bass_on"]["A"], 100 * score["bass_on"]["E"]))
+    print("| phrases ending on A, by section | %s |" % ", ".join(
+        "%s %d of %d" % (k, *v) for k, v in score["phrase_ends_on_a"].items()))
+    print("| bass notes under the pedals of 5 and 16 | %s |" % "; ".join(
+        "%d: %s" % (p, " ".join(n)) for p, n in score["pedal_colour"].items()))
+    print("| the head's signature (dotted note, short note, a sixth bent up into a long one) "
+          "at positions | %s |" % (", ".join(str(p) for p in score["hook"]) or "none"))
+    print("| slides (tone portamento) on the lead | %d |" % score["slides"])
+    print("| break, left - right: %s |" % ", ".join(
+        "%d-%d Hz %+.1f dB" % (lo, hi, l - r) for lo, hi, l, r in fig["break_sides"]))
+    mean, least, most = fig["final_steps"]
+    print("| final chord, dB lost a row over rows 33-57: mean, least, most | %.2f, %.2f, %.2f |"
+          % (mean, least, most))
+    print("| final chord, level by row 32-60 (dBFS) | %s |" % " ".join(
+        "%.0f" % v for v in fig["final_rows"][32:61]))
+    print("| true peak dBTP: %s |" % ", ".join(
+        "%s %.1f" % kv for kv in fig["true_peaks"].items()))
 
 
 def sound_figures(wav, starts, cell):
@@ -403,6 +769,9 @@ def main():
     print("| band | left dBFS | right dBFS | left - right dB |\n|---|---|---|---|")
     for lo, hi, left, right in sound["balance"]:
         print("| %d-%d Hz | %.1f | %.1f | %+.1f |" % (lo, hi, left, right, left - right))
+
+    print_fourth_draft(phrase_figures(song), fourth_draft_sound(wav, starts, song),
+                       sound["positions"])
 
     f = sound["final"]
     print("\n## The final chord\n")

@@ -30,9 +30,10 @@ std::unique_ptr<RecordOutput> AtFrameRate(std::unique_ptr<RecordOutput> output,
 
 // At another frame rate, each PNG keeps its refresh's number and timeline line.
 std::unique_ptr<RecordOutput> Folder(const RecordTarget& target, const OutputSettings& settings) {
-  return AtFrameRate(std::make_unique<FolderOutput>(target.path, settings.replace,
-                                                    settings.sound_rate, settings.length),
-                     settings);
+  return AtFrameRate(
+      std::make_unique<FolderOutput>(target.path, settings.replace, settings.sound_rate,
+                                     settings.length, settings.inside),
+      settings);
 }
 
 std::unique_ptr<RecordOutput> Wav(const RecordTarget& target, const OutputSettings& settings) {

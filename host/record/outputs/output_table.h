@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "host/inside/song_inside.h"
 #include "host/record/outputs/child_process.h"
 #include "host/record/outputs/video_codecs.h"
 #include "host/record/record_output.h"
@@ -25,6 +26,8 @@ struct OutputSettings {
   std::string ffmpeg;         // the program, found on PATH unless it holds a slash
   ChildWatch watch;           // video only: when ffmpeg has hung, when to give up waiting on it
   std::optional<platform::Ticks> length;  // how much is to be recorded, when known
+  // A folder or a video: the inside view beside the picture, of this song; none without it.
+  std::shared_ptr<const SongInside> inside;
 };
 
 struct OutputFormat {

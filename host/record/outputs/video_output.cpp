@@ -64,12 +64,23 @@ bool IsWholeBlocks(FrameSize size) {
   return size.width % kWidth == 0 && size.height % kHeight == 0;
 }
 
+FrameSize InsidePictureSize(int height) {
+  const int width = (height * kAspectWidth + kAspectHeight - 1) / kAspectHeight;
+  return {(width + 1) & ~1, height};
+}
+
+FrameSize InsideFrameSize(int height) {
+  return {InsidePictureSize(height).width + kPanelWidth * PanelScaleFor(height), height};
+}
+
 VideoOutput::VideoOutput(const RecordTarget& target, const OutputSettings& settings, int sound_rate)
     : target_(target),
       settings_(settings),
       sound_rate_(sound_rate),
       codec_(CodecFor(target.container, settings.quality)),
-      whole_blocks_(IsWholeBlocks(settings.size)),
+      whole_blocks_(!settings.inside && IsWholeBlocks(settings.size)),
+      picture_(settings.inside ? InsidePictureSize(settings.size.height) : settings.size),
+      frame_(settings.inside ? InsideFrameSize(settings.size.height) : settings.size),
       final_(target.path),
       video_(target.path, ".video.part"),
       audio_(target.path, ".audio.part"),
@@ -79,8 +90,9 @@ VideoOutput::VideoOutput(const RecordTarget& target, const OutputSettings& setti
     rgb_.resize(static_cast<size_t>(kWidth) * kHeight * 3);
   } else {
     argb_.resize(static_cast<size_t>(kWidth) * kHeight);
-    scaled_.resize(static_cast<size_t>(settings.size.width) * settings.size.height);
+    scaled_.resize(static_cast<size_t>(frame_.width) * frame_.height);
   }
+  if (settings.inside) inside_.emplace(settings.inside);
   // Made first: a folder that cannot take files is reported as such, not as ffmpeg's failure.
   // ffmpeg writes these by name; made here, where nothing can be planted in their place.
   log_.Create();
@@ -102,7 +114,7 @@ std::vector<std::string> VideoOutput::EncodeArguments() const {
     args.insert(args.end(), {"-pix_fmt", "rgb24", "-video_size", SizeArgument(kWidth, kHeight)});
   } else {
     args.insert(args.end(),
-                {"-pix_fmt", "bgr0", "-video_size", SizeArgument(size.width, size.height)});
+                {"-pix_fmt", "bgr0", "-video_size", SizeArgument(frame_.width, frame_.height)});
   }
   args.insert(args.end(), {"-framerate", rate, "-i", "pipe:0"});
   // Whole-pixel blocks, not a blur, shown at 4:3 whatever the size; the colours turned into
@@ -189,8 +201,13 @@ void VideoOutput::Frame(const Refresh& refresh) {
     uint32_t colours[256];
     PaletteToArgb(*refresh.dac, colours);
     IndicesToArgb(refresh.pixels, false, colours, argb_.data(), kWidth * 4);
-    scaler_.Draw(argb_.data(), scaled_.data(), settings_.size.width, settings_.size.height,
-                 settings_.size.width * 4);
+    scaler_.Draw(argb_.data(), scaled_.data(), picture_.width, picture_.height, frame_.width * 4);
+    if (inside_) {
+      const PanelImage& panel = inside_->Draw(refresh.tags, *refresh.dac);
+      const int scale = PanelScaleFor(frame_.height);
+      DrawScaled(panel, scale, scaled_.data(), frame_.width, frame_.height, frame_.width * 4,
+                 picture_.width, (frame_.height - panel.height * scale) / 2);
+    }
     data = scaled_.data();
     bytes = scaled_.size() * sizeof(uint32_t);
   }

@@ -3,12 +3,15 @@
 // one the sound beside it, and a last run puts the two together with one chapter per scene.
 // Both start at the first written frame, so they are aligned to the sample. At a size of whole
 // blocks (a multiple of 320 x 200) the 320 x 200 frame goes through the pipe and ffmpeg repeats
-// each pixel; any other size is drawn here by the sharp scale, at 4:3 with square pixels.
+// each pixel; any other size is drawn here by the sharp scale, at 4:3 with square pixels. With
+// the inside view the video is wider: the picture drawn so, the size's height at 4:3, and the
+// panel beside it in whole blocks.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/display/sharp_scale.h"
+#include "host/inside/inside_view.h"
 #include "host/record/outputs/child_process.h"
 #include "host/record/outputs/output_file.h"
 #include "host/record/outputs/output_table.h"
@@ -23,6 +26,11 @@ inline constexpr const char* kFfmpegFrameRate = "25175000/359200";
 
 // True when `size` repeats every pixel a whole number of times across and down.
 bool IsWholeBlocks(FrameSize size);
+
+// A video with the inside view: its picture's part, `height` high at 4:3 (rounded up to an even
+// width), and the whole frame with the panel beside it.
+FrameSize InsidePictureSize(int height);
+FrameSize InsideFrameSize(int height);
 
 class VideoOutput final : public RecordOutput {
  public:
@@ -50,7 +58,10 @@ class VideoOutput final : public RecordOutput {
   OutputSettings settings_;
   int sound_rate_;
   VideoCodec codec_;
+  std::optional<InsideView> inside_;
   bool whole_blocks_;
+  FrameSize picture_;  // where the picture is drawn, at the frame's left
+  FrameSize frame_;    // what goes through the pipe when it is not whole blocks
   // Declared before the files and processes that use them: removed after those are closed.
   StagedPath final_;
   StagedPath video_;

@@ -12,7 +12,8 @@ namespace host {
 class WavOutput final : public RecordOutput {
  public:
   // With `replace`, a file at `path` is replaced; without, one made there meanwhile is kept.
-  // `rate`: the sound's sample frames a second; `length`, when known, is how much is to be recorded.
+  // `rate`: the sound's sample frames a second; `length`, when known, is how much is to be
+  // recorded.
   WavOutput(const std::filesystem::path& path, bool replace, int rate,
             std::optional<platform::Ticks> length);
   void Frame(const Refresh&) override {}

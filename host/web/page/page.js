@@ -112,6 +112,11 @@ const vilkuset = {
   // The 320 x 200 RGBA pixels on the canvas now, the sight-to-sound offsets measured, and
   // when each song row was first drawn.
   pixels: async () => { send({type: 'pixels'}); return (await answer('pixels')).pixels; },
+  // The inside view's 320 x 360 RGBA pixels on its canvas now.
+  insidePixels: async () => {
+    send({type: 'inside-pixels'});
+    return (await answer('inside-pixels')).pixels;
+  },
   offsets: async () => { send({type: 'offsets'}); return (await answer('offsets')).offsets; },
   rows: async () => { send({type: 'offsets'}); return (await answer('offsets')).rows; },
   status: '',                // the line under the picture about where the viewer stands
@@ -256,11 +261,21 @@ const view = makeStage({
   togglePause: () => vilkuset.togglePause(),
   seekBy: (delta) => vilkuset.seekBy(delta),
   copyLink: () => copyLink(),
+  toggleInside: () => toggleInside(),
 });
+
+// The inside view under the picture: the song as a tracker shows it, the palette, the scene.
+let insideOn = false;
+function toggleInside() {
+  insideOn = !insideOn;
+  view.insideChanged(insideOn);
+  send({type: 'inside', on: insideOn});
+}
 
 if (worker) {
   const offscreen = screen.transferControlToOffscreen();
-  send({type: 'canvas', canvas: offscreen}, [offscreen]);
+  const insideCanvas = document.getElementById('inside').transferControlToOffscreen();
+  send({type: 'canvas', canvas: offscreen, inside: insideCanvas}, [offscreen, insideCanvas]);
 }
 
 // What the picture shows, for a screen reader: the step of the program and the song position.
@@ -368,6 +383,8 @@ const kCommandActs = [
   command(8),  // volume down
   command(9),  // volume up
   () => send({type: 'screenshot'}),  // the refresh shown, downloaded as its PNG
+  null,  // full screen: the page's own (F, a double click)
+  () => toggleInside(),
 ];
 const viewerKeys = {};
 function useKeys(keys) {

@@ -19,6 +19,8 @@ let context = null;
 let source = null;      // the machine's 320 x 200 pixels
 let sourceContext = null;
 let image = null;
+let insideContext = null;  // the inside view's panel, 320 x 360, shown in whole blocks
+let insideImage = null;
 let running = false;
 let virtualTime = false;
 let presentedLandings = 0;  // seeks landed, as of the newest refresh drawn
@@ -158,6 +160,14 @@ function resize(width, height) {
   context.drawImage(source, 0, 0, width, height);
 }
 
+// The inside view's panel of the newest refresh onto its canvas, while the view is on.
+function presentInside() {
+  const pointer = insideContext ? program._vilkuset_inside_panel() : 0;
+  if (!pointer) return;
+  insideImage.data.set(program.HEAPU8.subarray(pointer, pointer + insideImage.data.length));
+  insideContext.putImageData(insideImage, 0, 0);
+}
+
 // Takes the newest refresh, if there is a new one, onto the canvas.
 function present() {
   const pointer = program._vilkuset_take_frame();
@@ -165,6 +175,7 @@ function present() {
   image.data.set(program.HEAPU8.subarray(pointer, pointer + kBytesPerFrame));
   sourceContext.putImageData(image, 0, 0);
   context.drawImage(source, 0, 0, canvas.width, canvas.height);
+  presentInside();
   stats.presented += 1;
   stats.lastRefresh = program._vilkuset_frame_info(0);
   if (stats.presented === 1) {
@@ -253,6 +264,15 @@ onmessage = async (event) => {
       source = new OffscreenCanvas(320, 200);
       sourceContext = source.getContext('2d', {alpha: false});
       image = sourceContext.createImageData(320, 200);
+      if (m.inside) {
+        insideContext = m.inside.getContext('2d', {alpha: false});
+        insideImage = insideContext.createImageData(m.inside.width, m.inside.height);
+      }
+      break;
+    case 'inside':
+      if (!program) break;
+      program._vilkuset_inside(m.on ? 1 : 0);
+      presentInside();  // at once, paused or not
       break;
     case 'size':
       resize(m.width, m.height);
@@ -317,6 +337,9 @@ onmessage = async (event) => {
       break;
     case 'pixels':
       postMessage({type: 'pixels', pixels: sourceContext.getImageData(0, 0, 320, 200).data});
+      break;
+    case 'inside-pixels':
+      postMessage({type: 'inside-pixels', pixels: insideContext.getImageData(0, 0, 320, 360).data});
       break;
     case 'offsets':
       postMessage({type: 'offsets', offsets: stats.offsets, rows: stats.rows});

@@ -4,7 +4,7 @@
 'use strict';
 
 const kCache = 'vilkuset-page';
-const kFiles = ['./', 'index.html', 'page.css', 'page.js', 'stage.js', 'program-worker.js',
+const kFiles = ['./', 'index.html', 'page.css', 'inside.css', 'page.js', 'stage.js', 'program-worker.js',
                 'sound-worklet.js', 'vilkuset.js', 'vilkuset.wasm', 'vilkuset.data',
                 'favicon.svg', 'manifest.webmanifest'];
 const kAddresses = new Set(kFiles.map((file) => new URL(file, self.location.href).href));

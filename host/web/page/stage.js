@@ -25,6 +25,7 @@ function makeStage(actions) {
   const controls = document.getElementById('controls');
   const toggle = document.getElementById('toggle');
   const fullScreenButton = document.getElementById('fullscreen');
+  const inside = document.getElementById('inside');
   let marginBelow = Infinity;  // CSS pixels under the picture, in full screen
   let controlsTimer = 0;
   let stillTimer = 0;
@@ -37,10 +38,11 @@ function makeStage(actions) {
   function layout() {
     if (stage.hidden) return;
     const full = fullScreen();
-    const below = full ? 0 : bar.offsetHeight;
+    const ratio = devicePixelRatio || 1;
+    const panel = insideRoom(ratio);
+    const below = (full ? 0 : bar.offsetHeight) + panel.height;
     const roomWidth = stage.clientWidth;
     const roomHeight = stage.clientHeight - below;
-    const ratio = devicePixelRatio || 1;
     // In device pixels, a multiple of 4 wide so that 3/4 of it is whole.
     const width = Math.max(4, 4 * Math.floor(Math.min(roomWidth, roomHeight * 4 / 3) * ratio / 4));
     const height = width * 3 / 4;
@@ -52,6 +54,7 @@ function makeStage(actions) {
     screen.style.left = `${left / ratio}px`;
     screen.style.top = `${top / ratio}px`;
     bar.style.top = full ? '' : `${(top + height) / ratio}px`;
+    placeInside(panel, (top + height) / ratio + (full ? 0 : bar.offsetHeight));
     const across = Math.max(1, Math.floor(width / 320));
     const down = Math.max(1, Math.floor(height / 200));
     screen.classList.toggle('whole', width === 320 * across && height === 200 * down);
@@ -62,6 +65,29 @@ function makeStage(actions) {
     }
     marginBelow = full ? (stage.clientHeight - height / ratio) / 2 : Infinity;
     showControls(controlsShown());
+  }
+
+  // The inside view's panel under the picture and its bar, when it is on: whole blocks of its
+  // 320 x 360 pixels, as large as the width allows and half the height at most, 1:1 at least.
+  function insideRoom(ratio) {
+    if (!stage.classList.contains('inside')) return {width: 0, height: 0, scale: 0};
+    const scale = Math.max(1, Math.min(Math.floor(stage.clientWidth * ratio / 320),
+                                       Math.floor(stage.clientHeight * ratio / 2 / 360)));
+    return {width: 320 * scale / ratio, height: 360 * scale / ratio, scale};
+  }
+  function placeInside(panel, top) {
+    inside.hidden = panel.scale === 0;
+    if (inside.hidden) return;
+    inside.style.width = `${panel.width}px`;
+    inside.style.height = `${panel.height}px`;
+    inside.style.left = `${Math.round((stage.clientWidth - panel.width) / 2)}px`;
+    inside.style.top = `${top}px`;
+  }
+  function insideChanged(on) {
+    stage.classList.toggle('inside', on);
+    const button = document.getElementById('inside-button');
+    button.setAttribute('aria-pressed', on ? 'true' : 'false');
+    layout();
   }
 
   // Where the controls may show now: beside the picture, or over it while it stands paused.
@@ -160,6 +186,7 @@ function makeStage(actions) {
   press('next', () => actions.seekBy(+1));
   press('link', () => actions.copyLink());
   press('fullscreen', toggleFullScreen);
+  press('inside-button', () => actions.toggleInside());
 
   addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', () => {
@@ -172,6 +199,7 @@ function makeStage(actions) {
   return {
     layout,
     pausedChanged,
+    insideChanged,
     toggleFullScreen,
     showControls,
     // The picture's accessible name: what it shows now.

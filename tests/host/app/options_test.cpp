@@ -125,6 +125,10 @@ TEST(Options, VideoSettingsOutsideTheirValuesAreBadOptions) {
   EXPECT_EQ(o.record_fps, 50);
   EXPECT_EQ(o.record_quality, "lossless");
   EXPECT_EQ(o.record_audio_rate, 48'000);
+  EXPECT_FALSE(o.record_inside);
+  const auto inside = Parse({"--record", "a.mp4", "--record-inside"});
+  ASSERT_TRUE(std::holds_alternative<host::Options>(inside));
+  EXPECT_TRUE(std::get<host::Options>(inside).record_inside);
 }
 
 TEST(Options, RecordingOnlyOptionsWithoutARecordAreABadOption) {
@@ -136,7 +140,8 @@ TEST(Options, RecordingOnlyOptionsWithoutARecordAreABadOption) {
                                              {"--record-fps", "60"},
                                              {"--record-quality", "high"},
                                              {"--record-audio-rate", "48000"},
-                                             {"--overwrite"}}) {
+                                             {"--overwrite"},
+                                             {"--record-inside"}}) {
     SCOPED_TRACE(args.front());
     testing::internal::CaptureStderr();
     const auto parsed = Parse(args);

@@ -105,9 +105,10 @@ const Case kCases[] = {
     {"FlickerTooBrightToCount",     Band(0, 199, 4, 2, kWhite, kLightGrey),  {false, 0, 0},  {false, 0, 0}},
     // Red and a grey of the same luminance: a red flash only.
     {"SaturatedRedFiveTimesASecond", Band(0, 199, 14, 7, kRed, kGreyAsBrightAsRed), {true, 0, 11}, {true, 0, 11}},
-    // A fine pattern whose every pixel flips each refresh is seen as its steady average.
+    // A fine pattern whose every pixel flips each refresh is seen as its steady average; pixel
+    // by pixel, half of them rise and half fall on every refresh: two changes each.
     {"BalancedDitherThatFlips",
-     WhiteWhere([](int k, int x, int y) { return Checker(x + k, y); }),     {false, 0, 0},  {true, 71, 0}},
+     WhiteWhere([](int k, int x, int y) { return Checker(x + k, y); }),     {false, 0, 0},  {true, 142, 0}},
     // Half the pixels of a third of the picture: no quarter of the pixels, but the eye sees
     // that third flicker.
     {"QuarterAreaDitherFlicker",
@@ -117,6 +118,11 @@ const Case kCases[] = {
     {"WipeFourTimesASecond",
      WhiteWhere([](int k, int, int y) { return Wiped(k, y); }),              {true, 9, 0},   {false, 0, 0}},
     {"DotsOutOfStepOverAQuarter", WhiteWhere(OutOfStepDots),                {false, 0, 0},  {false, 0, 0}},
+    // The top half and the bottom half trading black and white 3.5 times a second: the mean
+    // never moves, yet each trade is a quarter (and more) going up while another goes down.
+    {"HalvesTradingPlaces",
+     WhiteWhere([](int k, int, int y) { return (y < 100) == ((k / 20) % 2 == 0); }),
+                                                                             {true, 8, 0},   {true, 8, 0}},
 };
 // clang-format on
 

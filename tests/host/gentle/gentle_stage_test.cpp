@@ -113,8 +113,8 @@ TEST_P(GentleStage, KeepsEverySecondWithinTheRulesAndEveryChangeVisible) {
 INSTANTIATE_TEST_SUITE_P(Synthetic, GentleStage, testing::ValuesIn(kCases),
                          [](const auto& tested) { return tested.param.name; });
 
-// A white flash on black that would be one too many becomes a grey pulse: still seen, just
-// under the swing that counts.
+// A white flash on black that would be one too many becomes a grey pulse: still seen, under the
+// swing that counts by the stage's margin.
 TEST(GentleStageFlash, OneTooManyBecomesAPulseJustUnderTheSwing) {
   gentle::GentleStage stage;
   const Picture picture = Flashing(0, 199, 8, 2, kWhite, kBlack);
@@ -129,8 +129,8 @@ TEST(GentleStageFlash, OneTooManyBecomesAPulseJustUnderTheSwing) {
     ++pulses;
     EXPECT_EQ(std::memcmp(out.pixels, refresh.pixels, 64000), 0) << "the indices are kept";
     const float y = gentle::RelativeLuminance(gentle::Widen((*out.dac)[1]));
-    EXPECT_LT(y, gentle::kLuminanceSwing);
-    EXPECT_GT(y, 0.8f * gentle::kLuminanceSwing);
+    EXPECT_LT(y, gentle::kGentleMargin * gentle::kLuminanceSwing);
+    EXPECT_GT(y, 0.6f * gentle::kLuminanceSwing);
   }
   EXPECT_GT(pulses, 0);
 }

@@ -41,14 +41,19 @@ TEST(GentleRecording, WritesWhatTheStageShows) {
   EXPECT_EQ(FailingSeconds(dir.Path() / "gentle"), 0u);
 }
 
-// What the outputs are handed, analysed.
+// What the outputs are handed from song position `from` on (what a recording of a range from
+// there shows), analysed.
 class Analysed final : public host::RefreshSink {
  public:
+  explicit Analysed(int from) : from_(from) {}
   void OnRefresh(const host::Refresh& r) override {
-    if (r.mode != platform::kMode13h) return;
+    if (r.mode != platform::kMode13h || r.tags.position < from_) return;
     analysis.Add(r.time, r.pixels, gentle::Measure(*r.dac), "Part");
   }
   gentle::FlashAnalysis analysis;
+
+ private:
+  int from_;
 };
 
 // A WAV holds no picture, so the stage is not run for it: its outputs see the refreshes as they
@@ -60,7 +65,7 @@ TEST(GentleRecording, OnlyRecordingsWithPicturesRunTheStage) {
     host::RecordJob job;
     job.range = {6, 7};
     job.path = (dir.Path() / name).string();
-    Analysed seen;
+    Analysed seen(*job.range.from);
     ASSERT_EQ(Record(
                   job, ScriptKit(), [&](host::ProgramRunner& r) { r.display().AddOutput(&seen); },
                   host::SessionSettings{.gentle = true})

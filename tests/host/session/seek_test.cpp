@@ -11,6 +11,7 @@
 #include "host/runner/program_runner.h"
 #include "host/session/clocked_session.h"
 #include "music/kit_options.h"
+#include "tests/host/session/page_clock.h"
 
 namespace {
 
@@ -53,50 +54,6 @@ platform::MachineConfig VirtualTime() {
   config.virtual_time = true;
   return config;
 }
-
-// The page's clock as a test has it: time moves as in virtual time, and every sleep first runs
-// `between_sleeps`, as the page's event loop runs its commands while the program sleeps. While
-// paused a sleep naps, and time stands still.
-class PageClock final : public host::HostClock {
- public:
-  PageClock(platform::Ticks from, std::function<void()>* between_sleeps, int* naps)
-      : now_(from), between_sleeps_(between_sleeps), naps_(naps) {}
-  platform::Ticks Now() const override { return now_; }
-  void Spend(platform::Ticks cost) override { now_ += cost; }
-  void SleepUntil(platform::Ticks t) override {
-    while (!interrupted_) {
-      if (*between_sleeps_) (*between_sleeps_)();
-      if (interrupted_) return;
-      if (!paused_) {
-        if (t > now_) now_ = t;
-        return;
-      }
-      ++*naps_;
-    }
-  }
-  void Interrupt() override { interrupted_ = true; }
-  bool IsVirtual() const override { return false; }
-  void Pause() override { paused_ = true; }
-  void Resume() override { paused_ = false; }
-
- private:
-  platform::Ticks now_;
-  std::function<void()>* between_sleeps_;
-  int* naps_;
-  bool paused_ = false;
-  bool interrupted_ = false;
-};
-
-// A session as the page runs it, on its clock: a real-time run.
-struct PageRun {
-  PageRun()
-      : session({}, [this](platform::Ticks from) {
-          return std::make_unique<PageClock>(from, &between_sleeps, &naps);
-        }) {}
-  std::function<void()> between_sleeps;
-  int naps = 0;
-  host::ClockedSession session;
-};
 
 // The first refresh of a run from the start at each song position.
 struct FirstAtEachPosition final : host::RefreshSink {
@@ -176,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, StartAt, ::testing::Values(0, 2, 9, 12, 17, 
 TEST_F(Seek, PageStartAtShowsFirstWhatAWholeRunShowsThere) {
   Sound sound;
   UseSong(&sound);
-  PageRun page;
+  session_test::PageRun page;
   struct : host::RefreshSink {
     void OnRefresh(const host::Refresh& r) override {
       if (first.number < 0) first = Take(r);
@@ -197,7 +154,7 @@ TEST_F(Seek, PageStartAtShowsFirstWhatAWholeRunShowsThere) {
 TEST_F(Seek, PageSeekAndPauseBetweenSleeps) {
   Sound sound;
   UseSong(&sound);
-  PageRun page;
+  session_test::PageRun page;
   struct : host::RefreshSink {
     void OnRefresh(const host::Refresh& r) override {
       if (landed.number < 0 && session->Status().arrivals > 0) landed = Take(r);
@@ -240,7 +197,7 @@ TEST_F(Seek, NoneAfterTheEnd) {
   host::ProgramRunner runner(VirtualTime());
   runner.StartAt(26);
   runner.Run();
-  PageRun page;
+  session_test::PageRun page;
   page.session.StartAt(26);
   page.session.Run();
   for (host::Session* session : std::initializer_list<host::Session*>{&runner, &page.session}) {
