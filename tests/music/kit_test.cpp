@@ -385,6 +385,45 @@ TEST(DeviceTiming, WithTheHostOutputTheRowsComeAtTheSameMomentsAndTheMachineWait
   }
 }
 
+// Where the song stands at every moment, looked at every 5 microseconds for three seconds, with
+// the song mixed at `rate`: each change of the pair and its moment.
+std::vector<std::pair<Ticks, SongPair>> PairsAtRate(const std::vector<uint8_t>& song, int rate) {
+  platform::MachineConfig config;
+  config.virtual_time = true;
+  platform::Machine machine(config);
+  platform::MachineScope scope(machine);
+  modwriter::TempDir dir;
+  music::KitOptions options;
+  options.sound = SoundChoice::kNone;
+  options.mix_rate = rate;
+  options.song_path = dir.Write("song.mod", song);
+  music::ConfigureKit(options);
+  InitMusic();
+  PlayModule(LoadModule("vilkuset.mod", &ModPlayer, nullptr), 0);
+  std::vector<std::pair<Ticks, SongPair>> changes;
+  const Ticks step = platform::kTicksPerSecond / 200'000;
+  for (Ticks t = machine.Now(); t < platform::FromSeconds(3.0); t += step) {
+    machine.WaitUntil(t);
+    const SongPair pair = music::PairAt(t);
+    if (changes.empty() || !(changes.back().second == pair)) changes.emplace_back(t, pair);
+  }
+  CloseMusic();
+  music::ConfigureKit({});
+  return changes;
+}
+
+// libxmp's ticks are whole frames at the rate it mixes at, so at 48 kHz a tick starts up to a
+// frame away from where it starts at 44.1 kHz; what the program sees must not move with it.
+TEST(MixRate, TheSongStandsWhereItStandsAtEveryRate) {
+  ModSong song = PlainSong();
+  song.At(0, 0, 1) = {0, 0, modwriter::kSpeedOrTempo, 1};    // a row every tick
+  song.At(0, 0, 2) = {0, 0, modwriter::kSpeedOrTempo, 131};  // ticks of no whole frame
+  const std::vector<uint8_t> bytes = song.Bytes();
+  const auto at_44100 = PairsAtRate(bytes, 44'100);
+  ASSERT_GT(at_44100.size(), 100u);
+  EXPECT_EQ(PairsAtRate(bytes, 48'000), at_44100);
+}
+
 TEST(DeviceTiming, LostOutputGoesOnSilentWithTheSameTiming) {
   constexpr int64_t kLatency = 4410;
   int64_t kept_start = 0;

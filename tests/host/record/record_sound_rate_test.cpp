@@ -49,8 +49,9 @@ TEST(SoundRate, FortyEightKilohertzKeepsTheSongsTiming) {
   ExpectSameAtBothRates(kit, {2, 4}, 100);
 }
 
-// The program sees the song on one timeline whatever the mix rate: in the presentation's own
-// song a strobe flips on a row whose first tick falls a sample apart at the two rates.
+// The program sees the song on one timeline whatever the mix rate: the presentation's own song
+// through the strobe, whose flips follow its rows, the same at both rates (where its rows'
+// first ticks fall a frame apart, see the kit's MixRate test).
 TEST(SoundRate, TheRowsTheProgramSeesDoNotDependOnTheMixRate) {
   music::KitOptions kit;
   kit.song_path = VILKUSET_SONG;
