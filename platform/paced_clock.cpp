@@ -5,9 +5,6 @@
 namespace platform {
 namespace {
 
-// How far the machine may run ahead of the viewer between two looks: a refresh handed over this
-// much early is not seen to be.
-constexpr Ticks kSlack = kTicksPerSecond / 1000;
 // The shortest sleep: about a sample of the sound, whose frames the reference moves by.
 constexpr Ticks kShortestSleep = kTicksPerSecond / 40'000;
 // A reference that has not moved for this long of the host's time (not counting its pauses)
@@ -21,18 +18,16 @@ PacedClock::PacedClock(Clock& host, Ticks from) : host_(host), now_(from), last_
   host_offset_ = host_.Now() - from;
 }
 
+// Work never waits: the machine's waits (for the retrace, a frame's end, the song's next tick,
+// and each refresh's scan-out) come often enough to keep it in step, and a clock that sleeps
+// only there keeps the page's program from being made ready to sleep at every port access.
 void PacedClock::Spend(Ticks cost) {
-  const Ticks now = now_.load(std::memory_order_relaxed) + cost;
-  now_.store(now, std::memory_order_relaxed);
-  if (now - checked_at_ < kSlack) return;
-  checked_at_ = now;
-  if (now > ViewerNow() + kSlack) HoldUntil(now);
+  now_.store(now_.load(std::memory_order_relaxed) + cost, std::memory_order_relaxed);
 }
 
 void PacedClock::SleepUntil(Ticks t) {
   const Ticks now = std::max(Now(), t);
   now_.store(now, std::memory_order_relaxed);
-  checked_at_ = now;
   HoldUntil(now);
 }
 

@@ -43,7 +43,6 @@ class PacedClock final : public Clock {
   std::atomic<Ticks> now_;
   Ticks host_offset_ = 0;  // the host clock's reading minus the viewer's moment
   Ticks last_viewer_ = 0;  // where the viewer was seen last: the host's clock goes on from it
-  Ticks checked_at_ = 0;   // where Spend last looked at the viewer
   Reference reference_;
   std::optional<Ticks> stalled_at_;  // the reference's moment when it was found stalled
   std::atomic<bool> interrupted_{false};
