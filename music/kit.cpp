@@ -39,12 +39,7 @@ void Kit::OpenDevice() {
                           (options_.sound == SoundChoice::kAuto && !machine_->IsVirtual()));
   if (host_wanted && options_.host_device)
     device_ = options_.host_device(DeviceRequest{options_.mix_rate, &source_});
-  // What the program draws now is handed to the display at the coming retrace, on average half
-  // a refresh away, and is on screen the display's delay after that: with the host's output
-  // the program is told the pair heard then, so that a row's first refresh and its sound meet
-  // on the screen. The silent device keeps the exact pair of the moment, which recordings are
-  // made of. Kept after the host's output is lost, so that the pace does not jump.
-  lead_ = device_ != nullptr;
+  host_output_ = device_ != nullptr;
   if (device_ == nullptr) {
     if (host_wanted && options_.sound == SoundChoice::kHost) throw KitError{kDeviceFailure};
     auto silent =
@@ -82,9 +77,10 @@ void Kit::OpenHostAfterReplay() {
   device_->Close();  // takes the frames due up to now
   refresh_clock_.device = nullptr;
   stream_base_ = source_.FramesFilled();
-  lead_ = true;
+  host_output_ = true;
   device_ = std::move(host);
   device_->Start();
+  if (playing_) FollowTheSound();
 }
 
 // The presentation goes on silent from the frame heard last, at the same pace: the song is
@@ -103,6 +99,8 @@ void Kit::ReplaceLostDevice() {
   refresh_clock_.device = silent.get();
   machine_->AddSink(&refresh_clock_);
   device_ = std::move(silent);
+  host_output_ = false;
+  machine_->FollowReference(nullptr);  // the host's clock from here
 }
 
 Module* Kit::Load(const char* file_name) {
@@ -112,6 +110,8 @@ Module* Kit::Load(const char* file_name) {
     const std::string path = ResolveSongPath(options_, file_name);
     try {
       module->song = LoadSong(path);
+      // Mixed at another rate, the song's timing comes from a copy at the timing rate.
+      if (options_.mix_rate != kTimingRate) module->timing = LoadSong(path);
     } catch (const KitError& error) {
       throw KitError{WithPlacesTried(error.text, SongPlaces(options_, file_name), path,
                                      options_.song_path.empty())};
@@ -126,22 +126,56 @@ void Kit::Play(Module* module) {
   if (module->song) {
     module->song->Start(options_.mix_rate);
     sequencer_ = std::make_unique<TickSequencer>(*module->song);
-    // The silent device has taken every frame up to now: the song starts with the next one.
+    if (module->timing) timeline_ = std::make_unique<TickTimeline>(std::move(module->timing));
+    // The silent device has taken every frame up to now: the song starts with the next one,
+    // on the timing grid as at the mix rate.
     if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
+    grid_start_ = SampleAt(Machine().Now(), kTimingRate) + 1;
+    mix_start_ = SampleAt(Machine().Now(), options_.mix_rate) + 1;
     source_.Play(sequencer_.get());
-    if (lead_) WaitUntilSongHeard();
   }
   script_start_ = Machine().Now();
   playing_ = true;
+  if (module->song && host_output_) {
+    FollowTheSound();
+    // Nothing more is shown until the song's first frame is heard.
+    Machine().WaitUntil(Machine().Now());
+  }
+  Machine().ShowHeldRefresh();
+}
+
+void Kit::FollowTheSound() {
+  Machine().FollowReference([this] { return HeardAtScreen(); });
+}
+
+std::optional<Ticks> Kit::HeardAtScreen() {
+  if (!playing_ || !host_output_ || device_ == nullptr || replay_device_ || device_->Lost())
+    return std::nullopt;
+  const int64_t delay_ns = std::max<int64_t>(screen_delay_ns_.load(std::memory_order_relaxed), 0);
+  const int64_t heard = std::max(device_->PlayingFrame() + stream_base_, heard_floor_) +
+                        delay_ns * options_.mix_rate / 1'000'000'000;
+  const int64_t song_frame = source_.SongFrameAtStreamFrame(heard);
+  // A refresh shows the rows that began during the refresh before it, on average half a
+  // refresh before it is handed over: it is handed over that much after their sound, so that a
+  // row's first refresh and its sound meet on the screen.
+  return TimeOfSample(song_frame + mix_start_, options_.mix_rate) + Machine().RefreshTicks() / 2;
+}
+
+int64_t Kit::GridFrameAt(Ticks t) const {
+  return SampleAt(t, kTimingRate) - grid_start_;
 }
 
 SongPair Kit::PairAt(Ticks t) {
   if (!playing_) return {};
   if (options_.script) return options_.script->PairAt(t - script_start_);
-  // What the output plays now, moved back to t at the mix rate.
-  const int64_t now_frame = SampleAt(Machine().Now(), options_.mix_rate);
-  const int64_t frame = ShownFrame() - (now_frame - SampleAt(t, options_.mix_rate));
-  return source_.PairAtStreamFrame(frame);
+  // The output takes what is due (the silent device), or takes over from a replay's, or is
+  // found lost, as at any look at what is heard.
+  PlayingFrame();
+  // Where the song stands at t on its own timeline: the same at every mix rate, and with the
+  // host's output too, whose sound the machine's clock keeps step with.
+  const int64_t frame = GridFrameAt(t);
+  // At the timing rate the song mixed is its own timeline.
+  return timeline_ ? timeline_->PairAt(frame) : sequencer_->PairAt(frame);
 }
 
 SongPair Kit::PairForHost(Ticks t) {
@@ -160,36 +194,13 @@ void Kit::ReportKeptError() {
   throw error;
 }
 
-int64_t Kit::ShownFrame() {
-  return lead_ ? PlayingFrame() + HostLeadFrames() : PlayingFrame();
-}
-
-int64_t Kit::HostLeadFrames() {
-  const Ticks to_retrace = Machine().RefreshTicks() / 2;
-  const int64_t delay_ns = std::max<int64_t>(screen_delay_ns_.load(std::memory_order_relaxed), 0);
-  return SampleAt(to_retrace, options_.mix_rate) + delay_ns * options_.mix_rate / 1'000'000'000;
-}
-
-// An output may hold its first frames for a while (a sound server starting a stream): the
-// first row's cue waits for its sound rather than flash before it.
-void Kit::WaitUntilSongHeard() {
-  const int64_t first = source_.SongStartFrame();
-  const Ticks give_up = Machine().Now() + platform::FromSeconds(1.0);
-  while (Machine().Now() < give_up) {
-    const int64_t ahead = first - ShownFrame();
-    if (ahead <= 0) return;
-    Machine().WaitUntil(Machine().Now() +
-                        std::max<Ticks>(TimeOfSample(ahead, options_.mix_rate), 1));
-  }
-}
-
 std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   if (!playing_) return std::nullopt;
   if (options_.script) return script_start_ + options_.script->NextChangeAfter(now - script_start_);
-  const int64_t playing = ShownFrame();
-  const int64_t next = source_.NextTickAfterStreamFrame(playing);
-  if (next < 0) return std::nullopt;
-  return now + TimeOfSample(next - playing, options_.mix_rate);
+  const int64_t playing = GridFrameAt(now);
+  const int64_t from = std::max<int64_t>(playing, -1);
+  const int64_t next = timeline_ ? timeline_->NextTickAfter(from) : sequencer_->NextTickAfter(from);
+  return now + TimeOfSample(next - playing, kTimingRate);
 }
 
 SongPair Kit::Poll() {
@@ -215,7 +226,9 @@ void Kit::Stop() {
   if (refresh_clock_.device != nullptr) refresh_clock_.device->AdvanceTo(Machine().Now());
   source_.Play(nullptr);
   sequencer_.reset();
+  timeline_.reset();
   playing_ = false;
+  Machine().FollowReference(nullptr);
 }
 
 void Kit::Free(Module* module) {
@@ -243,8 +256,10 @@ void Kit::Abandon() noexcept {
   }
   source_.Play(nullptr);
   sequencer_.reset();
+  timeline_.reset();
   module_.reset();
   playing_ = false;
+  host_output_ = false;
   machine_ = nullptr;
 }
 

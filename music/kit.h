@@ -12,6 +12,7 @@
 #include "music/silent_device.h"
 #include "music/song_source.h"
 #include "music/tick_sequencer.h"
+#include "music/tick_timeline.h"
 #include "music/xmp_song.h"
 #include "platform/machine.h"
 
@@ -22,6 +23,7 @@ struct ModulePlayer {
 // A loaded song: libxmp's, or none when a scripted song stands in for it.
 struct Module {
   std::unique_ptr<music::XmpSong> song;
+  std::unique_ptr<music::XmpSong> timing;  // the same song, for its timeline
 };
 
 namespace music {
@@ -72,14 +74,18 @@ class Kit {
   int64_t PlayingFrame();
   // The machine the kit was started on, or the current one outside InitMusic..CloseMusic.
   platform::Machine& Machine();
-  // When the tick after the one audible now will be audible.
+  // When the tick after the one playing at `now` starts.
   std::optional<platform::Ticks> NextTickTime(platform::Ticks now);
-  // The frame of the output's stream that the program is shown now: the one heard, and with
-  // the host's output the one heard when what is drawn now reaches the screen (see OpenDevice).
-  int64_t ShownFrame();
-  int64_t HostLeadFrames();
-  // With the host's output, waits (a second at most) until the song's first frame is heard.
-  void WaitUntilSongHeard();
+  // The timing grid's frame playing at machine time t, counted from the song's first.
+  int64_t GridFrameAt(platform::Ticks t) const;
+  // With the host's output the machine keeps step with what the viewer hears: a refresh is
+  // handed to the display no sooner than the sound of its moment is heard as it reaches the
+  // screen. Only sets the pace: it may be called while a refresh is being tagged.
+  void FollowTheSound();
+  // How far the machine may go now: the moment whose sound the viewer hears as a refresh
+  // handed over now reaches the screen, and half a refresh more; unset when the output cannot
+  // say.
+  std::optional<platform::Ticks> HeardAtScreen();
 
   KitOptions options_;
   platform::Machine* machine_ = nullptr;
@@ -91,10 +97,13 @@ class Kit {
   RefreshClock refresh_clock_;
   std::unique_ptr<Module> module_;
   std::unique_ptr<TickSequencer> sequencer_;
+  std::unique_ptr<TickTimeline> timeline_;  // when mixed at another rate than the timing's
   bool playing_ = false;
-  bool lead_ = false;  // the pair shown is taken ahead of the one heard: HostLeadFrames()
+  bool host_output_ = false;  // the host's output plays (or played, before it was lost)
   std::atomic<int64_t> screen_delay_ns_{0};
   platform::Ticks script_start_ = 0;
+  int64_t grid_start_ = 0;  // the grid frame of the song's first frame, from machine time 0
+  int64_t mix_start_ = 0;   // the same at the mix rate
   // Throws what PairForHost kept, if anything.
   void ReportKeptError();
 

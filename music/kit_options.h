@@ -57,8 +57,8 @@ void HoldSong(bool held);
 void SetLoudness(int percent);
 // How long a refresh handed to the host's display takes to reach the screen (the window's wait
 // for its present and its drawing, as it measures them). With the host's sound output the
-// program is told the pair heard when the refresh drawn now is on screen; the silent device,
-// which recordings are made of, ignores it. Safe from any thread; 0 until a window says.
+// machine hands a refresh over no sooner than its sound is heard as it reaches the screen; the
+// pairs the program sees are the same either way. Safe from any thread; 0 until a window says.
 void SetScreenDelay(std::chrono::nanoseconds delay);
 
 // The song pair audible at machine time t (0, 0 before the song starts); for display tags.

@@ -81,7 +81,6 @@ void SongSource::Reset() {
   std::lock_guard lock(mutex_);
   sequencer_ = nullptr;
   frames_filled_ = 0;
-  song_start_ = 0;
   spans_.clear();
   held_ = false;
   gain_ = kHoldFadeFrames;
@@ -90,7 +89,6 @@ void SongSource::Reset() {
 void SongSource::Play(TickSequencer* sequencer) {
   std::lock_guard lock(mutex_);
   sequencer_ = sequencer;
-  song_start_ = frames_filled_;
   song_read_ = 0;
   spans_.clear();
   spans_.push_back({frames_filled_, false, frames_filled_, 0});
@@ -114,9 +112,10 @@ int64_t SongSource::NextTickAfterStreamFrame(int64_t frame) {
   return next + spans_.back().offset;
 }
 
-int64_t SongSource::SongStartFrame() {
+int64_t SongSource::SongFrameAtStreamFrame(int64_t frame) {
   std::lock_guard lock(mutex_);
-  return song_start_;
+  if (spans_.empty()) return frame - frames_filled_;
+  return SongFrameAt(frame);
 }
 
 int64_t SongSource::FramesFilled() {

@@ -36,8 +36,9 @@ class SongSource final : public AudioSource {
   // The first frame of the output's stream after `frame` at which a tick of the song starts, or
   // -1 when no song plays (or it is held).
   int64_t NextTickAfterStreamFrame(int64_t frame);
-  // The stream frame at which the song began (or begins with the next one handed over).
-  int64_t SongStartFrame();
+  // The song frame that frame `frame` of the output's stream carries (where the song stood, while
+  // held), counted from the song's first; negative before it.
+  int64_t SongFrameAtStreamFrame(int64_t frame);
   // Frames handed to the output so far.
   int64_t FramesFilled();
 
@@ -59,7 +60,6 @@ class SongSource final : public AudioSource {
   std::mutex mutex_;
   TickSequencer* sequencer_ = nullptr;
   int64_t frames_filled_ = 0;
-  int64_t song_start_ = 0;  // stream frame of the song's first frame
   int64_t song_read_ = 0;   // frames of the song handed out
   std::deque<Span> spans_;  // in order of `from`; the last one is the present
   bool held_ = false;

@@ -44,6 +44,9 @@ class Clock {
   // Ends every present and future sleep at once; safe from any thread.
   virtual void Interrupt() = 0;
   virtual bool IsVirtual() const = 0;
+  // Whether its time moves only by the machine's costs and waits, as the virtual clock's does:
+  // then the machine shows every refresh, and a frame costs what it writes.
+  virtual bool Exact() const { return IsVirtual(); }
 };
 
 class VirtualClock final : public Clock {

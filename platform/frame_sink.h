@@ -15,9 +15,8 @@ struct Refresh {
   const Palette* dac;     // 256 entries, 6 bits each
 };
 
-// A display: a window, a recorder, a test. Called on the machine's thread, every refresh in order
-// (in real time a machine that fell behind skips the refreshes it missed). The data is valid only
-// during the call.
+// A display: a window, a recorder, a test. Called on the machine's thread, every refresh in order.
+// The data is valid only during the call.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;

@@ -15,12 +15,40 @@ Machine* g_current = nullptr;
 Machine::Machine(const MachineConfig& config)
     : config_(config),
       refresh_ticks_(std::max(config.ticks_per_refresh, 2 * kRetraceTicks)),
-      own_clock_(config.clock && !config.replaying ? config.clock(0) : nullptr),
-      clock_(own_clock_                                ? own_clock_.get()
-             : config.virtual_time || config.replaying ? static_cast<Clock*>(&virtual_clock_)
-                                                       : &real_clock_),
+      clock_(&virtual_clock_),
       heap_(config.heap_bytes),
-      console_(&std::cerr) {}
+      console_(&std::cerr) {
+  if (!config.virtual_time && !config.replaying) {
+    clock_ = PacedFrom(0);
+    hold_first_ = true;
+  }
+}
+
+void Machine::ShowHeldRefresh() {
+  hold_first_ = false;
+  if (!held_) return;
+  const HeldRefresh held = std::move(*held_);
+  held_.reset();
+  const Refresh refresh{0, held.time, held.mode, held.pixels.data(), &held.dac};
+  for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
+}
+
+Clock* Machine::PacedFrom(Ticks from) {
+  Clock* host = &real_clock_;
+  if (config_.clock) {
+    own_clock_ = config_.clock(from);
+    host = own_clock_.get();
+  } else {
+    real_clock_.StartAt(from);
+  }
+  paced_ = std::make_unique<PacedClock>(*host, from);
+  if (powered_off_) paced_->Interrupt();  // switched off while it was being made
+  return paced_.get();
+}
+
+void Machine::FollowReference(PacedClock::Reference reference) {
+  if (paced_ && clock_.load() == paced_.get()) paced_->FollowReference(std::move(reference));
+}
 
 void Machine::Access() {
   CheckPower();
@@ -79,13 +107,13 @@ void Machine::FrameDone() {
   }
   const double fps = *config_.frames_per_second;
   if (fps <= 0) {
-    if (IsVirtual() && config_.frame_writes) WaitUntil(Now() + BusTicks(config_.frame_writes()));
+    if (Exact() && config_.frame_writes) WaitUntil(Now() + BusTicks(config_.frame_writes()));
     return;
   }
   const Ticks deadline = last_frame_done_ + static_cast<Ticks>(std::llround(kTicksPerSecond / fps));
   WaitUntil(deadline);
   // A real machine that fell behind starts afresh instead of racing to catch up.
-  last_frame_done_ = std::max(deadline, IsVirtual() ? deadline : Now() - refresh_ticks_);
+  last_frame_done_ = std::max(deadline, Exact() ? deadline : Now() - refresh_ticks_);
 }
 
 void Machine::BusMove(uint8_t* dst, const uint8_t* src, size_t bytes) {
@@ -131,19 +159,21 @@ void Machine::WaitUntil(Ticks t) {
 
 void Machine::ScanOutDue() {
   const Ticks now = Now();
-  if (now < next_scan_out_) return;
-  if (!IsVirtual()) {
-    // A real machine that was held up shows only the newest of the refreshes it missed.
-    const int64_t missed = (now - next_scan_out_) / refresh_ticks_;
-    next_refresh_ += missed;
-    next_scan_out_ += missed * refresh_ticks_;
-  }
+  // Every refresh, also on a viewer's machine that fell behind: its clock is exact, and the
+  // display shows the newest of those it is handed.
   while (now >= next_scan_out_) ScanOut();
 }
 
 void Machine::ScanOut() {
   const Refresh refresh{next_refresh_, next_scan_out_, vga_.Mode(), vga_.Memory(), &vga_.Dac()};
-  for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
+  if (next_refresh_ == 0 && hold_first_) {
+    held_ = HeldRefresh{refresh.time, refresh.mode,
+                        std::vector<uint8_t>(refresh.pixels, refresh.pixels + kScreenBytes),
+                        *refresh.dac};
+  } else {
+    ShowHeldRefresh();
+    for (FrameSink* sink : sinks_) sink->OnRefresh(refresh);
+  }
   ++next_refresh_;
   next_scan_out_ += refresh_ticks_;
 }
@@ -184,14 +214,7 @@ void Machine::Resume() {
 
 void Machine::GoRealTime() {
   if (!IsVirtual()) return;
-  if (config_.clock) {
-    own_clock_ = config_.clock(virtual_clock_.Now());
-    clock_ = own_clock_.get();
-    if (powered_off_) own_clock_->Interrupt();  // switched off while it was being made
-    return;
-  }
-  real_clock_.StartAt(virtual_clock_.Now());
-  clock_ = &real_clock_;
+  clock_ = PacedFrom(virtual_clock_.Now());
 }
 
 void Machine::CheckPower() {

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/frame_sink.h"
+#include "platform/paced_clock.h"
 #include "platform/vga.h"
 
 namespace platform {
@@ -83,6 +84,9 @@ class Machine {
   // --- For the sound kit and the tests ---
   Ticks Now() const { return Time().Now(); }
   bool IsVirtual() const { return Time().IsVirtual(); }
+  // Whether the clock moves only by the machine's costs and waits (virtual time, or a viewer's
+  // run paced to the viewer): every refresh is shown and a run is the same every time.
+  bool Exact() const { return Time().Exact(); }
   // Still in the virtual part of a replaying run: what it makes is not for the viewer.
   bool Replaying() const { return config_.replaying && IsVirtual(); }
   // Counts a hardware access: costs its time and lets due refreshes be sampled.
@@ -115,6 +119,15 @@ class Machine {
   // when it brings one) counting on from where it stands. On the program's thread (a display
   // sink may call it).
   void GoRealTime();
+  // While the machine runs for a viewer: its clock is held back by `reference` (where the viewer
+  // stands, e.g. the sound heard) rather than by the host's clock; empty: by the host's clock
+  // again. On the program's thread; nothing in virtual time.
+  void FollowReference(PacedClock::Reference reference);
+  // A viewer's machine holds its first refresh (sampled at power-on, as always) back from the
+  // displays until the program's sound begins, which the kit says here, or until the next
+  // refresh comes: the first picture comes with the first sound, however long the sound output
+  // takes to open. On the program's thread.
+  void ShowHeldRefresh();
 
  private:
   uint8_t ReadInputStatus();
@@ -123,14 +136,17 @@ class Machine {
   void ScanOut();
   void CheckPower();
   Clock& Time() const { return *clock_.load(std::memory_order_relaxed); }
+  // The clock for real time from `from`, paced over the host's clock or the real one.
+  Clock* PacedFrom(Ticks from);
   Ticks BusTicks(size_t bytes) const;
 
   MachineConfig config_;
   Ticks refresh_ticks_;
   VirtualClock virtual_clock_;
   RealClock real_clock_;
-  std::unique_ptr<Clock> own_clock_;  // the host's, when it brings one (once in real time)
-  std::atomic<Clock*> clock_;         // one of the three
+  std::unique_ptr<Clock> own_clock_;   // the host's, when it brings one (once in real time)
+  std::unique_ptr<PacedClock> paced_;  // in real time: over the host's clock or real_clock_
+  std::atomic<Clock*> clock_;          // the virtual clock or paced_
   Vga vga_;
   Heap heap_;
   std::vector<FrameSink*> sinks_;
@@ -139,6 +155,16 @@ class Machine {
   std::atomic<bool> paused_{false};
   std::mutex pause_mutex_;
   std::condition_variable unpaused_;
+
+  // The first refresh of a viewer's machine, held back (see ShowHeldRefresh).
+  struct HeldRefresh {
+    Ticks time = 0;
+    uint8_t mode = 0;
+    std::vector<uint8_t> pixels;
+    Palette dac{};
+  };
+  std::optional<HeldRefresh> held_;
+  bool hold_first_ = false;
 
   uint64_t access_serial_ = 1;            // starts above any "previous" serial
   uint64_t last_status_read_serial_ = 0;  // 0: none yet

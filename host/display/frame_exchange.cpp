@@ -8,6 +8,7 @@ void FrameExchange::OnRefresh(const Refresh& refresh) {
   {
     std::lock_guard lock(mutex_);
     newest_.number = refresh.number;
+    newest_.time = refresh.time;
     newest_.mode = refresh.mode;
     std::memcpy(newest_.pixels.data(), refresh.pixels, newest_.pixels.size());
     newest_.dac = *refresh.dac;

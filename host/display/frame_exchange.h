@@ -14,6 +14,7 @@ namespace host {
 
 struct Frame {
   int64_t number = -1;
+  platform::Ticks time = 0;  // its moment on the machine's clock, from the start
   uint8_t mode = platform::kMode03h;
   std::array<uint8_t, platform::kScreenBytes> pixels{};
   platform::Palette dac{};

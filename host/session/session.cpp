@@ -163,14 +163,14 @@ void Session::Seek(int position) {
 
 void Session::SeekBy(int delta) {
   std::lock_guard lock(commands_);
-  SeekLocked((seeking_ ? target_ : shown_.position.load()) + delta);
+  SeekLocked((seeking_ ? target_ : Here().position) + delta);
 }
 
 void Session::SeekBack() {
   std::lock_guard lock(commands_);
   if (seeking_ && step_to_ < 0) return SeekLocked(target_ - 1);
-  const double into = platform::ToSeconds(shown_.time.load() - shown_.position_since.load());
-  SeekLocked(PreviousTarget(shown_.position.load(), into));
+  const WhereShown here = Here();
+  SeekLocked(PreviousTarget(here.position, platform::ToSeconds(IntoPosition(here))));
 }
 
 void Session::StepBy(int delta) {
@@ -208,15 +208,28 @@ ViewerStatus Session::Status() const {
   // A step's replay is too short to be told: the line stays as it was until it lands.
   status.seeking = seeking_ && step_to_ < 0;
   status.target = target_;
-  status.position = shown_.position.load();
-  status.row = shown_.row.load();
+  const WhereShown here = Here();
+  status.position = here.position;
+  status.row = here.row;
   status.arrivals = arrivals_;
   status.unreached = unreached_;
-  status.scene = shown_.scene.load();
-  status.refresh = shown_.number.load();
-  status.elapsed = shown_.time.load();
-  status.into_position = status.elapsed - shown_.position_since.load();
+  status.scene = here.scene;
+  status.refresh = here.refresh;
+  status.elapsed = here.time;
+  status.into_position = IntoPosition(here);
   return status;
+}
+
+WhereShown Session::Here() const {
+  if (const std::optional<WhereShown> presented = presented_.Last()) return *presented;
+  return {shown_.number.load(), shown_.time.load(), shown_.position.load(), shown_.row.load(),
+          shown_.scene.load()};
+}
+
+platform::Ticks Session::IntoPosition(const WhereShown& here) const {
+  if (const std::optional<platform::Ticks> began = gate_.PositionBegan(here.position))
+    return here.time - *began;
+  return here.time - shown_.position_since.load();
 }
 
 void Session::Command(ViewerCommand command) {

@@ -23,6 +23,7 @@
 #include "host/viewer/loudness.h"
 #include "host/viewer/replay_gate.h"
 #include "host/viewer/shown_pair.h"
+#include "host/viewer/shown_refresh.h"
 #include "host/viewer/viewer_controls.h"
 #include "host/viewer/viewer_status.h"
 #include "music/kit_options.h"
@@ -99,8 +100,13 @@ class Session : public ViewerTarget {
   // While paused: `delta` refreshes on (or back) from the one shown, exactly as a run from the
   // start shows it there, and still paused.
   void StepBy(int delta);
+  // Where the viewer stands: the refresh the display presented last (see Presented), or until
+  // one says so, the newest the machine has made.
   ViewerStatus Status() const override;
   std::string Note(ViewerCommand command) const override;
+  // The display side, from any thread: the viewer now sees `frame`.
+  void Presented(const Frame& frame) { presented_.Presented(frame); }
+  void Presented(const WhereShown& where) { presented_.Presented(where); }
   // The loudness the mute and volume keys have set.
   ViewerLoudness Loudness() const;
 
@@ -119,12 +125,17 @@ class Session : public ViewerTarget {
   // Powers the machine off for a replay up to target_ (or step_to_); with commands_ held.
   void ReplayLocked();
   void ApplyPause();
+  // The refresh the viewer sees: the one presented last, else the newest made.
+  WhereShown Here() const;
+  // How long the position of `here` has been shown.
+  platform::Ticks IntoPosition(const WhereShown& here) const;
 
   platform::MachineConfig config_;
   HoldClock hold_clock_;
   DisplayChain display_;
   std::unique_ptr<gentle::GentleDisplayStage> gentle_;
   ShownPair shown_;
+  ShownRefresh presented_;  // where the show is, on the screen
   // Holds back what a replay makes until the song stands at the target.
   ReplayGate gate_;
   std::function<void()> on_arrival_;

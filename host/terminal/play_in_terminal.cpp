@@ -177,6 +177,7 @@ void TerminalLoop::Draw(TerminalStats& stats) {
   if (settings_.shown) settings_.shown(frame_);
   if (bytes.empty()) return;
   WriteAll(kOut, bytes);
+  runner_.Presented(frame_);
   stats.Wrote(bytes.size());
   const auto cost = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(static_cast<double>(bytes.size()) / kBytesPerSecond));

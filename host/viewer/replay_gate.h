@@ -7,6 +7,8 @@
 // machine into real time, and from that refresh on it lets every one through.
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/frame_sink.h"
@@ -37,6 +39,10 @@ class ReplayGate final : public platform::FrameSink {
   bool open() const { return open_; }
   // Whether the last Close() opened where the song started over, short of its target.
   bool fell_short() const { return fell_short_; }
+  // When song position `position` began, if it is the one of the newest refresh or the one
+  // before (a display a refresh behind); as a run from the start has it, also after a replay.
+  // Safe from any thread.
+  std::optional<platform::Ticks> PositionBegan(int position) const;
 
  private:
   platform::FrameSink& next_;
@@ -47,6 +53,15 @@ class ReplayGate final : public platform::FrameSink {
   int highest_seen_ = 0;
   bool fell_short_ = false;
   int64_t target_refresh_ = -1;  // when not -1, the refresh to open at instead
+  // Where the positions of the newest refreshes began: every refresh counts, also those held
+  // back, so that a step's replay knows when the position it lands in began.
+  struct PositionStart {
+    int position = -1;
+    platform::Ticks began = 0;
+  };
+  mutable std::mutex starts_;  // PositionBegan is asked from the viewer's thread
+  PositionStart current_, previous_;
+  void NotePosition(int position, platform::Ticks time);
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@ namespace host::web {
 void PageDisplay::OnRefresh(const host::Refresh& refresh) {
   if (number_ >= 0) skipped_ += refresh.number - number_ - 1;
   number_ = refresh.number;
+  time_ = refresh.time;
   tags_ = refresh.tags;
   WebSoundDevice* sound = OpenDevice();
   heard_ = sound != nullptr ? static_cast<double>(sound->PlayingFrame()) : -1;

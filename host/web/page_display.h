@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/display/refresh.h"
+#include "host/viewer/shown_refresh.h"
 #include "platform/vga.h"
 
 namespace host::web {
@@ -24,6 +25,10 @@ class PageDisplay final : public host::RefreshSink {
   const platform::Palette& Dac() const { return dac_; }
   // Of the newest refresh: its number (-1 before the first) and tags.
   int64_t Number() const { return number_; }
+  // Where it stands: its number, moment and tags.
+  host::WhereShown Where() const {
+    return {number_, time_, tags_.position, tags_.row, tags_.scene};
+  }
   const host::RefreshTags& Tags() const { return tags_; }
   // Refreshes the machine skipped because it was held up (a real-time run that fell behind).
   int64_t Skipped() const { return skipped_; }
@@ -44,6 +49,7 @@ class PageDisplay final : public host::RefreshSink {
   bool text_mode_ = true;
   bool fresh_ = false;
   int64_t number_ = -1;
+  platform::Ticks time_ = 0;
   int64_t skipped_ = 0;
   int64_t landings_ = 0;
   double heard_ = -1;

@@ -268,7 +268,11 @@ EMSCRIPTEN_KEEPALIVE int vilkuset_screenshot_size() {
 
 // The newest refresh as RGBA pixels, or null when there is none new since the last call.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vilkuset_take_frame() {
-  return Run().display.TakeNewest();
+  PageRun& run = Run();
+  const uint8_t* pixels = run.display.TakeNewest();
+  // The worker draws it now: the status line says where the show is from here on.
+  if (pixels != nullptr && run.runner != nullptr) run.runner->Presented(run.display.Where());
+  return pixels;
 }
 
 // Of the newest refresh: 0 its number, 1 its song position, 2 its row, 3 the refreshes skipped

@@ -145,6 +145,7 @@ void WindowLoop::HandleKey(const SDL_KeyboardEvent& key) {
   if (*command == ViewerCommand::kScreenshot && exchange_.TakeNewest(frame_)) {
     have_frame_ = true;
     window_.Show(frame_, inside_.Draw(frame_.tags, frame_.dac));
+    runner_.Presented(frame_);
   }
   controls_.Act(*command, have_frame_ ? &frame_ : nullptr, steady_clock::now());
   // Ending as closing the window does: at once, exit code 0.
@@ -156,6 +157,7 @@ void WindowLoop::Show(steady_clock::time_point now) {
   if (taken) {
     have_frame_ = true;
     window_.Show(frame_, inside_.Draw(frame_.tags, frame_.dac));
+    runner_.Presented(frame_);
     music::SetScreenDelay(window_.ScreenDelay());
     if (settings_.shown) settings_.shown(frame_);
   } else if (have_frame_) {

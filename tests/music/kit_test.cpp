@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -278,36 +279,151 @@ std::vector<std::pair<Ticks, SongPair>> HeardRows(
   return changes;
 }
 
-TEST(DeviceTiming, SilentDeviceKeepsTheHostOutputsTimingAndLatencyIsMadeUp) {
-  constexpr int64_t kLatency = 4410;
-  // The host output's rows are reported half a refresh before it plays them, for the refresh
-  // that shows them, and a window's screen delay before that again: its buffer, less those,
-  // later. The silent device, which recordings are made of, keeps the exact moment.
-  const int64_t half_refresh = SampleAt(platform::Machine::RefreshStart(1) / 2, music::kMixRate);
-  struct Case {
-    std::chrono::milliseconds screen_delay;
-    int64_t lead;
-  };
-  for (const Case c : {Case{std::chrono::milliseconds(0), half_refresh},
-                       Case{std::chrono::milliseconds(10), half_refresh + 441}}) {
-    SCOPED_TRACE(c.screen_delay.count());
-    int64_t silent_start = 0;
-    int64_t host_start = 0;
-    const auto silent = HeardRows(SoundChoice::kNone, 0, &silent_start, -1, c.screen_delay);
-    const auto host = HeardRows(SoundChoice::kHost, kLatency, &host_start, -1, c.screen_delay);
-    // The host output's rows come later, so fewer of them fit before the end.
-    ASSERT_GT(host.size(), 40u);
-    ASSERT_GE(silent.size(), host.size());
-    EXPECT_EQ(silent, HeardRows(SoundChoice::kNone, 0, &silent_start));
-    for (size_t i = 1; i < host.size(); ++i) {
-      EXPECT_EQ(silent[i].second, host[i].second);
-      const int64_t silent_frame = SampleAt(silent[i].first, music::kMixRate) - silent_start;
-      const int64_t host_frame = SampleAt(host[i].first, music::kMixRate) - host_start;
-      EXPECT_NEAR(static_cast<double>(host_frame - silent_frame),
-                  static_cast<double>(kLatency - c.lead), 1.0)
-          << "change " << i;
+// A host's clock for a viewer's run in test time: a sleep is over at once.
+struct TestHostClock final : platform::Clock {
+  explicit TestHostClock(Ticks from) : now(from) {}
+  Ticks Now() const override { return now; }
+  void Spend(Ticks) override {}
+  void SleepUntil(Ticks t) override { now = std::max(now, t); }
+  void Interrupt() override {}
+  bool IsVirtual() const override { return false; }
+  Ticks now;
+};
+
+// Takes frames from the source by the host's clock and plays each `latency` frames later.
+class HostClockedDevice final : public music::SoundDevice {
+ public:
+  HostClockedDevice(const TestHostClock& clock, music::AudioSource& source, int64_t latency)
+      : clock_(clock), source_(source), latency_(latency), opened_at_(Frame()) {}
+  void Start() override { Take(); }
+  int64_t PlayingFrame() override {
+    Take();
+    return Frame() - opened_at_ - latency_;
+  }
+  void Close() override {}
+
+ private:
+  int64_t Frame() const { return SampleAt(clock_.now, music::kMixRate); }
+  void Take() {
+    std::vector<int16_t> block;
+    for (int64_t due = Frame() - opened_at_ + 1; taken_ < due;) {
+      block.resize(2 * static_cast<size_t>(due - taken_));
+      source_.Fill(block.data(), static_cast<size_t>(due - taken_));
+      taken_ = due;
     }
   }
+  const TestHostClock& clock_;
+  music::AudioSource& source_;
+  int64_t latency_;
+  int64_t opened_at_;
+  int64_t taken_ = 0;
+};
+
+// A viewer's run through a host output `latency` frames deep, a window's screen delay told the
+// kit: the row changes the program sees, by the machine's clock, and how far the host's clock
+// stands ahead of the machine's after the song's start and at the end.
+struct FollowedRun {
+  std::vector<std::pair<Ticks, SongPair>> changes;
+  int64_t refreshes_while_starting = 0;
+  Ticks ahead_at_start = 0, ahead_at_end = 0;
+};
+FollowedRun FollowedRows(int64_t latency, std::chrono::nanoseconds screen_delay) {
+  music::SetScreenDelay(screen_delay);
+  TestHostClock* host = nullptr;
+  platform::MachineConfig config;
+  config.clock = [&host](Ticks from) {
+    auto made = std::make_unique<TestHostClock>(from);
+    host = made.get();
+    return made;
+  };
+  platform::Machine machine(config);
+  platform::MachineScope scope(machine);
+  modwriter::TempDir dir;
+  music::KitOptions options;
+  options.sound = SoundChoice::kHost;
+  options.host_device = [&host, latency](const music::DeviceRequest& request) {
+    return std::make_unique<HostClockedDevice>(*host, *request.source, latency);
+  };
+  options.song_path = dir.Write("song.mod", CourseFixtures()[0].song.Bytes());
+  music::ConfigureKit(options);
+  InitMusic();
+  Module* module = LoadModule("vilkuset.mod", &ModPlayer, nullptr);
+  FollowedRun run;
+  const int64_t refreshes = machine.RefreshesSampled();
+  PlayModule(module, 0);
+  run.refreshes_while_starting = machine.RefreshesSampled() - refreshes;
+  run.ahead_at_start = host->now - machine.Now();
+  run.changes = PollOnly(machine, platform::FromSeconds(6.0)).changes;
+  run.ahead_at_end = host->now - machine.Now();
+  CloseMusic();
+  music::ConfigureKit({});
+  music::SetScreenDelay(std::chrono::nanoseconds(0));
+  return run;
+}
+
+TEST(DeviceTiming, WithTheHostOutputTheRowsComeAtTheSameMomentsAndTheMachineWaitsForTheSound) {
+  constexpr int64_t kLatency = 4410;
+  int64_t silent_start = 0;
+  const auto silent = HeardRows(SoundChoice::kNone, 0, &silent_start);
+  ASSERT_GT(silent.size(), 40u);
+  struct Case {
+    std::chrono::milliseconds screen_delay;
+    int64_t ahead_frames;  // the sound's buffer, less what the screen takes
+  };
+  for (const Case c : {Case{std::chrono::milliseconds(0), kLatency},
+                       Case{std::chrono::milliseconds(10), kLatency - 441}}) {
+    SCOPED_TRACE(c.screen_delay.count());
+    const FollowedRun run = FollowedRows(kLatency, c.screen_delay);
+    EXPECT_EQ(run.changes, silent) << "every row at the moment a recording has it";
+    EXPECT_EQ(run.refreshes_while_starting, 0) << "no refresh while the sound starts";
+    // Half a refresh less: a row's first refresh is handed over that long after its row began.
+    const Ticks ahead =
+        platform::TimeOfSample(c.ahead_frames, music::kMixRate) - platform::kTicksPerRefresh / 2;
+    const Ticks one_frame = platform::TimeOfSample(1, music::kMixRate);
+    EXPECT_NEAR(static_cast<double>(run.ahead_at_start), static_cast<double>(ahead),
+                static_cast<double>(2 * one_frame));
+    EXPECT_NEAR(static_cast<double>(run.ahead_at_end), static_cast<double>(ahead),
+                static_cast<double>(2 * one_frame));
+  }
+}
+
+// Where the song stands at every moment, looked at every 5 microseconds for three seconds, with
+// the song mixed at `rate`: each change of the pair and its moment.
+std::vector<std::pair<Ticks, SongPair>> PairsAtRate(const std::vector<uint8_t>& song, int rate) {
+  platform::MachineConfig config;
+  config.virtual_time = true;
+  platform::Machine machine(config);
+  platform::MachineScope scope(machine);
+  modwriter::TempDir dir;
+  music::KitOptions options;
+  options.sound = SoundChoice::kNone;
+  options.mix_rate = rate;
+  options.song_path = dir.Write("song.mod", song);
+  music::ConfigureKit(options);
+  InitMusic();
+  PlayModule(LoadModule("vilkuset.mod", &ModPlayer, nullptr), 0);
+  std::vector<std::pair<Ticks, SongPair>> changes;
+  const Ticks step = platform::kTicksPerSecond / 200'000;
+  for (Ticks t = machine.Now(); t < platform::FromSeconds(3.0); t += step) {
+    machine.WaitUntil(t);
+    const SongPair pair = music::PairAt(t);
+    if (changes.empty() || !(changes.back().second == pair)) changes.emplace_back(t, pair);
+  }
+  CloseMusic();
+  music::ConfigureKit({});
+  return changes;
+}
+
+// libxmp's ticks are whole frames at the rate it mixes at, so at 48 kHz a tick starts up to a
+// frame away from where it starts at 44.1 kHz; what the program sees must not move with it.
+TEST(MixRate, TheSongStandsWhereItStandsAtEveryRate) {
+  ModSong song = PlainSong();
+  song.At(0, 0, 1) = {0, 0, modwriter::kSpeedOrTempo, 1};    // a row every tick
+  song.At(0, 0, 2) = {0, 0, modwriter::kSpeedOrTempo, 131};  // ticks of no whole frame
+  const std::vector<uint8_t> bytes = song.Bytes();
+  const auto at_44100 = PairsAtRate(bytes, 44'100);
+  ASSERT_GT(at_44100.size(), 100u);
+  EXPECT_EQ(PairsAtRate(bytes, 48'000), at_44100);
 }
 
 TEST(DeviceTiming, LostOutputGoesOnSilentWithTheSameTiming) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -31,6 +32,17 @@ MachineConfig Virtual(std::optional<double> fps = std::nullopt) {
   c.frames_per_second = fps;
   return c;
 }
+
+// A host's clock for a viewer's run that sleeps at once to where it is asked.
+struct SleepingClock final : platform::Clock {
+  explicit SleepingClock(platform::Ticks from) : now(from) {}
+  platform::Ticks Now() const override { return now; }
+  void Spend(platform::Ticks) override {}
+  void SleepUntil(platform::Ticks t) override { now = std::max(now, t); }
+  void Interrupt() override {}
+  bool IsVirtual() const override { return false; }
+  platform::Ticks now;
+};
 
 TEST(FramePacing, ByDefaultEachFrameIsSampledByExactlyOneRefresh) {
   Machine m(Virtual());
@@ -82,9 +94,8 @@ TEST(FramePacing, FramesPerSecondSetsHowManyRefreshesEachFrameStaysOnScreen) {
   }
 }
 
-// Unpaced in virtual time a frame takes what its writes to video memory take at the bus rate,
-// after the access that marks its end; in real time it takes what it takes the host, and the
-// figure is not even asked for.
+// Unpaced a frame takes what its writes to video memory take at the bus rate, after the access
+// that marks its end: in virtual time, and in a viewer's run, which is the same run paced.
 TEST(FramePacing, ZeroIsUnpacedAndAVirtualFrameCostsItsWritesAtTheBusRate) {
   struct Case {
     size_t writes;
@@ -106,9 +117,11 @@ TEST(FramePacing, ZeroIsUnpacedAndAVirtualFrameCostsItsWritesAtTheBusRate) {
   real.frames_per_second = 0.0;
   int asked = 0;
   real.frame_writes = [&asked] { return ++asked, size_t{64000}; };
+  real.clock = [](platform::Ticks from) { return std::make_unique<SleepingClock>(from); };
   Machine m(real);
   for (int i = 0; i < 1000; ++i) m.FrameDone();
-  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(asked, 1000);
+  EXPECT_EQ(m.Now(), 1000 * (platform::kAccessCost + 201'400));
 }
 
 TEST(VideoBus, AMoveTakesItsBytesAtTheBusRateAndLandsAtItsEnd) {
@@ -227,7 +240,7 @@ struct HostClock final : platform::Clock {
   explicit HostClock(platform::Ticks from) : now(from) {}
   platform::Ticks Now() const override { return now; }
   void Spend(platform::Ticks) override {}
-  void SleepUntil(platform::Ticks) override {}
+  void SleepUntil(platform::Ticks t) override { now = std::max(now, t); }
   void Interrupt() override { interrupted = true; }
   bool IsVirtual() const override { return false; }
   platform::Ticks now;
@@ -265,9 +278,41 @@ TEST(Replay, WithTheHostsClockMakesItWhereTheReplayStandsAndItIsSwitchedOffWithT
     EXPECT_FALSE(m.IsVirtual());
     ASSERT_NE(clock, nullptr);
     clock->now += kTicksPerRefresh;
-    EXPECT_EQ(m.Now(), c.made_from[0] + kTicksPerRefresh) << "the machine keeps the host's time";
+    EXPECT_EQ(m.Now(), c.made_from[0]) << "the machine's time moves by its own work alone";
+    m.WaitUntil(c.made_from[0] + 2 * kTicksPerRefresh);
+    EXPECT_EQ(m.Now(), c.made_from[0] + 2 * kTicksPerRefresh);
+    EXPECT_GE(clock->now, m.Now()) << "held back by the host's clock";
     m.PowerOff();
     EXPECT_TRUE(clock->interrupted) << "a sleep on the host's clock ends when switched off";
+  }
+}
+
+// A viewer's machine samples its first refresh at power-on, as always, but shows it only once
+// told (the program's sound has begun) or as the next refresh comes; in virtual time at once.
+TEST(FirstRefresh, AViewersIsHeldUntilShownOrTheNextComes) {
+  struct Case {
+    const char* name;
+    bool virtual_time;
+    bool told;
+  };
+  for (const Case& c : {Case{"virtual", true, false}, Case{"viewer, told", false, true},
+                        Case{"viewer, not told", false, false}}) {
+    SCOPED_TRACE(c.name);
+    MachineConfig config;
+    config.virtual_time = c.virtual_time;
+    config.clock = [](platform::Ticks from) { return std::make_unique<SleepingClock>(from); };
+    Machine m(config);
+    Counter sink;
+    m.AddSink(&sink);
+    m.Access();
+    m.VideoMemory()[0] = 7;  // after the first refresh was sampled
+    EXPECT_EQ(sink.first_byte.size(), c.virtual_time ? 1u : 0u);
+    if (c.told) {
+      m.ShowHeldRefresh();
+      EXPECT_EQ(sink.first_byte, std::vector<uint8_t>{0}) << "as it was sampled";
+    }
+    m.WaitUntil(kTicksPerRefresh);
+    EXPECT_EQ(sink.first_byte, (std::vector<uint8_t>{0, 7})) << "each once, in order";
   }
 }
 

@@ -1033,3 +1033,114 @@ describe('full screen', () => {
     await page.close();
   });
 });
+
+// Through a real sound server: a PulseAudio of the test's own with a null sink, Chromium playing
+// into it, its monitor recorded. The page's first picture waits for the first sound the sink
+// plays, and every song row begins at the very refresh the native timeline has it at.
+describe('through a real sound server', () => {
+  let pulse;       // the server, its folder and the environment its clients need
+  let loud;        // a browser that plays into it
+
+  // The moment (performance.timeOrigin + now(), as the page's worker has it) of the first
+  // sample the sink plays louder than silence, from its monitor recorded as it comes.
+  function recordFirstSound() {
+    const rate = 44100;
+    const recorder = spawn('parec', ['-d', 'rig.monitor', '--raw', '--format=s16le',
+                                     `--rate=${rate}`, '--channels=2', '--latency-msec=2'],
+                           {env: {...process.env, ...pulse.env}, stdio: ['ignore', 'pipe', 'ignore']});
+    const heard = {at: 0};
+    recorder.stdout.on('data', (chunk) => {
+      if (heard.at) return;
+      const arrived = performance.timeOrigin + performance.now();
+      const frames = Math.floor(chunk.length / 4);
+      for (let i = 0; i < frames; i++) {
+        if (Math.abs(chunk.readInt16LE(4 * i)) > 64 || Math.abs(chunk.readInt16LE(4 * i + 2)) > 64) {
+          heard.at = arrived - (frames - i) * 1000 / rate;
+          break;
+        }
+      }
+    });
+    heard.stop = () => recorder.kill();
+    return heard;
+  }
+
+  before(async () => {
+    let program = '';
+    try {
+      program = execFileSync('sh', ['-c', 'command -v pulseaudio'], {encoding: 'utf8'}).trim();
+    } catch {
+      return;  // the tests below say so
+    }
+    const folder = mkdtempSync(join(tmpdir(), 'vilkuset-pulse-'));
+    const socket = join(folder, 'native');
+    const own = {HOME: folder, XDG_RUNTIME_DIR: folder, XDG_CONFIG_HOME: folder,
+                 PULSE_RUNTIME_PATH: folder, PULSE_STATE_PATH: folder};
+    const server = spawn(program, ['-n', '--daemonize=no', '--use-pid-file=no',
+                                   '--exit-idle-time=-1', '--log-target=stderr',
+                                   '--load=module-null-sink sink_name=rig rate=44100 channels=2 ' +
+                                       'norewinds=1',
+                                   `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`],
+                         {env: {...process.env, ...own}, stdio: 'ignore'});
+    const env = {PULSE_SERVER: `unix:${socket}`, PULSE_SINK: 'rig', PULSE_RUNTIME_PATH: folder,
+                 PULSE_CLIENTCONFIG: '/dev/null'};
+    for (let i = 0; i < 200 && !readdirSync(folder).includes('native'); i++) await pause(50);
+    pulse = {server, folder, env};
+    const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync',
+                  '--autoplay-policy=no-user-gesture-required',
+                  '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    // Puppeteer mutes a headless browser's sound unless told not to.
+    loud = await puppeteer.launch({executablePath: chromium, headless: true, args,
+                                   ignoreDefaultArgs: ['--mute-audio'],
+                                   env: {...process.env, ...env},
+                                   userDataDir: join(folder, 'profile')});
+  });
+
+  after(async () => {
+    await loud?.close();
+    pulse?.server.kill();
+    if (pulse) rmSync(pulse.folder, {recursive: true, force: true});
+  });
+
+  test('the first picture waits for the sound output, and each row comes at the native refresh',
+       async (t) => {
+    if (!loud) return t.skip('pulseaudio is not installed (scripts/setup installs it)');
+    const page = await loud.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.vilkuset?.state === 'ready', {timeout: 20000});
+    const heard = recordFirstSound();
+    await pause(300);  // the recording under way
+    await page.click('#play');
+    await pause(4000);
+    heard.stop();
+    const shown = await state(page);
+    assert.equal(shown.sound, 'on');
+    const firstPictureAt = await page.evaluate(() => vilkuset.firstPictureAt);
+    assert.ok(heard.at > 0, 'the sink played the song');
+    const lead = heard.at - firstPictureAt;
+    console.log(`first sound at the sink ${lead.toFixed(1)} ms after the first picture`);
+    // Every row the page drew: at a refresh the native timeline has it at, and no later than
+    // the display's next frame after the row's first refresh there.
+    const native = timeline();
+    const rows = await page.evaluate(() => vilkuset.rows());
+    assert.ok(rows.length > 20, `${rows.length} rows drawn`);
+    for (const {refresh, position, row} of rows.slice(1)) {
+      const at = native[refresh];
+      assert.deepEqual([at.position, at.row], [position, row], `refresh ${refresh}`);
+      const first = native.find((r) => r.position === position && r.row === row).refresh;
+      assert.ok(refresh - first <= 2, `position ${position} row ${row}: drawn at refresh ` +
+                `${refresh}, begins at ${first}`);
+    }
+    // The page can know only the output latency the browser reports, and Chromium's falls
+    // 70-90 ms short of what this server plays with: the first picture comes that much before
+    // the first sound, and never after it. (A wait for the output counted as refreshes made it
+    // 0.06-1.2 s.)
+    assert.ok(lead >= -1000 / 70.086 && lead <= 120,
+              `the first sound ${lead.toFixed(1)} ms after the first picture`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});

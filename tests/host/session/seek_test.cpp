@@ -296,4 +296,50 @@ TEST_F(Seek, LeftGoesToThisPositionsStartWhenWellIntoIt) {
   }
 }
 
+// Left after a step back over the start of a position, paused: the step's replay knows when
+// the position it lands in began, so Left goes to that position's start, not to the one before.
+TEST_F(Seek, LeftAfterAStepBackOverAPositionsStartLandsAtThatStart) {
+  UseSong(nullptr);
+  host::SessionSettings settings;
+  settings.machine = VirtualTime();
+  settings.start = 5;
+  host::ProgramRunner runner(settings);
+  // Each landing, once its first refresh has reached the outputs.
+  struct Landings final : host::RefreshSink {
+    void OnRefresh(const host::Refresh&) override {
+      std::lock_guard lock(mutex);
+      shown = arrivals;
+      landed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable landed;
+    uint32_t arrivals = 0, shown = 0;
+  } landings;
+  runner.display().AddOutput(&landings);
+  runner.OnArrival([&] {
+    std::lock_guard lock(landings.mutex);
+    ++landings.arrivals;
+  });
+  const auto await_arrival = [&](uint32_t n) {
+    std::unique_lock lock(landings.mutex);
+    landings.landed.wait(lock, [&] { return landings.shown >= n; });
+  };
+  runner.SetPaused(true);
+  runner.Start();
+  await_arrival(1);
+  ASSERT_EQ(runner.Status().position, 5);
+  ASSERT_EQ(runner.Status().row, 0);
+  runner.Command(host::ViewerCommand::kStepBack);
+  await_arrival(2);
+  ASSERT_EQ(runner.Status().position, 4);
+  ASSERT_GT(runner.Status().into_position, platform::FromSeconds(1.0));
+  runner.Command(host::ViewerCommand::kPrevious);
+  await_arrival(3);
+  const host::ViewerStatus status = runner.Status();
+  runner.Stop();
+  EXPECT_EQ(status.position, 4);
+  EXPECT_EQ(status.row, 0);
+  EXPECT_EQ(status.refresh, whole_->first.at(4).number);
+}
+
 }  // namespace
