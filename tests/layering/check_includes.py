@@ -21,16 +21,19 @@ BELOW = {
                      'platform'],
     'host/runner': ['host/session', 'host/display', 'host/viewer', 'platform', 'music'],
     'host/sound': ['music', 'platform'],
+    # The inside view: the song's patterns, the palette and the scene's line, drawn for outputs.
+    'host/inside': ['host/display', 'core', 'music', 'platform'],
 }
-RUNNER = ['host/runner'] + BELOW['host/runner']
+RUNNER = ['host/runner', 'host/inside'] + BELOW['host/runner']
 BELOW.update({
     'host/window': RUNNER + ['music'],
     'host/terminal': RUNNER + ['music'],
     'host/record': RUNNER + ['host/session', 'core', 'scenes', 'pictures', 'music'],
     # The browser's host: the session on the page's clock, never a native output.
-    'host/web': BELOW['host/session'] + ['host/session'],
+    'host/web': BELOW['host/session'] + ['host/session', 'host/inside'],
     # Above every output: main and what it makes the session from.
     'host/app': ['host/window', 'host/terminal', 'host/record', 'host/sound', 'host/runner',
+                 'host/inside',
                  'host/session', 'host/viewer', 'host/display', 'host/gentle', 'core', 'music',
                  'scenes', 'platform', 'pictures'],
 })
