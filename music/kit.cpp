@@ -175,7 +175,7 @@ SongPair Kit::PairAt(Ticks t) {
   // host's output too, whose sound the machine's clock keeps step with.
   const int64_t frame = GridFrameAt(t);
   // At the timing rate the song mixed is its own timeline.
-  return timeline_ ? timeline_->PairAt(frame) : sequencer_->PairAt(frame);
+  return timeline_ ? timeline_->PairAt(frame) : source_.PairAtSongFrame(frame);
 }
 
 SongPair Kit::PairForHost(Ticks t) {
@@ -199,7 +199,8 @@ std::optional<Ticks> Kit::NextTickTime(Ticks now) {
   if (options_.script) return script_start_ + options_.script->NextChangeAfter(now - script_start_);
   const int64_t playing = GridFrameAt(now);
   const int64_t from = std::max<int64_t>(playing, -1);
-  const int64_t next = timeline_ ? timeline_->NextTickAfter(from) : sequencer_->NextTickAfter(from);
+  const int64_t next =
+      timeline_ ? timeline_->NextTickAfter(from) : source_.NextTickAfterSongFrame(from);
   return now + TimeOfSample(next - playing, kTimingRate);
 }
 

@@ -105,6 +105,18 @@ SongPair SongSource::PairAtStreamFrame(int64_t frame) {
   return sequencer_->PairAt(SongFrameAt(frame));
 }
 
+SongPair SongSource::PairAtSongFrame(int64_t frame) {
+  std::lock_guard lock(mutex_);
+  if (sequencer_ == nullptr) return {};
+  return sequencer_->PairAt(frame);
+}
+
+int64_t SongSource::NextTickAfterSongFrame(int64_t frame) {
+  std::lock_guard lock(mutex_);
+  if (sequencer_ == nullptr) return frame;
+  return sequencer_->NextTickAfter(frame);
+}
+
 int64_t SongSource::NextTickAfterStreamFrame(int64_t frame) {
   std::lock_guard lock(mutex_);
   if (sequencer_ == nullptr || spans_.back().held) return -1;

@@ -36,6 +36,11 @@ class SongSource final : public AudioSource {
   // The first frame of the output's stream after `frame` at which a tick of the song starts, or
   // -1 when no song plays (or it is held).
   int64_t NextTickAfterStreamFrame(int64_t frame);
+  // The pair at frame `frame` of the song itself, and the first frame after it at which a tick
+  // starts (`frame` itself when no song plays): the sequencer asked under the lock the output's
+  // reads take, from the machine's thread while the output's thread reads.
+  SongPair PairAtSongFrame(int64_t frame);
+  int64_t NextTickAfterSongFrame(int64_t frame);
   // The song frame that frame `frame` of the output's stream carries (where the song stood, while
   // held), counted from the song's first; negative before it.
   int64_t SongFrameAtStreamFrame(int64_t frame);
