@@ -13,7 +13,8 @@ import {get} from 'node:http';
 import {gunzipSync, inflateSync} from 'node:zlib';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {launch} from './chromium.mjs';
+import puppeteer from 'puppeteer-core';
+import {chromium, launch} from './chromium.mjs';
 import {serve} from './static_server.mjs';
 
 const site = resolve(process.env.SITE);
