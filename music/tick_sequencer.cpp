@@ -10,13 +10,13 @@ constexpr int64_t kLogHistoryFrames = 10 * 44'100;
 
 void TickSequencer::PlayOneTick() {
   const Tick tick = song_.PlayTick();
-  log_.push_back({played_, tick.pair});
+  log_.Add(played_, tick.pair);
   pending_.insert(pending_.end(), tick.stereo, tick.stereo + 2 * tick.frames);
   played_ += static_cast<int64_t>(tick.frames);
 }
 
 void TickSequencer::PlayBeyond(int64_t frame) {
-  while (log_.empty() || log_.back().first_frame <= frame) PlayOneTick();
+  while (log_.EndsBy(frame)) PlayOneTick();
 }
 
 void TickSequencer::Read(int16_t* stereo, size_t frames) {
@@ -25,29 +25,18 @@ void TickSequencer::Read(int16_t* stereo, size_t frames) {
   std::copy(pending_.begin(), end, stereo);
   pending_.erase(pending_.begin(), end);
   read_ += static_cast<int64_t>(frames);
-  ForgetOldTicks();
+  log_.ForgetBefore(read_ - kLogHistoryFrames);
 }
 
 SongPair TickSequencer::PairAt(int64_t frame) {
   if (frame < 0) return {};
   PlayBeyond(frame);
-  const auto after =
-      std::upper_bound(log_.begin(), log_.end(), frame,
-                       [](int64_t f, const LoggedTick& tick) { return f < tick.first_frame; });
-  // A frame older than the log's history gets its oldest tick.
-  return after == log_.begin() ? log_.front().pair : std::prev(after)->pair;
+  return log_.PairAt(frame);
 }
 
 int64_t TickSequencer::NextTickAfter(int64_t frame) {
   PlayBeyond(frame);
-  const auto after =
-      std::upper_bound(log_.begin(), log_.end(), frame,
-                       [](int64_t f, const LoggedTick& tick) { return f < tick.first_frame; });
-  return after->first_frame;
-}
-
-void TickSequencer::ForgetOldTicks() {
-  while (log_.size() > 2 && log_[1].first_frame < read_ - kLogHistoryFrames) log_.pop_front();
+  return log_.NextTickAfter(frame);
 }
 
 }  // namespace music

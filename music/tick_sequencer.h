@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/song_pair.h"
+#include "music/tick_log.h"
 #include "music/xmp_song.h"
 
 namespace music {
@@ -25,17 +26,12 @@ class TickSequencer {
   int64_t NextTickAfter(int64_t frame);
 
  private:
-  struct LoggedTick {
-    int64_t first_frame;
-    SongPair pair;
-  };
   // Plays ticks until one starts after `frame`.
   void PlayBeyond(int64_t frame);
   void PlayOneTick();
-  void ForgetOldTicks();
 
   XmpSong& song_;
-  std::deque<LoggedTick> log_;   // in order of first_frame
+  TickLog log_;
   std::deque<int16_t> pending_;  // played, not yet read
   int64_t played_ = 0;           // frames played by libxmp
   int64_t read_ = 0;             // frames handed out by Read

@@ -4,10 +4,10 @@
 // on the moment alone, never on the mix rate. It plays its own copy of the song at that rate
 // for the timing and keeps none of the sound.
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 #include "music/song_pair.h"
+#include "music/tick_log.h"
 #include "music/xmp_song.h"
 
 namespace music {
@@ -26,17 +26,12 @@ class TickTimeline {
   int64_t NextTickAfter(int64_t frame);
 
  private:
-  struct LoggedTick {
-    int64_t first_frame;
-    SongPair pair;
-  };
   // Plays ticks until one starts after `frame`, and forgets those long before it.
   void PlayBeyond(int64_t frame);
-  std::deque<LoggedTick>::const_iterator TickAfter(int64_t frame) const;
 
   std::unique_ptr<XmpSong> song_;
-  std::deque<LoggedTick> log_;  // in order of first_frame
-  int64_t played_ = 0;          // grid frames played so far
+  TickLog log_;
+  int64_t played_ = 0;  // grid frames played so far
 };
 
 }  // namespace music

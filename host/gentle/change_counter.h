@@ -33,8 +33,6 @@ class ChangeCounter {
   int InSecondBefore(platform::Ticks now);
   void Count(const Changes& changes, platform::Ticks now);
   Way last() const { return last_; }
-  // Times of the changes counted in the last second, oldest first.
-  const std::deque<platform::Ticks>& recent() const { return recent_; }
 
  private:
   Way last_ = Way::kNone;

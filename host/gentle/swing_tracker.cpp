@@ -98,14 +98,4 @@ void SwingTracker::ShowPreviewed() {
   pending_ = Pending::kNone;
 }
 
-float SwingTracker::RiseLimit(const Pixel& px) const {
-  if (px.heading > 0 || !(px.low < darker_below_)) return std::numeric_limits<float>::infinity();
-  return px.low + swing_;
-}
-
-float SwingTracker::FallLimit(const Pixel& px) const {
-  if (px.heading < 0) return -std::numeric_limits<float>::infinity();
-  return std::min(px.high - swing_, darker_below_);
-}
-
 }  // namespace gentle

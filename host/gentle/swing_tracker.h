@@ -50,10 +50,6 @@ class SwingTracker {
   const Pixel& At(int p) const { return pixels_[p]; }
   float swing() const { return swing_; }
   float darker_below() const { return darker_below_; }
-  // Values below this complete no rising swing at `pixel`.
-  float RiseLimit(const Pixel& pixel) const;
-  // Values above this complete no falling swing at `pixel`.
-  float FallLimit(const Pixel& pixel) const;
 
  private:
   bool SameAsLast(const uint8_t* indices, const float* value) const;
