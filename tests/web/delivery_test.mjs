@@ -1,6 +1,7 @@
-// How the page comes over the network: the program's files asked for at once, each failed load
-// said with why, a server that never answers said and a second try offered, the copy kept
-// playing at once when the network hangs, and a new release replacing the old one whole.
+// How the page comes over the network: the program's files asked for at once, the start screen
+// drawn with the page's own bytes, each failed load said with why, a server that never answers
+// said and a second try offered, the copy kept playing at once when the network hangs, and a new
+// release replacing the old one whole.
 //
 //   node --test delivery_test.mjs     with SITE (the built page's folder) in the environment
 import {after, before, describe, test} from 'node:test';
