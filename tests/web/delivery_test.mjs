@@ -1,6 +1,7 @@
-// How the page comes over the network: the program's files asked for at once, each failed load
-// said with why, a server that never answers said and a second try offered, the copy kept
-// playing at once when the network hangs, and a new release replacing the old one whole.
+// How the page comes over the network: the program's files asked for at once, the start screen
+// drawn with the page's own bytes, each failed load said with why, a server that never answers
+// said and a second try offered, the copy kept playing at once when the network hangs, and a new
+// release replacing the old one whole.
 //
 //   node --test delivery_test.mjs     with SITE (the built page's folder) in the environment
 import {after, before, describe, test} from 'node:test';
@@ -14,7 +15,7 @@ import {serve} from './static_server.mjs';
 
 const site = resolve(process.env.SITE);
 // What the page's head and scripts are, before the program's own files.
-const kPageFiles = new Set(['/', '/page.css', '/loading.js', '/stage.js', '/page.js']);
+const kPageFiles = new Set(['/', '/loading.js', '/stage.js', '/page.js']);
 
 let browser;
 let scratch;
@@ -72,6 +73,28 @@ describe('the program\'s files', () => {
     } finally {
       await held.close();
       await whole.close();
+    }
+  });
+
+  test('the start screen is drawn with the page\'s own bytes, nothing else come yet', async () => {
+    const server = await serve(site);
+    server.answer = (path) => path === '/' ? null : 'hang';
+    try {
+      const page = await browser.newPage();
+      page.goto(server.url).catch(() => {});  // its scripts never come
+      await page.waitForFunction(
+          () => performance.getEntriesByName('first-contentful-paint').length > 0,
+          {timeout: 5000, polling: 50});
+      const drawn = await page.evaluate(() => ({
+        background: getComputedStyle(document.body).backgroundColor,
+        warning: getComputedStyle(document.querySelector('.warning')).borderLeftStyle,
+        play: document.getElementById('play').disabled,
+      }));
+      assert.deepEqual(drawn, {background: 'rgb(0, 0, 0)', warning: 'solid', play: true});
+      assert.deepEqual(server.requests.filter((path) => path.endsWith('.css')), []);
+      await page.close();
+    } finally {
+      await server.close();
     }
   });
 
@@ -150,10 +173,10 @@ describe('a server that takes the request and never answers', () => {
 });
 
 describe('a new release', () => {
-  // The page's folder as a release's build leaves it, with page.css changed by `mark`; its
+  // The page's folder as a release's build leaves it, with stage.js changed by `mark`; its
   // service worker made by the build's own script.
   function release(folder, mark, {workerFromFiles = true} = {}) {
-    appendFileSync(join(folder, 'page.css'), `/* ${mark} */\n`);
+    appendFileSync(join(folder, 'stage.js'), `/* ${mark} */\n`);
     if (!workerFromFiles) return;
     const built = readFileSync(join(site, 'service-worker.js'), 'utf8');
     const files = [...built.matchAll(/'([^']+)': '[0-9a-f]{64}'/g)].map((m) => m[1]);
@@ -174,7 +197,7 @@ describe('a new release', () => {
       };
     });
   });
-  const cssOf = (page) => page.evaluate(async () => (await fetch('page.css')).text());
+  const scriptOf = (page) => page.evaluate(async () => (await fetch('stage.js')).text());
 
   test('is kept only whole, and takes over once no page of the old one is open', async () => {
     const folder = join(scratch, 'release');
@@ -193,14 +216,15 @@ describe('a new release', () => {
       const second = await visit(server.url);
       await ready(second);
       assert.equal(await lookForRelease(second), 'installed');
-      assert.doesNotMatch(await cssOf(second), /two|three/, 'the open pages keep the old one');
+      assert.doesNotMatch(await scriptOf(second), /\/\* (two|three) \*\//,
+                         'the open pages keep the old one');
       await old.close();
       await second.close();
       // With the old pages gone, the next visit has the new release, from the copy kept.
       server.answer = () => 'hang';
       const next = await visit(server.url);
       await ready(next, 5000);
-      assert.match(await cssOf(next), /two \*\/\n\/\* between \*\/\n\/\* three/);
+      assert.match(await scriptOf(next), /two \*\/\n\/\* between \*\/\n\/\* three/);
       assert.equal(await next.evaluate(async () => (await caches.keys()).length), 1,
                    'the old release is gone');
       await next.close();

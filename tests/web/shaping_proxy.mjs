@@ -1,34 +1,58 @@
 // A TCP proxy on 127.0.0.1 that makes the link to a server slow, as a phone's weak signal is:
 // every connection takes a round trip to open, every byte arrives half a round trip after it
 // left, and each direction carries at most `bitsPerSecond`, shared by all connections (one
-// link), in pieces taken in turn. It counts the bytes that came down.
+// link), in pieces the connections take in turn. It counts the bytes that came down.
 import {createConnection, createServer} from 'node:net';
 
 const kPieceBytes = 4096;  // what the link carries at a time, so that connections take turns
 
-// One direction of the link: pieces leave one after another at the link's rate, and arrive
-// half a round trip later, each connection's in order; its end after its last piece.
+// One direction of the link: it carries one piece at a time at its rate, taking the connections
+// with something to send in turn (as flows sharing a real link do, more or less), and each
+// piece arrives half a round trip after it has gone, each connection's in order; its end after
+// its last piece.
 function makeDirection(bitsPerSecond, halfTripMs) {
-  let freeAt = 0;  // when the link has sent everything given to it so far
-  const lastArrival = new WeakMap();
-  const later = (to, at, act) => {
-    lastArrival.set(to, at);
-    setTimeout(act, at - performance.now());
-  };
+  const queues = new Map();  // each connection's pieces not yet sent, in the order they go
+  let freeAt = 0;            // when the link has sent the piece it carries
+  let busy = false;
+  const at = (time, act) => setTimeout(act, Math.max(0, time - performance.now()));
+  function sendNext() {
+    const next = queues.entries().next();
+    if (next.done) {
+      busy = false;
+      return;
+    }
+    busy = true;
+    const [to, queue] = next.value;
+    const item = queue.shift();
+    // The connection goes to the back of the line; one that is gone sends nothing more.
+    queues.delete(to);
+    if (to.destroyed) return sendNext();
+    if (queue.length > 0) queues.set(to, queue);
+    const bytes = item.piece ? item.piece.length : 0;
+    freeAt = Math.max(freeAt, performance.now()) + bytes * 8000 / bitsPerSecond;
+    at(freeAt + halfTripMs, () => {
+      if (!item.piece) {
+        to.end();
+        return;
+      }
+      item.counted(bytes);
+      if (!to.destroyed) to.write(item.piece);
+    });
+    at(freeAt, sendNext);
+  }
+  function enqueue(to, item) {
+    if (!queues.has(to)) queues.set(to, []);
+    queues.get(to).push(item);
+    if (!busy) sendNext();
+  }
   return {
     send(to, bytes, counted = () => {}) {
       for (let at = 0; at < bytes.length; at += kPieceBytes) {
-        const piece = bytes.subarray(at, at + kPieceBytes);
-        freeAt = Math.max(freeAt, performance.now()) + piece.length * 8000 / bitsPerSecond;
-        later(to, freeAt + halfTripMs, () => {
-          counted(piece.length);
-          if (!to.destroyed) to.write(piece);
-        });
+        enqueue(to, {piece: bytes.subarray(at, at + kPieceBytes), counted});
       }
     },
     end(to) {
-      const at = Math.max(lastArrival.get(to) ?? 0, performance.now() + halfTripMs);
-      later(to, at, () => to.end());
+      enqueue(to, {piece: null});
     },
   };
 }
