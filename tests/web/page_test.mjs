@@ -1043,7 +1043,9 @@ describe('through a real sound server', () => {
   let loud;        // a browser that plays into it
 
   // The moment (performance.timeOrigin + now(), as the page's worker has it) of the first
-  // sample the sink plays louder than silence, from its monitor recorded as it comes.
+  // sample the sink plays louder than silence, from its monitor recorded as it comes, and the
+  // length of the block of the recording that brought it (`block`, ms): the sample's moment is
+  // known only to within that block.
   function recordFirstSound() {
     const rate = 44100;
     const recorder = spawn('parec', ['-d', 'rig.monitor', '--raw', '--format=s16le',
@@ -1057,6 +1059,7 @@ describe('through a real sound server', () => {
       for (let i = 0; i < frames; i++) {
         if (Math.abs(chunk.readInt16LE(4 * i)) > 64 || Math.abs(chunk.readInt16LE(4 * i + 2)) > 64) {
           heard.at = arrived - (frames - i) * 1000 / rate;
+          heard.block = frames * 1000 / rate;
           break;
         }
       }
@@ -1135,11 +1138,12 @@ describe('through a real sound server', () => {
       assert.ok(refresh - first <= 2, `position ${position} row ${row}: drawn at refresh ` +
                 `${refresh}, begins at ${first}`);
     }
-    // The page can know only the output latency the browser reports, and Chromium's falls
-    // 70-90 ms short of what this server plays with: the first picture comes that much before
-    // the first sound, and never after it. (A wait for the output counted as refreshes made it
-    // 0.06-1.2 s.)
-    assert.ok(lead >= -1000 / 70.086 && lead <= 120,
+    // Within one refresh, either way. The monitor hands over what the sink plays a block at a
+    // time (2 ms, as the recorder asks), each as the sink plays it: a sample is placed within
+    // its block, which is all the allowance. (Taking the output's first timestamps, which are
+    // not yet its own, made the picture 63-89 ms early; a wait counted as refreshes, 0.06-1.2 s.)
+    const refresh = 1000 / 70.086;
+    assert.ok(Math.abs(lead) <= refresh + heard.block,
               `the first sound ${lead.toFixed(1)} ms after the first picture`);
     assert.deepEqual(page.errors, []);
     await page.close();

@@ -5,6 +5,7 @@
 'use strict';
 
 const kChunkFrames = 1024;      // frames per block handed to the worklet
+const kQuantumFrames = 128;     // frames the worklet plays at a time
 // Frames kept queued ahead of the worklet: at first about 0.19 s, up to 0.74 s. It grows ahead of
 // trouble: when this thread finds the queue under half its depth (it was held up that long: a
 // busy machine), to twice what was drained, before a longer hold runs it dry; and after a quantum
@@ -55,7 +56,8 @@ const sound = {
   generation: 0,
   started: false,
   posted: 0,
-  report: null,
+  report: null,        // the worklet's latest report of this stream playing
+  clock: null,         // the worklet's latest report of any stream
   heard: -Infinity,
   gone: false,         // the page found the output lost
   consumed: 0,         // frames the worklet has played, as it last said
@@ -100,19 +102,38 @@ const sound = {
   playingFrame() {
     const r = this.report;
     const stamp = this.stamp;
-    if (!r || !stamp) return this.heard === -Infinity ? -this.posted : this.heard;
-    const since = Math.min(Math.max(now() - stamp.at, 0), 200);
-    const heardTime = stamp.contextTime + since / 1000;
+    if (this.heard === -Infinity && !r) return this.notYetHeard();
+    if (!r || !stamp) return this.heard;
+    const heardTime = this.heardContextTime();
     let frame = r.streamFrame + (heardTime * this.rate - r.contextFrame);
     frame = Math.min(frame, this.posted);
     this.heard = Math.max(this.heard, Math.floor(frame));
     return this.heard;
   },
+  // The context's time heard now, by its latest output timestamp.
+  heardContextTime() {
+    const since = Math.min(Math.max(now() - this.stamp.at, 0), 200);
+    return this.stamp.contextTime + since / 1000;
+  },
+  // Before the worklet has played the stream's first frame: that frame is rendered no sooner
+  // than now, nor than the quantum after the worklet's latest report, and heard no sooner than
+  // the context's least lead over its output after that. Only a bound, so not kept as what was
+  // heard; the machine waits about as long as the first frame takes, then asks again.
+  notYetHeard() {
+    if (!this.stamp) return -1 - this.posted;
+    const heard = this.heardContextTime() * this.rate;
+    let first = heard + this.stamp.ahead * this.rate;
+    if (this.clock) first = Math.max(first, this.clock.contextFrame + kQuantumFrames);
+    return Math.min(-1, Math.floor(heard - first));
+  },
   onReport(report) {
+    this.clock = report;  // of any stream: the context's clock
     if (report.generation !== this.generation) return;
     this.consumed = report.consumed;
     // A stream that plays on, since the latest hold or release: what is heard moves with it.
-    if (!report.held && report.holdSerial === this.holdSerial && !this.holding) {
+    // Before its first block the worklet's clock moves but the stream does not.
+    if (report.consumed > 0 && !report.held && report.holdSerial === this.holdSerial &&
+        !this.holding) {
       this.report = report;
     }
     stats.loudest = Math.max(stats.loudest, report.peak);

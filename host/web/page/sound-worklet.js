@@ -110,6 +110,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     }
     left.fill(0, i);
     right.fill(0, i);
+    if (this.consumed === 0 && i > 0) this.sinceReport = Infinity;  // the stream's start: told at once
     this.consumed += i;
     if (starved) this.underruns += 1;
     this.sinceReport += frames;
