@@ -397,6 +397,24 @@ describe('the viewer\'s keys', () => {
     await page.close();
   });
 
+  // The worker queues a good part of a second ahead: M must not wait for that to play out.
+  test('M mutes the sound at once and brings it back at once, however much is queued',
+       async () => {
+    const page = await openPage();
+    await playFor(page, 1500);
+    const queuedMs = await page.evaluate(() => vilkuset.queued / 44.1);
+    for (const [what, heard] of [['muted', false], ['back', true]]) {
+      const asked = Date.now();
+      await page.keyboard.press('m');
+      await page.waitForFunction((loud) => (vilkuset.peakNow > 0) === loud, {timeout: 5000},
+                                 heard);
+      const took = Date.now() - asked;
+      assert.ok(took < queuedMs, `${what} after ${took} ms, with ${queuedMs.toFixed(0)} ms queued`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('Esc is left to the browser: the presentation plays on', async () => {
     const page = await openPage();
     await playFor(page, 300);

@@ -158,6 +158,7 @@ const vilkuset = {
   loudest: 0,                // the loudest sample heard, 0..1
   starved: 0,                // render quanta the sound output had to fill with silence
   queued: 0,                 // the frames the worker keeps queued ahead of the sound output
+  stood: 0,                  // the longest the worker's event loop stood still this run, ms
   peakNow: 0,                // the loudest sample heard lately (a few ms), 0..1
   seekAskedAt: 0,            // when the latest seek was asked for
   landedAt: 0,               // when the first refresh at its target was drawn
@@ -512,7 +513,7 @@ async function start() {
   showMessage('');
   vilkuset.startedAt = performance.timeOrigin + performance.now();
   Object.assign(vilkuset, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
-                           first: null, loudest: 0, starved: 0, calmed: 0, firstCalmed: -1,
+                           first: null, loudest: 0, starved: 0, stood: 0, calmed: 0, firstCalmed: -1,
                            exitCode: null});
   let choice = kSilent;
   if (exact) {
@@ -614,7 +615,7 @@ if (worker) worker.onmessage = (event) => {
       for (const key of ['presented', 'displayFrames', 'lastRefresh', 'firstPictureAt', 'first',
                          'loudest',
                          'starved', 'queued', 'peakNow', 'landedAt', 'position', 'row', 'scene',
-                         'skipped', 'calmed', 'firstCalmed']) {
+                         'skipped', 'calmed', 'firstCalmed', 'stood']) {
         if (key in m) vilkuset[key] = m[key];
       }
       if ('status' in m && m.status !== vilkuset.status) {

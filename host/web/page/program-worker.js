@@ -6,14 +6,19 @@
 
 const kChunkFrames = 1024;      // frames per block handed to the worklet
 const kQuantumFrames = 128;     // frames the worklet plays at a time
-// Frames kept queued ahead of the worklet: at first about 0.19 s, up to 0.74 s. It grows ahead of
-// trouble: when this thread finds the queue under half its depth (it was held up that long: a
-// busy machine), to twice what was drained, before a longer hold runs it dry; and after a quantum
-// the worklet had to fill with silence. A deeper queue costs nothing in sync, as what is heard
-// is told by the worklet's reports.
-const kFirstLeadFrames = 8192;
-const kLeadStepFrames = 4096;
-const kMostLeadFrames = 32768;
+// A machine behind its time runs on without going back to the event loop: the queue is kept
+// filled from its own calls this often.
+const kBusyPumpMs = 20;
+// Frames kept queued ahead of the worklet: at first about 3 s, up to 6 s. It is deep from the
+// start, as a machine with every core busy can leave this thread standing for a second before
+// anything is seen to go wrong; and it grows: when this thread finds the queue under half its depth (it
+// was held up that long), to twice what was drained, before a longer hold runs it dry; and after
+// a quantum the worklet had to fill with silence. A deeper queue costs nothing in sync, as what
+// is heard is told by the worklet's reports, nor in what the viewer does: the worklet holds it
+// at a pause, drops it at a seek and plays it at the loudness asked for.
+const kFirstLeadFrames = 131072;
+const kLeadStepFrames = 16384;
+const kMostLeadFrames = 262144;
 const kBytesPerFrame = 320 * 200 * 4;
 
 let program = null;
@@ -41,6 +46,7 @@ const stats = {
   landedAt: 0,         // when the first refresh after the latest seek was drawn
   offsets: [],         // ms by which the sound heard leads each refresh drawn
   rows: [],            // when each new song row was first drawn: {at, refresh, position, row}
+  stood: 0,            // the longest this thread's event loop stood still this run, ms
   calmed: 0,           // refreshes the gentle stage has calmed so far, as of the newest drawn
   firstCalmed: -1,     // the first of them drawn
 };
@@ -64,7 +70,10 @@ const sound = {
   holding: false,      // the presentation is paused: the worklet fades out and holds the stream
   holdSerial: 0,       // which hold or release the worklet's reports are about
   lead: kFirstLeadFrames,
+  reportedAt: 0,       // when the latest report of this stream came
+  pumpedAt: 0,         // when the queue was last filled
   underruns: 0,        // the worklet's count of starved render quanta, as it last said
+  loudness: 100,       // what the worklet was last told to play at, 0..100
 
   ready(rate) {
     return this.port !== null && !this.gone && rate === this.rate;
@@ -74,6 +83,7 @@ const sound = {
     this.started = true;
     this.posted = 0;
     this.consumed = 0;
+    this.reportedAt = 0;
     this.report = null;
     this.heard = -Infinity;
     this.port.postMessage({generation: this.generation});
@@ -108,7 +118,20 @@ const sound = {
     let frame = r.streamFrame + (heardTime * this.rate - r.contextFrame);
     frame = Math.min(frame, this.posted);
     this.heard = Math.max(this.heard, Math.floor(frame));
+    this.pumpWhileBusy();
     return this.heard;
+  },
+  // Asked often by a machine that is behind (a busy core), which may not let the event loop
+  // run for a long while: the queue is filled from here too.
+  pumpWhileBusy() {
+    if (this.started && now() - this.pumpedAt > kBusyPumpMs) this.pump();
+  },
+  // Frames the worklet has played by now: it plays on while this thread is busy and its
+  // reports wait. Not while it holds the stream.
+  playedByNow() {
+    if (this.holding || !this.reportedAt) return this.consumed;
+    const since = (now() - this.reportedAt) * this.rate / 1000;
+    return Math.min(this.posted, this.consumed + Math.floor(since));
   },
   // The context's time heard now, by its latest output timestamp.
   heardContextTime() {
@@ -130,6 +153,7 @@ const sound = {
     this.clock = report;  // of any stream: the context's clock
     if (report.generation !== this.generation) return;
     this.consumed = report.consumed;
+    this.reportedAt = report.consumed > 0 ? now() : 0;
     // A stream that plays on, since the latest hold or release: what is heard moves with it.
     // Before its first block the worklet's clock moves but the stream does not.
     if (report.consumed > 0 && !report.held && report.holdSerial === this.holdSerial &&
@@ -153,12 +177,22 @@ const sound = {
     this.lead = Math.min(kMostLeadFrames, Math.max(this.lead + kLeadStepFrames, rounded));
     stats.queued = this.lead;
   },
+  // The viewer's loudness to the worklet, which plays the blocks at it: heard at once.
+  tellLoudness() {
+    if (!this.port || !program) return;
+    const loudness = program._vilkuset_sound_loudness();
+    if (loudness === this.loudness) return;
+    this.loudness = loudness;
+    this.port.postMessage({loudness: loudness / 100});
+  },
   // Keeps the worklet's queue filled; runs from the event loop while the program sleeps. The
   // blocks go as the worklet plays them, one array of floats a channel, with their loudest
   // sample: the worklet only copies.
   pump() {
+    this.pumpedAt = now();
+    this.tellLoudness();
     if (!this.started || !program) return;
-    while (this.posted - this.consumed < this.lead) {
+    while (this.posted - this.playedByNow() < this.lead) {
       const pointer = program._vilkuset_sound_frames(kChunkFrames);
       if (!pointer) return;
       const stereo = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames);
@@ -177,7 +211,12 @@ const sound = {
     }
   },
 };
-setInterval(() => sound.pump(), 50);
+let lastTick = now();
+setInterval(() => {
+  stats.stood = Math.max(stats.stood, now() - lastTick);
+  lastTick = now();
+  sound.pump();
+}, 50);
 
 // --- The picture ---
 
@@ -267,7 +306,7 @@ async function run(options) {
   virtualTime = options.virtualTime;
   Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
                         loudest: 0, starved: 0, peakNow: 0, landedAt: 0, offsets: [],
-                        rows: [], first: null, calmed: 0, firstCalmed: -1});
+                        rows: [], first: null, calmed: 0, firstCalmed: -1, stood: 0});
   stats.queued = sound.lead;
   presentedLandings = 0;
   sound.gone = false;
@@ -315,6 +354,7 @@ onmessage = async (event) => {
       sound.rate = m.rate;
       sound.port.onmessage = (e) => sound.onReport(e.data);
       sound.port.postMessage({hold: sound.holding, serial: sound.holdSerial});
+      sound.port.postMessage({loudness: sound.loudness / 100});
       break;
     case 'stamp':
       sound.stamp = m.stamp;
@@ -352,6 +392,7 @@ onmessage = async (event) => {
       break;
     case 'command':
       if (program && running) program.ccall('vilkuset_command', null, ['string'], [m.command]);
+      sound.tellLoudness();
       break;
     case 'screenshot': {
       if (!program || !running) break;

@@ -4,8 +4,10 @@
 // one is heard now. Missing blocks play as silence without moving the stream on; every render
 // quantum that had to be filled so, once the stream began, is counted and the count reported.
 // While the presentation is paused it fades out in a few milliseconds and holds the stream
-// where it is, playing silence; released, it fades back in from there. The worker and the
-// worklet talk through a port of their own, which the page hands over first.
+// where it is, playing silence; released, it fades back in from there. The blocks come as
+// mixed, and it plays them at the viewer's loudness (mute, volume), which the worker tells it:
+// a new loudness is heard at once, however much is queued. The worker and the worklet talk
+// through a port of their own, which the page hands over first.
 const kFadeSeconds = 0.005;  // short enough to feel immediate, long enough not to click
 const kReportFrames = 1024;
 
@@ -24,6 +26,9 @@ class VilkusetOutput extends AudioWorkletProcessor {
     this.holdSerial = 0;
     this.gain = 1;       // 0 while held, 1 while playing, in between while fading
     this.step = 1 / (kFadeSeconds * sampleRate);
+    this.loudness = 1;   // what the viewer asked for, 0..1
+    this.level = 1;      // what is played at now, fading towards it
+    this.quantumPeak = 0;
     this.worker = null;  // the port to the presentation's worker
     this.port.onmessage = (event) => {
       this.worker = event.data.port;
@@ -32,6 +37,10 @@ class VilkusetOutput extends AudioWorkletProcessor {
   }
 
   take(m) {
+    if ('loudness' in m) {
+      this.loudness = m.loudness;
+      return;
+    }
     if ('hold' in m) {
       this.held = m.hold;
       this.holdSerial = m.serial;
@@ -59,7 +68,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     const n = Math.min(frames, block.left.length - this.offset);
     left.set(block.left.subarray(this.offset, this.offset + n), at);
     right.set(block.right.subarray(this.offset, this.offset + n), at);
-    this.peak = Math.max(this.peak, block.peak);
+    this.quantumPeak = Math.max(this.quantumPeak, block.peak);
     this.advance(n);
     return n;
   }
@@ -75,7 +84,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
       left[at + i] = block.left[this.offset + i] * this.gain;
       right[at + i] = block.right[this.offset + i] * this.gain;
     }
-    this.peak = Math.max(this.peak, block.peak * this.gain);
+    this.quantumPeak = Math.max(this.quantumPeak, block.peak * this.gain);
     this.advance(i);
     return i;
   }
@@ -86,6 +95,22 @@ class VilkusetOutput extends AudioWorkletProcessor {
       this.queue.shift();
       this.offset = 0;
     }
+  }
+
+  // Scales the quantum's first `frames` frames to the loudness, fading over a few milliseconds;
+  // gives the highest level they were played at.
+  applyLoudness(left, right, frames) {
+    const before = this.level;
+    if (this.level === this.loudness && this.level === 1) return 1;
+    for (let i = 0; i < frames; i++) {
+      if (this.level !== this.loudness) {
+        this.level = this.loudness > this.level ? Math.min(this.loudness, this.level + this.step) :
+                                                  Math.max(this.loudness, this.level - this.step);
+      }
+      left[i] *= this.level;
+      right[i] *= this.level;
+    }
+    return Math.max(before, this.level);
   }
 
   process(inputs, outputs) {
@@ -110,6 +135,8 @@ class VilkusetOutput extends AudioWorkletProcessor {
     }
     left.fill(0, i);
     right.fill(0, i);
+    this.peak = Math.max(this.peak, this.quantumPeak * this.applyLoudness(left, right, i));
+    this.quantumPeak = 0;
     if (this.consumed === 0 && i > 0) this.sinceReport = Infinity;  // the stream's start: told at once
     this.consumed += i;
     if (starved) this.underruns += 1;
