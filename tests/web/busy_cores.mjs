@@ -96,7 +96,8 @@ async function startPulse(folder) {
                                       `--load=module-native-protocol-unix auth-anonymous=1 ` +
                                           `socket=${socket}`],
                        {env: {...process.env, ...own},
-                        stdio: ['ignore', 'ignore', pulseLog ? openSync(pulseLog, 'w') : 'ignore']});
+                        stdio: ['ignore', 'ignore',
+                                pulseLog ? openSync(pulseLog, 'w') : 'ignore']});
   for (let i = 0; i < 200 && !readdirSync(folder).includes('native'); i++) await pause(50);
   const env = {PULSE_SERVER: `unix:${socket}`, PULSE_SINK: 'rig', PULSE_RUNTIME_PATH: folder,
                PULSE_CLIENTCONFIG: '/dev/null'};
@@ -111,7 +112,8 @@ async function wholeRun(browser, url, pulse, folder, native, n) {
   const file = createWriteStream(raw);
   const recorder = spawn('parec', ['-d', 'rig.monitor', '--raw', '--format=s16le',
                                    `--rate=${kRate}`, '--channels=2', '--latency-msec=20'],
-                         {env: {...process.env, ...pulse.env}, stdio: ['ignore', 'pipe', 'ignore']});
+                         {env: {...process.env, ...pulse.env},
+                          stdio: ['ignore', 'pipe', 'ignore']});
   recorder.stdout.pipe(file);
   await pause(500);
   const began = Date.now();

@@ -513,8 +513,8 @@ async function start() {
   showMessage('');
   vilkuset.startedAt = performance.timeOrigin + performance.now();
   Object.assign(vilkuset, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
-                           first: null, loudest: 0, starved: 0, stood: 0, calmed: 0, firstCalmed: -1,
-                           exitCode: null});
+                           first: null, loudest: 0, starved: 0, stood: 0, calmed: 0,
+                           firstCalmed: -1, exitCode: null});
   let choice = kSilent;
   if (exact) {
     vilkuset.sound = 'off: virtual time';

@@ -6,16 +6,13 @@
 
 const kChunkFrames = 1024;      // frames per block handed to the worklet
 const kQuantumFrames = 128;     // frames the worklet plays at a time
-// A machine behind its time runs on without going back to the event loop: the queue is kept
-// filled from its own calls this often.
-const kBusyPumpMs = 20;
 // Frames kept queued ahead of the worklet: at first about 3 s, up to 6 s. It is deep from the
 // start, as a machine with every core busy can leave this thread standing for a second before
-// anything is seen to go wrong; and it grows: when this thread finds the queue under half its depth (it
-// was held up that long), to twice what was drained, before a longer hold runs it dry; and after
-// a quantum the worklet had to fill with silence. A deeper queue costs nothing in sync, as what
-// is heard is told by the worklet's reports, nor in what the viewer does: the worklet holds it
-// at a pause, drops it at a seek and plays it at the loudness asked for.
+// anything is seen to go wrong; and it grows: when this thread finds the queue under half its
+// depth (it was held up that long), to twice what was drained, before a longer hold runs it
+// dry; and after a quantum the worklet had to fill with silence. A deeper queue costs nothing
+// in sync, as what is heard is told by the worklet's reports, nor in what the viewer does: the
+// worklet holds it at a pause, drops it at a seek and plays it at the loudness asked for.
 const kFirstLeadFrames = 131072;
 const kLeadStepFrames = 16384;
 const kMostLeadFrames = 262144;
@@ -70,8 +67,6 @@ const sound = {
   holding: false,      // the presentation is paused: the worklet fades out and holds the stream
   holdSerial: 0,       // which hold or release the worklet's reports are about
   lead: kFirstLeadFrames,
-  reportedAt: 0,       // when the latest report of this stream came
-  pumpedAt: 0,         // when the queue was last filled
   underruns: 0,        // the worklet's count of starved render quanta, as it last said
   loudness: 100,       // what the worklet was last told to play at, 0..100
 
@@ -83,7 +78,6 @@ const sound = {
     this.started = true;
     this.posted = 0;
     this.consumed = 0;
-    this.reportedAt = 0;
     this.report = null;
     this.heard = -Infinity;
     this.port.postMessage({generation: this.generation});
@@ -118,20 +112,7 @@ const sound = {
     let frame = r.streamFrame + (heardTime * this.rate - r.contextFrame);
     frame = Math.min(frame, this.posted);
     this.heard = Math.max(this.heard, Math.floor(frame));
-    this.pumpWhileBusy();
     return this.heard;
-  },
-  // Asked often by a machine that is behind (a busy core), which may not let the event loop
-  // run for a long while: the queue is filled from here too.
-  pumpWhileBusy() {
-    if (this.started && now() - this.pumpedAt > kBusyPumpMs) this.pump();
-  },
-  // Frames the worklet has played by now: it plays on while this thread is busy and its
-  // reports wait. Not while it holds the stream.
-  playedByNow() {
-    if (this.holding || !this.reportedAt) return this.consumed;
-    const since = (now() - this.reportedAt) * this.rate / 1000;
-    return Math.min(this.posted, this.consumed + Math.floor(since));
   },
   // The context's time heard now, by its latest output timestamp.
   heardContextTime() {
@@ -153,7 +134,6 @@ const sound = {
     this.clock = report;  // of any stream: the context's clock
     if (report.generation !== this.generation) return;
     this.consumed = report.consumed;
-    this.reportedAt = report.consumed > 0 ? now() : 0;
     // A stream that plays on, since the latest hold or release: what is heard moves with it.
     // Before its first block the worklet's clock moves but the stream does not.
     if (report.consumed > 0 && !report.held && report.holdSerial === this.holdSerial &&
@@ -189,10 +169,9 @@ const sound = {
   // blocks go as the worklet plays them, one array of floats a channel, with their loudest
   // sample: the worklet only copies.
   pump() {
-    this.pumpedAt = now();
     this.tellLoudness();
     if (!this.started || !program) return;
-    while (this.posted - this.playedByNow() < this.lead) {
+    while (this.posted - this.consumed < this.lead) {
       const pointer = program._vilkuset_sound_frames(kChunkFrames);
       if (!pointer) return;
       const stereo = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames);

@@ -137,7 +137,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     right.fill(0, i);
     this.peak = Math.max(this.peak, this.quantumPeak * this.applyLoudness(left, right, i));
     this.quantumPeak = 0;
-    if (this.consumed === 0 && i > 0) this.sinceReport = Infinity;  // the stream's start: told at once
+    if (this.consumed === 0 && i > 0) this.sinceReport = Infinity;  // its start: told at once
     this.consumed += i;
     if (starved) this.underruns += 1;
     this.sinceReport += frames;
