@@ -312,10 +312,10 @@ EMSCRIPTEN_KEEPALIVE const int16_t* vilkuset_sound_frames(int frames) {
 }
 
 // The loudness the worklet plays those frames at, 0 to 100: mute and volume heard at once,
-// however much is queued.
+// however much is queued; -1 when no output is open.
 EMSCRIPTEN_KEEPALIVE int vilkuset_sound_loudness() {
   host::web::WebSoundDevice* device = host::web::OpenDevice();
-  return device != nullptr ? device->Loudness() : 100;
+  return device != nullptr ? device->Loudness() : -1;
 }
 
 

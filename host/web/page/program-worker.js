@@ -69,6 +69,7 @@ const sound = {
   lead: kFirstLeadFrames,
   underruns: 0,        // the worklet's count of starved render quanta, as it last said
   loudness: 100,       // what the worklet was last told to play at, 0..100
+  spare: [],           // blocks the worklet has played and sent back, to be filled again
 
   ready(rate) {
     return this.port !== null && !this.gone && rate === this.rate;
@@ -132,6 +133,7 @@ const sound = {
   },
   onReport(report) {
     this.clock = report;  // of any stream: the context's clock
+    if (this.spare.length < 2 * kMostLeadFrames / kChunkFrames) this.spare.push(...report.spent);
     if (report.generation !== this.generation) return;
     this.consumed = report.consumed;
     // A stream that plays on, since the latest hold or release: what is heard moves with it.
@@ -161,7 +163,7 @@ const sound = {
   tellLoudness() {
     if (!this.port || !program) return;
     const loudness = program._vilkuset_sound_loudness();
-    if (loudness === this.loudness) return;
+    if (loudness < 0 || loudness === this.loudness) return;  // no output open: as it was
     this.loudness = loudness;
     this.port.postMessage({loudness: loudness / 100});
   },
@@ -175,8 +177,8 @@ const sound = {
       const pointer = program._vilkuset_sound_frames(kChunkFrames);
       if (!pointer) return;
       const stereo = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames);
-      const left = new Float32Array(kChunkFrames);
-      const right = new Float32Array(kChunkFrames);
+      const {left, right} = this.spare.pop() ||
+          {left: new Float32Array(kChunkFrames), right: new Float32Array(kChunkFrames)};
       let peak = 0;
       for (let i = 0; i < kChunkFrames; i++) {
         const l = stereo[2 * i], r = stereo[2 * i + 1];

@@ -6,8 +6,10 @@
 // While the presentation is paused it fades out in a few milliseconds and holds the stream
 // where it is, playing silence; released, it fades back in from there. The blocks come as
 // mixed, and it plays them at the viewer's loudness (mute, volume), which the worker tells it:
-// a new loudness is heard at once, however much is queued. The worker and the worklet talk
-// through a port of their own, which the page hands over first.
+// a new loudness is heard at once, however much is queued. Played blocks go back to the worker
+// with the reports to be filled again: a new buffer for every block would pile up memory that
+// this thread's collector frees only in one long pause, which the output hears as a gap. The
+// worker and the worklet talk through a port of their own, which the page hands over first.
 const kFadeSeconds = 0.005;  // short enough to feel immediate, long enough not to click
 const kReportFrames = 1024;
 
@@ -16,6 +18,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     super();
     this.generation = 0;
     this.queue = [];
+    this.spent = [];     // blocks played or dropped, to go back to the worker
     this.offset = 0;     // frames of queue[0] already played
     this.consumed = 0;   // stream frames played so far
     this.begun = false;  // the stream's first block came
@@ -50,6 +53,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     if (m.generation !== this.generation) {
       // A new stream: the old one's blocks are dropped.
       this.generation = m.generation;
+      this.spent.push(...this.queue);
       this.queue = [];
       this.offset = 0;
       this.consumed = 0;
@@ -92,7 +96,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
   advance(n) {
     this.offset += n;
     if (this.offset === this.queue[0].left.length) {
-      this.queue.shift();
+      this.spent.push(this.queue.shift());
       this.offset = 0;
     }
   }
@@ -144,9 +148,13 @@ class VilkusetOutput extends AudioWorkletProcessor {
     if (this.worker && (this.sinceReport >= kReportFrames || starved)) {
       this.sinceReport = 0;
       // `held`: the stream does not move on with the context's clock from this block on.
+      const spent = this.spent.map((block) => ({left: block.left, right: block.right}));
+      const buffers = spent.flatMap((block) => [block.left.buffer, block.right.buffer]);
+      this.spent = [];
       this.worker.postMessage({generation: this.generation, contextFrame, streamFrame,
                                consumed: this.consumed, starved, underruns: this.underruns,
-                               peak: this.peak, held: this.held, holdSerial: this.holdSerial});
+                               peak: this.peak, held: this.held, holdSerial: this.holdSerial,
+                               spent}, buffers);
       this.peak = 0;
     }
     return true;
