@@ -7,9 +7,9 @@
 // where it is, playing silence; released, it fades back in from there. The blocks come as
 // mixed, and it plays them at the viewer's loudness (mute, volume), which the worker tells it:
 // a new loudness is heard at once, however much is queued. Played blocks go back to the worker
-// with the reports to be filled again: a new buffer for every block would pile up memory that
-// this thread's collector frees only in one long pause, which the output hears as a gap. The
-// worker and the worklet talk through a port of their own, which the page hands over first.
+// with the reports to be filled again: a new buffer for every block piles up memory that this
+// thread's collector may free in one long pause, heard as a gap on a busy machine. The worker
+// and the worklet talk through a port of their own, which the page hands over first.
 const kFadeSeconds = 0.005;  // short enough to feel immediate, long enough not to click
 const kReportFrames = 1024;
 
