@@ -31,7 +31,7 @@ void SongSource::Fill(int16_t* stereo, size_t frames) {
     done += steady;
   }
   frames_filled_ += static_cast<int64_t>(frames);
-  ApplyLoudness(stereo, frames);
+  if (!loudness_by_output_) ApplyLoudness(stereo, frames);
 }
 
 void SongSource::SetLoudness(int percent) {

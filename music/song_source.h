@@ -31,6 +31,8 @@ class SongSource final : public AudioSource {
   // The output's loudness, 0 (silent) to 100 (as mixed), reached in a few milliseconds; the
   // song and its timing go on as they are. Safe from any thread.
   void SetLoudness(int percent);
+  void LeaveLoudnessToOutput(bool on) override { loudness_by_output_ = on; }
+  int Loudness() const override { return loudness_target_.load(); }
   // The pair at frame `frame` of the output's stream; (0, 0) outside the song.
   SongPair PairAtStreamFrame(int64_t frame);
   // The first frame of the output's stream after `frame` at which a tick of the song starts, or
@@ -70,6 +72,7 @@ class SongSource final : public AudioSource {
   bool held_ = false;
   int gain_ = kHoldFadeFrames;  // 0..kHoldFadeFrames
   std::atomic<int> loudness_target_{100};
+  std::atomic<bool> loudness_by_output_{false};
   int loudness_ = 100 * kHoldFadeFrames;  // in hundredths of full, times kHoldFadeFrames
 };
 

@@ -15,6 +15,12 @@ class AudioSource {
   virtual ~AudioSource() = default;
   // Writes `frames` interleaved stereo frames, 16-bit signed.
   virtual void Fill(int16_t* stereo, size_t frames) = 0;
+  // For an output that queues far ahead (the page's): Fill hands the frames as mixed while it
+  // is on, and the output plays them at Loudness() itself, so that mute and volume are heard
+  // at once however much is queued.
+  virtual void LeaveLoudnessToOutput(bool /*on*/) {}
+  // The viewer's loudness now, 0 (silent) to 100 (as mixed).
+  virtual int Loudness() const { return 100; }
 };
 
 class SoundDevice {

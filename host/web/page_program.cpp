@@ -311,6 +311,13 @@ EMSCRIPTEN_KEEPALIVE const int16_t* vilkuset_sound_frames(int frames) {
   return device->NextFrames(static_cast<size_t>(frames));
 }
 
+// The loudness the worklet plays those frames at, 0 to 100: mute and volume heard at once,
+// however much is queued; -1 when no output is open.
+EMSCRIPTEN_KEEPALIVE int vilkuset_sound_loudness() {
+  host::web::WebSoundDevice* device = host::web::OpenDevice();
+  return device != nullptr ? device->Loudness() : -1;
+}
+
 
 // The inside view on (1) or off (0), from the next panel on.
 EMSCRIPTEN_KEEPALIVE void vilkuset_inside(int on) {

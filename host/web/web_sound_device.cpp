@@ -17,11 +17,15 @@ WebSoundDevice* g_open = nullptr;
 
 WebSoundDevice::~WebSoundDevice() {
   if (g_open == this) g_open = nullptr;
+  if (open_) source_.LeaveLoudnessToOutput(false);
 }
 
+// The worklet plays the frames at the viewer's loudness: what is queued ahead is heard at a
+// new loudness at once.
 void WebSoundDevice::Start() {
   g_open = this;
   open_ = true;
+  source_.LeaveLoudnessToOutput(true);
   vilkuset_sound_start();
 }
 
@@ -32,6 +36,7 @@ int64_t WebSoundDevice::PlayingFrame() {
 void WebSoundDevice::Close() {
   if (!open_) return;
   open_ = false;
+  source_.LeaveLoudnessToOutput(false);
   if (g_open == this) g_open = nullptr;
   vilkuset_sound_close();
 }

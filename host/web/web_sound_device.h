@@ -20,8 +20,11 @@ class WebSoundDevice final : public music::SoundDevice {
   void Close() override;
   bool Lost() override;
 
-  // The next `frames` frames of the stream, interleaved stereo; valid until the next call.
+  // The next `frames` frames of the stream, interleaved stereo, as mixed; valid until the next
+  // call.
   const int16_t* NextFrames(size_t frames);
+  // The loudness to play them at, 0 to 100.
+  int Loudness() const { return source_.Loudness(); }
 
  private:
   music::AudioSource& source_;

@@ -137,5 +137,23 @@ TEST(SongLoudness, ScalesTheSameFramesWithoutMovingTheSong) {
       << "the song's timing is the same at any loudness";
 }
 
+// An output that applies the loudness itself gets the frames as mixed, and is told the
+// loudness asked for; given back, the source scales them again.
+TEST(SongLoudness, LeftToTheOutputTheFramesComeAsMixed) {
+  music::SongSource source;
+  Player player(CourseFixtures()[0].song), reference(CourseFixtures()[0].song);
+  source.Play(player.sequencer.get());
+  source.LeaveLoudnessToOutput(true);
+  source.SetLoudness(30);
+  const std::vector<int16_t> mixed = Fill(source, 4000);
+  EXPECT_EQ(source.Loudness(), 30);
+  source.LeaveLoudnessToOutput(false);
+  const std::vector<int16_t> scaled = Fill(source, 4000);
+  const std::vector<int16_t> song = reference.Read(8000);
+  EXPECT_TRUE(std::equal(mixed.begin(), mixed.end(), song.begin()));
+  const size_t late = scaled.size() - 2;
+  EXPECT_EQ(scaled[late], song[8000 + late] * 30 / 100) << "scaled once given back";
+}
+
 }  // namespace
 }  // namespace musictest

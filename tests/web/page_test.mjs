@@ -397,6 +397,24 @@ describe('the viewer\'s keys', () => {
     await page.close();
   });
 
+  // The worker queues a good part of a second ahead: M must not wait for that to play out.
+  test('M mutes the sound at once and brings it back at once, however much is queued',
+       async () => {
+    const page = await openPage();
+    await playFor(page, 1500);
+    const queuedMs = await page.evaluate(() => vilkuset.queued / 44.1);
+    for (const [what, heard] of [['muted', false], ['back', true]]) {
+      const asked = Date.now();
+      await page.keyboard.press('m');
+      await page.waitForFunction((loud) => (vilkuset.peakNow > 0) === loud, {timeout: 5000},
+                                 heard);
+      const took = Date.now() - asked;
+      assert.ok(took < queuedMs, `${what} after ${took} ms, with ${queuedMs.toFixed(0)} ms queued`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('Esc is left to the browser: the presentation plays on', async () => {
     const page = await openPage();
     await playFor(page, 300);
@@ -1043,7 +1061,9 @@ describe('through a real sound server', () => {
   let loud;        // a browser that plays into it
 
   // The moment (performance.timeOrigin + now(), as the page's worker has it) of the first
-  // sample the sink plays louder than silence, from its monitor recorded as it comes.
+  // sample the sink plays louder than silence, from its monitor recorded as it comes, and the
+  // length of the block of the recording that brought it (`block`, ms): the sample's moment is
+  // known only to within that block.
   function recordFirstSound() {
     const rate = 44100;
     const recorder = spawn('parec', ['-d', 'rig.monitor', '--raw', '--format=s16le',
@@ -1057,6 +1077,7 @@ describe('through a real sound server', () => {
       for (let i = 0; i < frames; i++) {
         if (Math.abs(chunk.readInt16LE(4 * i)) > 64 || Math.abs(chunk.readInt16LE(4 * i + 2)) > 64) {
           heard.at = arrived - (frames - i) * 1000 / rate;
+          heard.block = frames * 1000 / rate;
           break;
         }
       }
@@ -1135,11 +1156,16 @@ describe('through a real sound server', () => {
       assert.ok(refresh - first <= 2, `position ${position} row ${row}: drawn at refresh ` +
                 `${refresh}, begins at ${first}`);
     }
-    // The page can know only the output latency the browser reports, and Chromium's falls
-    // 70-90 ms short of what this server plays with: the first picture comes that much before
-    // the first sound, and never after it. (A wait for the output counted as refreshes made it
-    // 0.06-1.2 s.)
-    assert.ok(lead >= -1000 / 70.086 && lead <= 120,
+    // Within one refresh, either way, and the sound may lead by the wait for the display's next
+    // frame too, at which the worker draws the picture handed over. The monitor hands over what
+    // the sink plays a block at a time (2 ms, as the recorder asks), each as the sink plays it:
+    // a sample is placed within its block, which is all the allowance. (Taking the output's first
+    // timestamps, which are not yet its own, made the picture 63-89 ms early; a wait counted as
+    // refreshes, 0.06-1.2 s.)
+    const refresh = 1000 / 70.086;
+    const displayFrame = await page.evaluate(() => new Promise((done) =>
+      requestAnimationFrame((a) => requestAnimationFrame((b) => done(b - a)))));
+    assert.ok(lead <= refresh + heard.block && lead >= -(refresh + displayFrame + heard.block),
               `the first sound ${lead.toFixed(1)} ms after the first picture`);
     assert.deepEqual(page.errors, []);
     await page.close();

@@ -26,6 +26,7 @@ const kSilent = 2, kWithSound = 0;
 const kFadeMs = 20;             // the sound's fade-out when paused, with room to spare
 let lastPosition = null;        // the program's last song position, once it has loaded
 const kSoundStartMs = 3000;     // how long the sound output may take to be heard at first
+const kStampSteadyMs = 2;       // how far two of its timestamps may disagree once it plays
 const kStatusMs = 1000;         // the status line changes at most this often
 const kNoteMs = 5000;           // how long a note (a copied link) stays
 
@@ -157,6 +158,7 @@ const vilkuset = {
   loudest: 0,                // the loudest sample heard, 0..1
   starved: 0,                // render quanta the sound output had to fill with silence
   queued: 0,                 // the frames the worker keeps queued ahead of the sound output
+  stood: 0,                  // the longest the worker's event loop stood still this run, ms
   peakNow: 0,                // the loudest sample heard lately (a few ms), 0..1
   seekAskedAt: 0,            // when the latest seek was asked for
   landedAt: 0,               // when the first refresh at its target was drawn
@@ -279,14 +281,25 @@ const sound = {
 
   // A sound server may take a second or more before its stream is heard: the presentation
   // starts once the output's clock is seen moving at the speakers, as the native program
-  // waits for its song to be heard.
+  // waits for its song to be heard. The output's first timestamps are not yet its own (Chromium
+  // into PulseAudio: a moment from before the context began, then its time going back): it has
+  // settled once two timestamps apart move as far in the context's time as in the page's.
   async heard() {
     const context = this.context;
     const until = performance.now() + kSoundStartMs;
+    let last = null;
     while (performance.now() < until) {
       const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
-      const time = stamp ? stamp.contextTime : context.currentTime;
-      if (time > 0) return;
+      if (!stamp) {
+        if (context.currentTime > 0) return;
+      } else if (stamp.contextTime > 0) {
+        if (last && stamp.performanceTime > last.performanceTime &&
+            Math.abs((stamp.contextTime - last.contextTime) * 1000 -
+                     (stamp.performanceTime - last.performanceTime)) < kStampSteadyMs) {
+          return;
+        }
+        last = {contextTime: stamp.contextTime, performanceTime: stamp.performanceTime};
+      }
       await new Promise((r) => setTimeout(r, 10));
     }
   },
@@ -298,15 +311,21 @@ const sound = {
     const context = this.context;
     if (!context || context.state !== 'running') return;
     const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    const taken = performance.timeOrigin + performance.now();
     let contextTime, at;
     if (stamp && stamp.contextTime > 0) {
       contextTime = stamp.contextTime;
       at = performance.timeOrigin + stamp.performanceTime;
     } else {
       contextTime = context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0);
-      at = performance.timeOrigin + performance.now();
+      at = taken;
     }
-    send({type: 'stamp', stamp: {contextTime, at}});
+    // The least the context renders ahead of what is heard: what it renders next is heard no
+    // sooner than that. Its clock moves a callback's frames at a time (its base latency), so
+    // it reads up to that much more.
+    const ahead = Math.max(0, context.currentTime - contextTime - (taken - at) / 1000 -
+                                  (context.baseLatency || 0));
+    send({type: 'stamp', stamp: {contextTime, at, ahead}});
   },
 
   watch() {
@@ -494,8 +513,8 @@ async function start() {
   showMessage('');
   vilkuset.startedAt = performance.timeOrigin + performance.now();
   Object.assign(vilkuset, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
-                           first: null, loudest: 0, starved: 0, calmed: 0, firstCalmed: -1,
-                           exitCode: null});
+                           first: null, loudest: 0, starved: 0, stood: 0, calmed: 0,
+                           firstCalmed: -1, exitCode: null});
   let choice = kSilent;
   if (exact) {
     vilkuset.sound = 'off: virtual time';
@@ -596,7 +615,7 @@ if (worker) worker.onmessage = (event) => {
       for (const key of ['presented', 'displayFrames', 'lastRefresh', 'firstPictureAt', 'first',
                          'loudest',
                          'starved', 'queued', 'peakNow', 'landedAt', 'position', 'row', 'scene',
-                         'skipped', 'calmed', 'firstCalmed']) {
+                         'skipped', 'calmed', 'firstCalmed', 'stood']) {
         if (key in m) vilkuset[key] = m[key];
       }
       if ('status' in m && m.status !== vilkuset.status) {

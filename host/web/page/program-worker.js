@@ -5,14 +5,17 @@
 'use strict';
 
 const kChunkFrames = 1024;      // frames per block handed to the worklet
-// Frames kept queued ahead of the worklet: at first about 0.19 s, up to 0.74 s. It grows ahead of
-// trouble: when this thread finds the queue under half its depth (it was held up that long: a
-// busy machine), to twice what was drained, before a longer hold runs it dry; and after a quantum
-// the worklet had to fill with silence. A deeper queue costs nothing in sync, as what is heard
-// is told by the worklet's reports.
-const kFirstLeadFrames = 8192;
-const kLeadStepFrames = 4096;
-const kMostLeadFrames = 32768;
+const kQuantumFrames = 128;     // frames the worklet plays at a time
+// Frames kept queued ahead of the worklet: at first about 3 s, up to 6 s. It is deep from the
+// start, as a machine with every core busy can leave this thread standing for a second before
+// anything is seen to go wrong; and it grows: when this thread finds the queue under half its
+// depth (it was held up that long), to twice what was drained, before a longer hold runs it
+// dry; and after a quantum the worklet had to fill with silence. A deeper queue costs nothing
+// in sync, as what is heard is told by the worklet's reports, nor in what the viewer does: the
+// worklet holds it at a pause, drops it at a seek and plays it at the loudness asked for.
+const kFirstLeadFrames = 131072;
+const kLeadStepFrames = 16384;
+const kMostLeadFrames = 262144;
 const kBytesPerFrame = 320 * 200 * 4;
 
 let program = null;
@@ -40,6 +43,7 @@ const stats = {
   landedAt: 0,         // when the first refresh after the latest seek was drawn
   offsets: [],         // ms by which the sound heard leads each refresh drawn
   rows: [],            // when each new song row was first drawn: {at, refresh, position, row}
+  stood: 0,            // the longest this thread's event loop stood still this run, ms
   calmed: 0,           // refreshes the gentle stage has calmed so far, as of the newest drawn
   firstCalmed: -1,     // the first of them drawn
 };
@@ -55,7 +59,8 @@ const sound = {
   generation: 0,
   started: false,
   posted: 0,
-  report: null,
+  report: null,        // the worklet's latest report of this stream playing
+  clock: null,         // the worklet's latest report of any stream
   heard: -Infinity,
   gone: false,         // the page found the output lost
   consumed: 0,         // frames the worklet has played, as it last said
@@ -63,6 +68,8 @@ const sound = {
   holdSerial: 0,       // which hold or release the worklet's reports are about
   lead: kFirstLeadFrames,
   underruns: 0,        // the worklet's count of starved render quanta, as it last said
+  loudness: 100,       // what the worklet was last told to play at, 0..100
+  spare: [],           // blocks the worklet has played and sent back, to be filled again
 
   ready(rate) {
     return this.port !== null && !this.gone && rate === this.rate;
@@ -100,19 +107,39 @@ const sound = {
   playingFrame() {
     const r = this.report;
     const stamp = this.stamp;
-    if (!r || !stamp) return this.heard === -Infinity ? -this.posted : this.heard;
-    const since = Math.min(Math.max(now() - stamp.at, 0), 200);
-    const heardTime = stamp.contextTime + since / 1000;
+    if (this.heard === -Infinity && !r) return this.notYetHeard();
+    if (!r || !stamp) return this.heard;
+    const heardTime = this.heardContextTime();
     let frame = r.streamFrame + (heardTime * this.rate - r.contextFrame);
     frame = Math.min(frame, this.posted);
     this.heard = Math.max(this.heard, Math.floor(frame));
     return this.heard;
   },
+  // The context's time heard now, by its latest output timestamp.
+  heardContextTime() {
+    const since = Math.min(Math.max(now() - this.stamp.at, 0), 200);
+    return this.stamp.contextTime + since / 1000;
+  },
+  // Before the worklet has played the stream's first frame: that frame is rendered no sooner
+  // than now, nor than the quantum after the worklet's latest report, and heard no sooner than
+  // the context's least lead over its output after that. Only a bound, so not kept as what was
+  // heard; the machine waits about as long as the first frame takes, then asks again.
+  notYetHeard() {
+    if (!this.stamp) return -1 - this.posted;
+    const heard = this.heardContextTime() * this.rate;
+    let first = heard + this.stamp.ahead * this.rate;
+    if (this.clock) first = Math.max(first, this.clock.contextFrame + kQuantumFrames);
+    return Math.min(-1, Math.floor(heard - first));
+  },
   onReport(report) {
+    this.clock = report;  // of any stream: the context's clock
+    if (this.spare.length < 2 * kMostLeadFrames / kChunkFrames) this.spare.push(...report.spent);
     if (report.generation !== this.generation) return;
     this.consumed = report.consumed;
     // A stream that plays on, since the latest hold or release: what is heard moves with it.
-    if (!report.held && report.holdSerial === this.holdSerial && !this.holding) {
+    // Before its first block the worklet's clock moves but the stream does not.
+    if (report.consumed > 0 && !report.held && report.holdSerial === this.holdSerial &&
+        !this.holding) {
       this.report = report;
     }
     stats.loudest = Math.max(stats.loudest, report.peak);
@@ -132,17 +159,26 @@ const sound = {
     this.lead = Math.min(kMostLeadFrames, Math.max(this.lead + kLeadStepFrames, rounded));
     stats.queued = this.lead;
   },
+  // The viewer's loudness to the worklet, which plays the blocks at it: heard at once.
+  tellLoudness() {
+    if (!this.port || !program) return;
+    const loudness = program._vilkuset_sound_loudness();
+    if (loudness < 0 || loudness === this.loudness) return;  // no output open: as it was
+    this.loudness = loudness;
+    this.port.postMessage({loudness: loudness / 100});
+  },
   // Keeps the worklet's queue filled; runs from the event loop while the program sleeps. The
   // blocks go as the worklet plays them, one array of floats a channel, with their loudest
   // sample: the worklet only copies.
   pump() {
+    this.tellLoudness();
     if (!this.started || !program) return;
     while (this.posted - this.consumed < this.lead) {
       const pointer = program._vilkuset_sound_frames(kChunkFrames);
       if (!pointer) return;
       const stereo = new Int16Array(program.HEAPU8.buffer, pointer, 2 * kChunkFrames);
-      const left = new Float32Array(kChunkFrames);
-      const right = new Float32Array(kChunkFrames);
+      const {left, right} = this.spare.pop() ||
+          {left: new Float32Array(kChunkFrames), right: new Float32Array(kChunkFrames)};
       let peak = 0;
       for (let i = 0; i < kChunkFrames; i++) {
         const l = stereo[2 * i], r = stereo[2 * i + 1];
@@ -156,7 +192,12 @@ const sound = {
     }
   },
 };
-setInterval(() => sound.pump(), 50);
+let lastTick = now();
+setInterval(() => {
+  stats.stood = Math.max(stats.stood, now() - lastTick);
+  lastTick = now();
+  sound.pump();
+}, 50);
 
 // --- The picture ---
 
@@ -246,7 +287,7 @@ async function run(options) {
   virtualTime = options.virtualTime;
   Object.assign(stats, {presented: 0, displayFrames: 0, lastRefresh: -1, firstPictureAt: 0,
                         loudest: 0, starved: 0, peakNow: 0, landedAt: 0, offsets: [],
-                        rows: [], first: null, calmed: 0, firstCalmed: -1});
+                        rows: [], first: null, calmed: 0, firstCalmed: -1, stood: 0});
   stats.queued = sound.lead;
   presentedLandings = 0;
   sound.gone = false;
@@ -294,6 +335,7 @@ onmessage = async (event) => {
       sound.rate = m.rate;
       sound.port.onmessage = (e) => sound.onReport(e.data);
       sound.port.postMessage({hold: sound.holding, serial: sound.holdSerial});
+      sound.port.postMessage({loudness: sound.loudness / 100});
       break;
     case 'stamp':
       sound.stamp = m.stamp;
@@ -331,6 +373,7 @@ onmessage = async (event) => {
       break;
     case 'command':
       if (program && running) program.ccall('vilkuset_command', null, ['string'], [m.command]);
+      sound.tellLoudness();
       break;
     case 'screenshot': {
       if (!program || !running) break;

@@ -4,8 +4,12 @@
 // one is heard now. Missing blocks play as silence without moving the stream on; every render
 // quantum that had to be filled so, once the stream began, is counted and the count reported.
 // While the presentation is paused it fades out in a few milliseconds and holds the stream
-// where it is, playing silence; released, it fades back in from there. The worker and the
-// worklet talk through a port of their own, which the page hands over first.
+// where it is, playing silence; released, it fades back in from there. The blocks come as
+// mixed, and it plays them at the viewer's loudness (mute, volume), which the worker tells it:
+// a new loudness is heard at once, however much is queued. Played blocks go back to the worker
+// with the reports to be filled again: a new buffer for every block piles up memory that this
+// thread's collector may free in one long pause, heard as a gap on a busy machine. The worker
+// and the worklet talk through a port of their own, which the page hands over first.
 const kFadeSeconds = 0.005;  // short enough to feel immediate, long enough not to click
 const kReportFrames = 1024;
 
@@ -14,6 +18,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     super();
     this.generation = 0;
     this.queue = [];
+    this.spent = [];     // blocks played or dropped, to go back to the worker
     this.offset = 0;     // frames of queue[0] already played
     this.consumed = 0;   // stream frames played so far
     this.begun = false;  // the stream's first block came
@@ -24,6 +29,9 @@ class VilkusetOutput extends AudioWorkletProcessor {
     this.holdSerial = 0;
     this.gain = 1;       // 0 while held, 1 while playing, in between while fading
     this.step = 1 / (kFadeSeconds * sampleRate);
+    this.loudness = 1;   // what the viewer asked for, 0..1
+    this.level = 1;      // what is played at now, fading towards it
+    this.quantumPeak = 0;
     this.worker = null;  // the port to the presentation's worker
     this.port.onmessage = (event) => {
       this.worker = event.data.port;
@@ -32,6 +40,10 @@ class VilkusetOutput extends AudioWorkletProcessor {
   }
 
   take(m) {
+    if ('loudness' in m) {
+      this.loudness = m.loudness;
+      return;
+    }
     if ('hold' in m) {
       this.held = m.hold;
       this.holdSerial = m.serial;
@@ -41,6 +53,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     if (m.generation !== this.generation) {
       // A new stream: the old one's blocks are dropped.
       this.generation = m.generation;
+      this.spent.push(...this.queue);
       this.queue = [];
       this.offset = 0;
       this.consumed = 0;
@@ -59,7 +72,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     const n = Math.min(frames, block.left.length - this.offset);
     left.set(block.left.subarray(this.offset, this.offset + n), at);
     right.set(block.right.subarray(this.offset, this.offset + n), at);
-    this.peak = Math.max(this.peak, block.peak);
+    this.quantumPeak = Math.max(this.quantumPeak, block.peak);
     this.advance(n);
     return n;
   }
@@ -75,7 +88,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
       left[at + i] = block.left[this.offset + i] * this.gain;
       right[at + i] = block.right[this.offset + i] * this.gain;
     }
-    this.peak = Math.max(this.peak, block.peak * this.gain);
+    this.quantumPeak = Math.max(this.quantumPeak, block.peak * this.gain);
     this.advance(i);
     return i;
   }
@@ -83,9 +96,25 @@ class VilkusetOutput extends AudioWorkletProcessor {
   advance(n) {
     this.offset += n;
     if (this.offset === this.queue[0].left.length) {
-      this.queue.shift();
+      this.spent.push(this.queue.shift());
       this.offset = 0;
     }
+  }
+
+  // Scales the quantum's first `frames` frames to the loudness, fading over a few milliseconds;
+  // gives the highest level they were played at.
+  applyLoudness(left, right, frames) {
+    const before = this.level;
+    if (this.level === this.loudness && this.level === 1) return 1;
+    for (let i = 0; i < frames; i++) {
+      if (this.level !== this.loudness) {
+        this.level = this.loudness > this.level ? Math.min(this.loudness, this.level + this.step) :
+                                                  Math.max(this.loudness, this.level - this.step);
+      }
+      left[i] *= this.level;
+      right[i] *= this.level;
+    }
+    return Math.max(before, this.level);
   }
 
   process(inputs, outputs) {
@@ -110,15 +139,22 @@ class VilkusetOutput extends AudioWorkletProcessor {
     }
     left.fill(0, i);
     right.fill(0, i);
+    this.peak = Math.max(this.peak, this.quantumPeak * this.applyLoudness(left, right, i));
+    this.quantumPeak = 0;
+    if (this.consumed === 0 && i > 0) this.sinceReport = Infinity;  // its start: told at once
     this.consumed += i;
     if (starved) this.underruns += 1;
     this.sinceReport += frames;
     if (this.worker && (this.sinceReport >= kReportFrames || starved)) {
       this.sinceReport = 0;
       // `held`: the stream does not move on with the context's clock from this block on.
+      const spent = this.spent.map((block) => ({left: block.left, right: block.right}));
+      const buffers = spent.flatMap((block) => [block.left.buffer, block.right.buffer]);
+      this.spent = [];
       this.worker.postMessage({generation: this.generation, contextFrame, streamFrame,
                                consumed: this.consumed, starved, underruns: this.underruns,
-                               peak: this.peak, held: this.held, holdSerial: this.holdSerial});
+                               peak: this.peak, held: this.held, holdSerial: this.holdSerial,
+                               spent}, buffers);
       this.peak = 0;
     }
     return true;
