@@ -17,6 +17,12 @@ const kFirstLeadFrames = 131072;
 const kLeadStepFrames = 16384;
 const kMostLeadFrames = 262144;
 const kBytesPerFrame = 320 * 200 * 4;
+// A stream's first frame is heard this long before a display frame, at which the refresh that
+// waited for it is drawn: the machine hands that refresh over in time, however the frames fall.
+const kHeardBeforeDisplayMs = 4;
+// How far past the earliest frame the context could render a stream begins: the first block's
+// way to the worklet.
+const kStartMarginSeconds = 0.01;
 
 let program = null;
 let canvas = null;      // the page's, at the size the page asks for: the prescaled picture
@@ -50,6 +56,25 @@ const stats = {
 
 const now = () => performance.timeOrigin + performance.now();
 
+// The display's frames, from requestAnimationFrame's timestamps: the latest one and the period.
+const display = {
+  at: 0,
+  period: 1000 / 60,
+  note(timestamp) {
+    const at = performance.timeOrigin + timestamp;
+    if (this.at > 0 && at > this.at) {
+      const gap = at - this.at;
+      this.period += (gap / Math.max(1, Math.round(gap / this.period)) - this.period) / 4;
+    }
+    this.at = at;
+  },
+  // The first display frame at or after `t`, by the latest one and the period.
+  next(t) {
+    if (this.at === 0) return t;
+    return this.at + Math.max(0, Math.ceil((t - this.at) / this.period)) * this.period;
+  },
+};
+
 // --- Sound: the kit's frames to the worklet, and which frame is heard now ---
 
 const sound = {
@@ -70,6 +95,7 @@ const sound = {
   underruns: 0,        // the worklet's count of starved render quanta, as it last said
   loudness: 100,       // what the worklet was last told to play at, 0..100
   spare: [],           // blocks the worklet has played and sent back, to be filled again
+  startAt: 0,          // the context's frame this stream begins at
 
   ready(rate) {
     return this.port !== null && !this.gone && rate === this.rate;
@@ -81,6 +107,7 @@ const sound = {
     this.consumed = 0;
     this.report = null;
     this.heard = -Infinity;
+    this.startAt = 0;
     this.port.postMessage({generation: this.generation});
     // Not now: the program is in the middle of a call.
     setTimeout(() => this.pump(), 0);
@@ -129,7 +156,18 @@ const sound = {
     const heard = this.heardContextTime() * this.rate;
     let first = heard + this.stamp.ahead * this.rate;
     if (this.clock) first = Math.max(first, this.clock.contextFrame + kQuantumFrames);
-    return Math.min(-1, Math.floor(heard - first));
+    return Math.min(-1, Math.floor(heard - Math.max(first, this.startAt)));
+  },
+  // The context's frame to begin a stream at: the earliest the worklet can be sure to have its
+  // first block by, put off until it is heard a little before a display frame.
+  chooseStart() {
+    if (!this.stamp) return 0;
+    const earliest = (this.heardContextTime() + this.stamp.ahead + kStartMarginSeconds) * this.rate;
+    const heardAt = (frame) => this.stamp.at + (frame / this.rate - this.stamp.contextTime) * 1000;
+    let frame = Math.ceil(earliest);
+    if (this.clock) frame = Math.max(frame, this.clock.contextFrame + 4 * kQuantumFrames);
+    const shown = display.next(heardAt(frame) + kHeardBeforeDisplayMs);
+    return frame + Math.round((shown - kHeardBeforeDisplayMs - heardAt(frame)) * this.rate / 1000);
   },
   onReport(report) {
     this.clock = report;  // of any stream: the context's clock
@@ -186,8 +224,9 @@ const sound = {
         right[i] = r / 32768;
         peak = Math.max(peak, l < 0 ? -l : l, r < 0 ? -r : r);
       }
-      this.port.postMessage({generation: this.generation, left, right, peak: peak / 32768},
-                            [left.buffer, right.buffer]);
+      if (this.posted === 0) this.startAt = this.chooseStart();
+      this.port.postMessage({generation: this.generation, left, right, peak: peak / 32768,
+                             startAt: this.startAt}, [left.buffer, right.buffer]);
       this.posted += kChunkFrames;
     }
   },
@@ -254,7 +293,8 @@ function present() {
 }
 
 // Once per display frame while the presentation runs: the newest refresh each time.
-function onDisplayFrame() {
+function onDisplayFrame(timestamp) {
+  display.note(timestamp);
   if (!running) return;
   stats.displayFrames += 1;
   present();
@@ -317,6 +357,11 @@ onmessage = async (event) => {
       source = new OffscreenCanvas(320, 200);
       sourceContext = source.getContext('2d', {alpha: false});
       image = sourceContext.createImageData(320, 200);
+      // The display's phase and period, known before the first stream begins.
+      requestAnimationFrame((a) => requestAnimationFrame((b) => {
+        display.note(a);
+        display.note(b);
+      }));
       if (m.inside) {
         insideContext = m.inside.getContext('2d', {alpha: false});
         insideImage = insideContext.createImageData(m.inside.width, m.inside.height);

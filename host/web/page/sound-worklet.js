@@ -8,8 +8,10 @@
 // mixed, and it plays them at the viewer's loudness (mute, volume), which the worker tells it:
 // a new loudness is heard at once, however much is queued. Played blocks go back to the worker
 // with the reports to be filled again: a new buffer for every block piles up memory that this
-// thread's collector may free in one long pause, heard as a gap on a busy machine. The worker
-// and the worklet talk through a port of their own, which the page hands over first.
+// thread's collector may free in one long pause, heard as a gap on a busy machine. A stream
+// begins at the context's frame its first block names, to the frame (silence until then), so
+// that the worker knows when its first frame is heard; a block that comes later begins at once.
+// The worker and the worklet talk through a port of their own, which the page hands over first.
 const kFadeSeconds = 0.005;  // short enough to feel immediate, long enough not to click
 const kReportFrames = 1024;
 
@@ -22,6 +24,7 @@ class VilkusetOutput extends AudioWorkletProcessor {
     this.offset = 0;     // frames of queue[0] already played
     this.consumed = 0;   // stream frames played so far
     this.begun = false;  // the stream's first block came
+    this.startAt = 0;    // the context's frame the stream begins at, if not yet passed
     this.underruns = 0;  // render quanta starved since the worklet began, in every stream
     this.sinceReport = 0;
     this.peak = 0;       // the loudest sample since the last report
@@ -59,8 +62,10 @@ class VilkusetOutput extends AudioWorkletProcessor {
       this.consumed = 0;
       this.begun = false;
       this.sinceReport = 0;
+      this.startAt = 0;
     }
     if (m.left) {
+      if (!this.begun && m.startAt) this.startAt = m.startAt;
       this.queue.push(m);
       this.begun = true;
     }
@@ -121,11 +126,14 @@ class VilkusetOutput extends AudioWorkletProcessor {
     const left = outputs[0][0];
     const right = outputs[0][1] || new Float32Array(left.length);
     const frames = left.length;
-    const contextFrame = currentFrame;
+    // Frames of silence before the stream's start, in this quantum.
+    const wait =
+        this.consumed === 0 ? Math.min(frames, Math.max(0, this.startAt - currentFrame)) : 0;
+    let contextFrame = currentFrame;
     const streamFrame = this.consumed;
     const target = this.held ? 0 : 1;
     let starved = false;
-    let i = 0;
+    let i = wait;
     while (i < frames) {
       if (this.gain === 0 && target === 0) break;  // held: the stream waits
       if (this.queue.length === 0) {
@@ -139,10 +147,15 @@ class VilkusetOutput extends AudioWorkletProcessor {
     }
     left.fill(0, i);
     right.fill(0, i);
+    left.fill(0, 0, wait);
+    right.fill(0, 0, wait);
     this.peak = Math.max(this.peak, this.quantumPeak * this.applyLoudness(left, right, i));
     this.quantumPeak = 0;
-    if (this.consumed === 0 && i > 0) this.sinceReport = Infinity;  // its start: told at once
-    this.consumed += i;
+    if (this.consumed === 0 && i > wait) {
+      this.sinceReport = Infinity;  // its start: told at once, with where it began
+      contextFrame += wait;
+    }
+    this.consumed += i - wait;
     if (starved) this.underruns += 1;
     this.sinceReport += frames;
     if (this.worker && (this.sinceReport >= kReportFrames || starved)) {
