@@ -1156,16 +1156,15 @@ describe('through a real sound server', () => {
       assert.ok(refresh - first <= 2, `position ${position} row ${row}: drawn at refresh ` +
                 `${refresh}, begins at ${first}`);
     }
-    // Within one refresh, either way, and the sound may lead by the wait for the display's next
-    // frame too, at which the worker draws the picture handed over. The monitor hands over what
-    // the sink plays a block at a time (2 ms, as the recorder asks), each as the sink plays it:
-    // a sample is placed within its block, which is all the allowance. (Taking the output's first
-    // timestamps, which are not yet its own, made the picture 63-89 ms early; a wait counted as
-    // refreshes, 0.06-1.2 s.)
+    // Within one refresh, either way: the stream begins so that its first frame is heard just
+    // before a display frame, at which the worker draws the refresh that waited for it. The
+    // monitor hands over what the sink plays a block at a time (2 ms, as the recorder asks),
+    // each as the sink plays it: a sample is placed within its block, which is all the
+    // allowance. (Taking the output's first timestamps, which are not yet its own, made the
+    // picture 63-89 ms early; a wait counted as refreshes, 0.06-1.2 s; a stream begun at any
+    // moment, up to a display frame more on the sound's side.)
     const refresh = 1000 / 70.086;
-    const displayFrame = await page.evaluate(() => new Promise((done) =>
-      requestAnimationFrame((a) => requestAnimationFrame((b) => done(b - a)))));
-    assert.ok(lead <= refresh + heard.block && lead >= -(refresh + displayFrame + heard.block),
+    assert.ok(Math.abs(lead) <= refresh + heard.block,
               `the first sound ${lead.toFixed(1)} ms after the first picture`);
     assert.deepEqual(page.errors, []);
     await page.close();
