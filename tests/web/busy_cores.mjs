@@ -11,11 +11,11 @@
 // A gap is a run of digital silence longer than 5 ms inside the song that the native
 // recording of the same song does not have at that point.
 import {execFileSync, spawn} from 'node:child_process';
-import {createWriteStream, mkdtempSync, openSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import {createWriteStream, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import puppeteer from 'puppeteer-core';
-import {chromium} from './chromium.mjs';
+import {launch} from './chromium.mjs';
+import {startSoundServer} from './sound_server.mjs';
 import {serve} from './static_server.mjs';
 
 const kRate = 44100;
@@ -84,26 +84,6 @@ function gaps(page, native) {
   return heard;
 }
 
-async function startPulse(folder) {
-  const socket = join(folder, 'native');
-  const own = {HOME: folder, XDG_RUNTIME_DIR: folder, XDG_CONFIG_HOME: folder,
-               PULSE_RUNTIME_PATH: folder, PULSE_STATE_PATH: folder};
-  const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--use-pid-file=no',
-                                      '--exit-idle-time=-1', '--log-target=stderr',
-                                      ...(pulseLog ? ['--log-level=debug', '--log-time'] : []),
-                                      '--load=module-null-sink sink_name=rig rate=44100 ' +
-                                          'channels=2 norewinds=1',
-                                      `--load=module-native-protocol-unix auth-anonymous=1 ` +
-                                          `socket=${socket}`],
-                       {env: {...process.env, ...own},
-                        stdio: ['ignore', 'ignore',
-                                pulseLog ? openSync(pulseLog, 'w') : 'ignore']});
-  for (let i = 0; i < 200 && !readdirSync(folder).includes('native'); i++) await pause(50);
-  const env = {PULSE_SERVER: `unix:${socket}`, PULSE_SINK: 'rig', PULSE_RUNTIME_PATH: folder,
-               PULSE_CLIENTCONFIG: '/dev/null'};
-  return {server, env};
-}
-
 async function wholeRun(browser, url, pulse, folder, native, n) {
   const page = await browser.newPage();
   await page.goto(url + query);
@@ -141,17 +121,10 @@ const loops = idle ? [] : coreList(cores).map((core) =>
 let pulse, server, browser;
 try {
   const native = nativeSilences(folder);
-  pulse = await startPulse(folder);
+  pulse = await startSoundServer(folder, {log: pulseLog});
   server = await serve(resolve(process.env.SITE));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync',
-                '--autoplay-policy=no-user-gesture-required',
-                '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                    ignoreDefaultArgs: ['--mute-audio'],
-                                    env: {...process.env, ...pulse.env},
-                                    userDataDir: join(folder, 'profile'), protocolTimeout: 0});
+  browser = await launch(join(folder, 'profile'),
+                         {env: pulse.env, audible: true, protocolTimeout: 0});
   for (let n = 1; n <= runs; n++) {
     console.log(JSON.stringify(await wholeRun(browser, server.url, pulse, folder, native, n)));
   }

@@ -13,8 +13,8 @@ import {get} from 'node:http';
 import {gunzipSync, inflateSync} from 'node:zlib';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import puppeteer from 'puppeteer-core';
-import {chromium, launch} from './chromium.mjs';
+import {launch} from './chromium.mjs';
+import {startSoundServer} from './sound_server.mjs';
 import {serve} from './static_server.mjs';
 
 const site = resolve(process.env.SITE);
@@ -1094,29 +1094,8 @@ describe('through a real sound server', () => {
       return;  // the tests below say so
     }
     const folder = mkdtempSync(join(tmpdir(), 'vilkuset-pulse-'));
-    const socket = join(folder, 'native');
-    const own = {HOME: folder, XDG_RUNTIME_DIR: folder, XDG_CONFIG_HOME: folder,
-                 PULSE_RUNTIME_PATH: folder, PULSE_STATE_PATH: folder};
-    const server = spawn(program, ['-n', '--daemonize=no', '--use-pid-file=no',
-                                   '--exit-idle-time=-1', '--log-target=stderr',
-                                   '--load=module-null-sink sink_name=rig rate=44100 channels=2 ' +
-                                       'norewinds=1',
-                                   `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`],
-                         {env: {...process.env, ...own}, stdio: 'ignore'});
-    const env = {PULSE_SERVER: `unix:${socket}`, PULSE_SINK: 'rig', PULSE_RUNTIME_PATH: folder,
-                 PULSE_CLIENTCONFIG: '/dev/null'};
-    for (let i = 0; i < 200 && !readdirSync(folder).includes('native'); i++) await pause(50);
-    pulse = {server, folder, env};
-    const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                  '--disable-component-update', '--disable-sync',
-                  '--autoplay-policy=no-user-gesture-required',
-                  '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
-    if (process.getuid?.() === 0) args.push('--no-sandbox');
-    // Puppeteer mutes a headless browser's sound unless told not to.
-    loud = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                   ignoreDefaultArgs: ['--mute-audio'],
-                                   env: {...process.env, ...env},
-                                   userDataDir: join(folder, 'profile')});
+    pulse = await startSoundServer(folder, {program});
+    loud = await launch(join(folder, 'profile'), {env: pulse.env, audible: true});
   });
 
   after(async () => {
